@@ -1,0 +1,36 @@
+# Warnings apply to our own code only.
+function(tessel_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# One library from every .cpp under the given folders of src/.
+function(tessel_library target)
+  set(sources)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    # A layer that has no code yet still links as an empty library.
+    set(empty ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
+    file(WRITE ${empty} "")
+    list(APPEND sources ${empty})
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  tessel_warnings(${target})
+endfunction()
+
+# One test program per folder of tests/, labelled with the folder's name.
+function(tessel_tests label)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${label}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(tests_${label} ${sources})
+  target_link_libraries(tests_${label} PRIVATE ${ARGN} tessel_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  tessel_warnings(tests_${label})
+  gtest_discover_tests(tests_${label}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${label} ENVIRONMENT "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR};TESSEL_BINARY=$<TARGET_FILE:tessel>")
+endfunction()
