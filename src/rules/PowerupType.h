@@ -1,0 +1,8 @@
+#pragma once
+
+namespace Tessel {
+
+// Keys the player's stock and unlock flags; the names are written in record files.
+enum class PowerupType { None = 0, ChangeColor = 1, Shuffle = 2, Rocket = 3, Bomb = 4 };
+
+}  // namespace Tessel
