@@ -1,6 +1,6 @@
 #include "hub/GameHub.h"
 
-#include "hub/TypeName.h"
+#include "core/TypeName.h"
 #include "platform/log/Log.h"
 
 namespace GameCore::HubLog {

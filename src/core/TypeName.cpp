@@ -1,4 +1,4 @@
-#include "hub/TypeName.h"
+#include "core/TypeName.h"
 
 #include <cxxabi.h>
 
