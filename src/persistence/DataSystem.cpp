@@ -1,0 +1,267 @@
+#include "persistence/DataSystem.h"
+
+#include <stdexcept>
+
+#include "platform/fs/FileSystem.h"
+#include "platform/log/Log.h"
+
+namespace Tessel {
+
+namespace fs = std::filesystem;
+using Platform::Log;
+
+namespace {
+
+// Custom file names come from callers; keep them inside their folder.
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+DataSystem::DataSystem(fs::path root)
+    : _groupData{{{DataType::CommonShared, {}},
+                  {DataType::CommonProfile, {}},
+                  {DataType::SeparatedShared, {}},
+                  {DataType::SeparatedProfile, {}},
+                  {DataType::DontSave, {}}}},
+      _root(std::move(root)) {}
+
+DataSystem::~DataSystem() = default;
+
+fs::path DataSystem::Root() const { return _root.empty() ? Platform::DataFolder::Get() : _root; }
+
+IDataSerializer& DataSystem::Serializer() const {
+  if (!_dataSerializer) throw std::logic_error("DataSerializer is not set!");
+  return *_dataSerializer;
+}
+
+DataSystem::GroupList& DataSystem::Group(DataType type) {
+  for (auto& [groupType, list] : _groupData)
+    if (groupType == type) return list;
+  throw std::logic_error("Unknown DataType " + std::to_string(static_cast<int>(type)));
+}
+
+std::string DataSystem::FolderPath(DataType type) const {
+  return (Root() /
+          (DataTypeExtension::IsSharedData(type) ? std::string(kSharedFolderName) : _currentProfileId))
+      .string();
+}
+
+fs::path DataSystem::CustomFolder(const Data& data) const {
+  return fs::path(FolderPath(data.DataType())) /
+         (std::string(kCustomFolderPrefix) + std::string(data.FullName()));
+}
+
+void DataSystem::Load() {
+  Serializer();
+  std::vector<fs::path> paths;
+  for (const fs::path& folder :
+       {fs::path(FolderPath(DataType::CommonShared)), fs::path(FolderPath(DataType::CommonProfile))}) {
+    if (!Platform::IsFolder(folder)) continue;
+    for (const std::string& name : Platform::ListFiles(folder))
+      if (!name.starts_with(".")) paths.push_back(folder / name);
+  }
+  for (const fs::path& path : paths) LoadFile(path);
+  _onLoaded.Invoke();
+}
+
+void DataSystem::LoadFile(const fs::path& path) {
+  Log::Info("Load File: {}", path.string());
+  const std::optional<std::string> text = LoadFromFile(path);
+  if (!text) return;
+  try {
+    if (path.filename() == kDefaultCommonFileName) {
+      // Build the whole list before adding any of it, so a bad file adds nothing.
+      auto records = Serializer().DeserializeList(*text);
+      for (auto& record : records) AddData(std::move(record));
+    } else {
+      auto record = Serializer().Deserialize(*text);
+      if (!record) throw Platform::Json::JsonError("$: expected a record object, found null");
+      AddData(std::move(record));
+    }
+  } catch (const std::exception& error) {
+    Log::Warning("File {} was not loaded: {}", path.string(), error.what());
+  }
+}
+
+std::optional<std::string> DataSystem::LoadFromFile(const fs::path& path) const {
+  if (!Platform::FileExists(path)) return std::string();
+  auto bytes = Platform::ReadFileBounded(path, kMaxFileBytes, false);
+  if (!bytes || !_dataCrypto) return bytes;
+  return _dataCrypto->Decrypt(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+}
+
+bool DataSystem::SaveToFile(const std::string& content, const fs::path& folder, const std::string& fileName) {
+  const fs::path path = folder / fileName;
+  try {
+    if (!Platform::CreateFolders(folder)) {
+      Log::Warning("File {} was not saved: folder {} cannot be created", path.string(), folder.string());
+      return false;
+    }
+    if (_dataCrypto) {
+      const auto bytes = _dataCrypto->Encrypt(content);
+      return Platform::AtomicWrite(
+          path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), _syncWrites);
+    }
+    Log::Info("--- Save file: {}", fileName);
+    return Platform::AtomicWrite(path, content, _syncWrites);
+  } catch (const std::exception& error) {
+    Log::Warning("File {} was not saved: {}", path.string(), error.what());
+    return false;
+  }
+}
+
+Data* DataSystem::AddData(std::unique_ptr<Data> data) {
+  if (!data) return nullptr;
+  Data* record = data.get();
+  _owned.push_back(std::move(data));
+  record->OnSaveRequest.Add(GameCore::Delegate<Data*>::From<&DataSystem::SaveRecord>(this));
+  record->OnSaveCustomRequest.Add(
+      GameCore::Delegate<Data*, const std::string&, const std::string&>::From<&DataSystem::OnSaveCustom>(
+          this));
+  record->OnDeleteCustomRequest.Add(
+      GameCore::Delegate<Data*, const std::string&>::From<&DataSystem::OnDeleteCustom>(this));
+  record->OnLoadCustomRequest = [this](Data* d, const std::string& fileName) {
+    return LoadCustomFile(*d, fileName);
+  };
+  _dataMap[std::type_index(typeid(*record))] = record;
+  Group(record->DataType()).push_back(record);
+  if (record->SerializationEvent()) record->OnLoaded(*this);
+  return record;
+}
+
+Data* DataSystem::GetRecord(const DataClass& type) {
+  Serializer();
+  if (auto it = _dataMap.find(type.type); it != _dataMap.end()) return it->second;
+  if (auto it = _defaultSerializedString.find(type.type);
+      it != _defaultSerializedString.end() && !it->second.empty()) {
+    try {
+      // A default that reads as no record gets the constructor's values, like one that does not parse.
+      if (auto record = Serializer().Deserialize(it->second, type)) return AddData(std::move(record));
+      Log::Warning("Default of {} is not a record; using new values", type.fullName);
+    } catch (const std::logic_error&) {
+      throw;
+    } catch (const std::exception& error) {
+      Log::Warning("Default of {} was not read: {}", type.fullName, error.what());
+    }
+  }
+  return AddData(type.make());
+}
+
+void DataSystem::SetDefaultText(const DataClass& type, std::string_view text) {
+  if (text.empty()) return;
+  _defaultSerializedString[type.type] = std::string(text);
+}
+
+void DataSystem::SetListDefault(std::string_view text) {
+  try {
+    for (const auto& record : Serializer().DeserializeList(text))
+      _defaultSerializedString[std::type_index(typeid(*record))] = Serializer().Serialize(*record);
+  } catch (const std::logic_error&) {
+    throw;
+  } catch (const std::exception& error) {
+    Log::Warning("Record defaults were not read: {}", error.what());
+  }
+}
+
+void DataSystem::SaveRecord(Data* data) {
+  const DataType type = data->DataType();
+  if (type == DataType::DontSave) return;
+  if (DataTypeExtension::IsSeparatedData(type))
+    WriteSeparated(*data);
+  else
+    WriteCommon(type);
+}
+
+void DataSystem::WriteSeparated(Data& data) {
+  std::string text;
+  try {
+    text = Serializer().Serialize(data);
+  } catch (const std::logic_error&) {
+    throw;
+  } catch (const std::exception& error) {
+    Log::Warning("Record {} was not saved: {}", data.FullName(), error.what());
+    return;
+  }
+  if (SaveToFile(text, FolderPath(data.DataType()), std::string(data.FullName())) &&
+      data.SerializationEvent())
+    data.OnSaved(*this);
+}
+
+void DataSystem::WriteCommon(DataType type) {
+  GroupList& list = Group(type);
+  std::string text;
+  try {
+    text = Serializer().SerializeList(list);
+  } catch (const std::logic_error&) {
+    throw;
+  } catch (const std::exception& error) {
+    Log::Warning("Common records were not saved: {}", error.what());
+    return;
+  }
+  if (!SaveToFile(text, FolderPath(type), kDefaultCommonFileName)) return;
+  for (Data* data : list)
+    if (data->SerializationEvent()) data->OnSaved(*this);
+}
+
+void DataSystem::SaveAll() {
+  for (auto& [type, list] : _groupData) {
+    if (type == DataType::DontSave) continue;
+    if (DataTypeExtension::IsSeparatedData(type)) {
+      for (Data* data : GroupList(list)) WriteSeparated(*data);
+    } else {
+      WriteCommon(type);
+    }
+  }
+}
+
+void DataSystem::Load(const std::string& profileId) {
+  _currentProfileId = profileId;
+  Load();
+}
+
+void DataSystem::Switch(const std::string& profileId, bool saveCurrentProfile) {
+  if (saveCurrentProfile) SaveAll();
+  _currentProfileId = profileId;
+  Load();
+}
+
+void DataSystem::SaveCustomFile(Data& data, const std::string& fileName, const std::string& content) {
+  if (!IsPlainFileName(fileName)) {
+    Log::Warning("Custom file \"{}\" of {} was not saved: not a plain file name", fileName, data.FullName());
+    return;
+  }
+  SaveToFile(content, CustomFolder(data), fileName);
+}
+
+void DataSystem::DeleteCustomFile(Data& data, const std::string& fileName) {
+  if (!IsPlainFileName(fileName)) return;
+  const fs::path path = CustomFolder(data) / fileName;
+  if (Platform::FileExists(path)) Platform::DeleteFile(path);
+}
+
+std::string DataSystem::LoadCustomFile(Data& data, const std::string& fileName) {
+  if (!IsPlainFileName(fileName)) return {};
+  return LoadFromFile(CustomFolder(data) / fileName).value_or(std::string());
+}
+
+void DataSystem::OnSaveCustom(Data* data, const std::string& fileName, const std::string& content) {
+  SaveCustomFile(*data, fileName, content);
+}
+
+void DataSystem::OnDeleteCustom(Data* data, const std::string& fileName) {
+  DeleteCustomFile(*data, fileName);
+}
+
+std::vector<Data*> DataSystem::GetGroupData(std::initializer_list<DataType> types) {
+  std::vector<Data*> result;
+  for (DataType type : types) {
+    const GroupList& list = Group(type);
+    result.insert(result.end(), list.begin(), list.end());
+  }
+  return result;
+}
+
+}  // namespace Tessel

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "persistence/IDataSystem.h"
+
+namespace Tessel {
+
+class DataSystem final : public IDataSystem {
+ public:
+  static constexpr const char* kDefaultProfileId = "DefaultProfile";
+  static constexpr const char* kSharedFolderName = "SharedData";
+  static constexpr const char* kDefaultCommonFileName = "Common";
+  static constexpr const char* kCustomFolderPrefix = "Custom_";
+  // Record files larger than this are refused unread.
+  static constexpr std::uintmax_t kMaxFileBytes = 8u * 1024u * 1024u;
+
+  // Files live under root; an empty root means the platform's data folder at the time of use.
+  explicit DataSystem(std::filesystem::path root = {});
+  ~DataSystem() override;
+
+  GameCore::Callback<>& OnLoaded() override { return _onLoaded; }
+  const std::string& CurrentProfileId() const override { return _currentProfileId; }
+  std::shared_ptr<IDataCrypto> DataCrypto() const override { return _dataCrypto; }
+  void SetDataCrypto(std::shared_ptr<IDataCrypto> crypto) override { _dataCrypto = std::move(crypto); }
+  std::shared_ptr<IDataSerializer> DataSerializer() const override { return _dataSerializer; }
+  void SetDataSerializer(std::shared_ptr<IDataSerializer> serializer) override {
+    _dataSerializer = std::move(serializer);
+  }
+
+  void Load() override;
+  void Load(const std::string& profileId) override;
+  void SaveAll() override;
+  void Switch(const std::string& profileId, bool saveCurrentProfile) override;
+  void SetListDefault(std::string_view text) override;
+
+  void SaveCustomFile(Data& data, const std::string& fileName, const std::string& content) override;
+  void DeleteCustomFile(Data& data, const std::string& fileName) override;
+  std::string LoadCustomFile(Data& data, const std::string& fileName) override;
+
+  std::vector<Data*> GetGroupData(std::initializer_list<Tessel::DataType> types) override;
+  std::string FolderPath(Tessel::DataType type) const override;
+
+  void SetDefaultText(const DataClass& type, std::string_view text) override;
+  Data* GetRecord(const DataClass& type) override;
+
+  // Takes ownership and holds the record as the one of its class. Returns it (null for null).
+  Data* AddData(std::unique_ptr<Data> data);
+
+  // Whether writes wait for the disk (fsync). On by default; benchmarks and tools may turn it off.
+  void SetSyncWrites(bool sync) { _syncWrites = sync; }
+
+ private:
+  using GroupList = std::vector<Data*>;
+
+  std::filesystem::path Root() const;
+  IDataSerializer& Serializer() const;
+  GroupList& Group(Tessel::DataType type);
+  std::filesystem::path CustomFolder(const Data& data) const;
+
+  void LoadFile(const std::filesystem::path& path);
+  // nullopt when the file cannot be read (already logged); empty text when it does not exist.
+  std::optional<std::string> LoadFromFile(const std::filesystem::path& path) const;
+  bool SaveToFile(const std::string& content, const std::filesystem::path& folder,
+                  const std::string& fileName);
+
+  void SaveRecord(Data* data);
+  void WriteSeparated(Data& data);
+  void WriteCommon(Tessel::DataType type);
+  void OnSaveCustom(Data* data, const std::string& fileName, const std::string& content);
+  void OnDeleteCustom(Data* data, const std::string& fileName);
+
+  GameCore::Callback<> _onLoaded;
+  std::shared_ptr<IDataCrypto> _dataCrypto;
+  std::shared_ptr<IDataSerializer> _dataSerializer;
+  std::string _currentProfileId = kDefaultProfileId;
+  std::map<std::type_index, std::string> _defaultSerializedString;
+  std::map<std::type_index, Data*> _dataMap;
+  std::array<std::pair<Tessel::DataType, GroupList>, 5> _groupData;
+  std::vector<std::unique_ptr<Data>> _owned;
+  std::filesystem::path _root;
+  bool _syncWrites = true;
+};
+
+}  // namespace Tessel

@@ -1,0 +1,206 @@
+#include "platform/fs/FileSystem.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "platform/log/Log.h"
+
+namespace Platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex& FolderMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::optional<fs::path>& FolderSlot() {
+  static std::optional<fs::path> folder;
+  return folder;
+}
+
+// Writes everything, retrying short writes and interrupted calls.
+bool WriteAll(int fd, std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Makes the rename itself durable; a folder that cannot be opened or synced is not fatal.
+void SyncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+void DataFolder::Set(const fs::path& path) {
+  std::lock_guard lock(FolderMutex());
+  FolderSlot() = path;
+  if (!CreateFolders(path)) Log::Warning("Data folder {} cannot be created", path.string());
+}
+
+const fs::path& DataFolder::Get() {
+  std::lock_guard lock(FolderMutex());
+  auto& slot = FolderSlot();
+  if (!slot) {
+    slot = DefaultDataFolder();
+    if (!CreateFolders(*slot)) Log::Warning("Data folder {} cannot be created", slot->string());
+  }
+  return *slot;
+}
+
+void DataFolder::Reset() {
+  std::lock_guard lock(FolderMutex());
+  FolderSlot().reset();
+}
+
+bool CreateFolders(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  return fs::is_directory(folder, error);
+}
+
+std::vector<std::string> ListFiles(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error) return names;
+  for (; it != fs::directory_iterator(); it.increment(error)) {
+    if (error) break;
+    std::error_code kindError;
+    if (it->is_regular_file(kindError)) names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool FileExists(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(path, error);
+}
+
+bool IsRegularFile(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error);
+}
+
+bool IsFolder(const fs::path& path) {
+  std::error_code error;
+  return fs::is_directory(path, error);
+}
+
+std::optional<std::string> ReadFileBounded(const fs::path& path, std::uintmax_t maxBytes,
+                                           bool quietIfMissing) {
+  std::error_code error;
+  const auto status = fs::status(path, error);
+  if (!fs::exists(status)) {
+    if (!quietIfMissing) Log::Warning("File {} does not exist", path.string());
+    return std::nullopt;
+  }
+  if (!fs::is_regular_file(status)) {
+    Log::Warning("File {} is not a regular file", path.string());
+    return std::nullopt;
+  }
+  const auto size = fs::file_size(path, error);
+  if (error) {
+    Log::Warning("File {} cannot be read: {}", path.string(), error.message());
+    return std::nullopt;
+  }
+  if (size > maxBytes) {
+    Log::Warning("File {} is {} bytes, above the limit of {}; not read", path.string(), size, maxBytes);
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    Log::Warning("File {} cannot be opened", path.string());
+    return std::nullopt;
+  }
+  // Read in chunks up to one byte past the bound: the file may have changed since the size check.
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(size));
+  char chunk[16384];
+  while (in) {
+    in.read(chunk, sizeof chunk);
+    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > maxBytes) {
+      Log::Warning("File {} grew above the limit of {} bytes; not read", path.string(), maxBytes);
+      return std::nullopt;
+    }
+  }
+  if (in.bad()) {
+    Log::Warning("File {} cannot be read", path.string());
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+bool DeleteFile(const fs::path& path) {
+  std::error_code error;
+  fs::remove(path, error);
+  if (error) {
+    Log::Warning("File {} cannot be deleted: {}", path.string(), error.message());
+    return false;
+  }
+  return true;
+}
+
+bool AtomicWrite(const fs::path& path, std::string_view bytes, bool fsync) {
+  static std::atomic<unsigned> counter{0};
+  const fs::path folder = path.parent_path();
+  // Unique per process and call, so concurrent writers never share a temporary file.
+  const fs::path temp =
+      folder / fmt::format(".{}.tmp.{}.{}", path.filename().string(), ::getpid(), counter.fetch_add(1));
+
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    Log::Warning("File {} cannot be written: {}", path.string(), std::strerror(errno));
+    return false;
+  }
+  bool ok = WriteAll(fd, bytes);
+  int savedErrno = ok ? 0 : errno;
+  if (ok && fsync && ::fsync(fd) != 0) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    Log::Warning("File {} cannot be written: {}", path.string(), std::strerror(savedErrno));
+    return false;
+  }
+  if (fsync) SyncFolder(folder);
+  return true;
+}
+
+}  // namespace Platform

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform {
+
+// The persistent data folder: the platform default unless --data-dir set another one.
+class DataFolder {
+ public:
+  // Used by --data-dir and by tests; creates the folder if it is missing.
+  static void Set(const std::filesystem::path& path);
+  // The folder in use; resolves the platform default on first use when nothing was set.
+  static const std::filesystem::path& Get();
+  // Forgets the folder, so the next Get() resolves the default again.
+  static void Reset();
+};
+
+// SDL_GetPrefPath("Tessel", "Tessel"); falls back to "./TesselData" when SDL cannot say.
+std::filesystem::path DefaultDataFolder();
+
+// Record files and caches larger than this are refused unread.
+inline constexpr std::uintmax_t kDefaultReadLimit = 8u * 1024u * 1024u;
+
+// Creates the folder and its parents; true if it exists afterwards.
+bool CreateFolders(const std::filesystem::path& folder);
+// Names of the regular files directly in the folder (not their paths), sorted; empty if none.
+std::vector<std::string> ListFiles(const std::filesystem::path& folder);
+// Anything at the path: file or folder.
+bool FileExists(const std::filesystem::path& path);
+bool IsRegularFile(const std::filesystem::path& path);
+bool IsFolder(const std::filesystem::path& path);
+
+// The whole file, or nullopt (with a warning naming the file) if it is missing, unreadable or larger
+// than maxBytes. A missing file is not warned about when quietIfMissing is set.
+std::optional<std::string> ReadFileBounded(const std::filesystem::path& path,
+                                           std::uintmax_t maxBytes = kDefaultReadLimit,
+                                           bool quietIfMissing = true);
+
+// Removes a file; true if it is gone afterwards (also when it never existed).
+bool DeleteFile(const std::filesystem::path& path);
+
+// Writes a temporary file beside the target, flushes (and fsyncs), then renames it over the target.
+// The old file stays whole if anything fails; a failure logs a warning naming the file and returns
+// false. The parent folder must exist.
+bool AtomicWrite(const std::filesystem::path& path, std::string_view bytes, bool fsync = true);
+
+}  // namespace Platform
