@@ -24,6 +24,7 @@ class Callback {
   void Clear() { _handlers.clear(); }
   bool Empty() const { return _handlers.empty(); }
   std::size_t Count() const { return _handlers.size(); }
+  const std::vector<Handler>& Handlers() const { return _handlers; }
 
   // A handler may add or remove handlers while this runs; the call uses a snapshot.
   void Invoke(Args... args) const {

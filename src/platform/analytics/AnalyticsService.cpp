@@ -1,0 +1,199 @@
+#include "platform/analytics/AnalyticsService.h"
+
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/app/ServiceSettings.h"
+#include "platform/clock/Clock.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/log/Log.h"
+#include "platform/remote/Http.h"
+#include "platform/threads/ThreadPool.h"
+
+namespace Platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Events per POST, so one request stays small even after a long outage.
+constexpr std::size_t kMaxPerRequest = 500;
+
+std::string Rotated(int index) { return fmt::format("events.{}.jsonl", index); }
+
+}  // namespace
+
+struct AnalyticsService::Impl {
+  Options options;
+  mutable std::mutex mutex;  // the queue and the file
+  // Each event with its sequence number, so a finished upload removes exactly what it sent.
+  std::deque<std::pair<std::uint64_t, std::string>> queue;
+  std::uint64_t nextSequence = 0;
+  // Events logged since the last upload attempt; a new attempt waits for a full batch.
+  std::size_t sinceAttempt = 0;
+  bool overflowWarned = false;
+  std::mutex uploadMutex;  // one upload at a time
+  std::condition_variable uploadDone;
+  bool uploadScheduled = false;
+
+  void Append(const std::string& line) {
+    std::lock_guard lock(mutex);
+    WriteLine(line);
+    if (options.uploadUrl.empty()) return;
+    queue.emplace_back(nextSequence++, line);
+    ++sinceAttempt;
+    if (queue.size() > kMaxQueued) {
+      queue.pop_front();
+      if (!overflowWarned) {
+        Log::Warning("Analytics: upload queue full; dropping the oldest events");
+        overflowWarned = true;
+      }
+    }
+  }
+
+  // The caller holds `mutex`.
+  void WriteLine(const std::string& line) {
+    if (!CreateFolders(options.folder)) return;
+    fs::path file = options.folder / kEventFile;
+    std::error_code ec;
+    auto size = fs::file_size(file, ec);
+    if (!ec && size + line.size() + 1 > options.fileMaxBytes && size > 0) Rotate();
+    std::ofstream out(file, std::ios::app | std::ios::binary);
+    out << line << '\n';
+    if (!out) Log::Warning("Analytics: cannot write {}", file.string());
+  }
+
+  void Rotate() {
+    std::error_code ec;
+    fs::remove(options.folder / Rotated(options.fileCount), ec);
+    for (int i = options.fileCount - 1; i >= 1; --i)
+      fs::rename(options.folder / Rotated(i), options.folder / Rotated(i + 1), ec);
+    fs::rename(options.folder / kEventFile, options.folder / Rotated(1), ec);
+  }
+
+  // Posts what is queued, a request at a time, until the queue is empty or a request fails.
+  bool Upload() {
+    std::lock_guard upload(uploadMutex);
+    while (true) {
+      std::string body = "[";
+      std::uint64_t last = 0;
+      {
+        std::lock_guard lock(mutex);
+        if (queue.empty()) return true;
+        std::size_t n = std::min(queue.size(), kMaxPerRequest);
+        for (std::size_t i = 0; i < n; ++i) body += (i ? "," : "") + queue[i].second;
+        last = queue[n - 1].first;
+      }
+      body += "]";
+      auto response = Http::Post(options.uploadUrl, body, "application/json", options.timeout);
+      if (!response.Ok()) {
+        Log::Warning("Analytics: upload failed, kept for the next batch: {}", response.error);
+        return false;
+      }
+      std::lock_guard lock(mutex);
+      // An overflow meanwhile may already have dropped some of them.
+      while (!queue.empty() && queue.front().first <= last) queue.pop_front();
+      overflowWarned = false;
+    }
+  }
+
+  void MaybeUpload(const std::shared_ptr<Impl>& self) {
+    {
+      std::lock_guard lock(mutex);
+      if (options.uploadUrl.empty() || sinceAttempt < options.batchSize || uploadScheduled) return;
+      sinceAttempt = 0;
+      uploadScheduled = options.uploadInBackground;
+    }
+    if (!options.uploadInBackground) {
+      Upload();
+      return;
+    }
+    ThreadPool::Shared().Enqueue([self] {
+      self->Upload();
+      std::lock_guard lock(self->mutex);
+      self->uploadScheduled = false;
+      self->uploadDone.notify_all();
+    });
+  }
+
+  void WaitForBackground() {
+    std::unique_lock lock(mutex);
+    uploadDone.wait(lock, [this] { return !uploadScheduled; });
+  }
+};
+
+AnalyticsService::Options AnalyticsService::OptionsFrom(const ServiceSettings& settings) {
+  Options options;
+  options.folder = DataFolder::Get() / "Analytics";
+  options.uploadUrl = settings.analyticsUploadUrl;
+  options.batchSize = static_cast<std::size_t>(settings.analyticsBatchSize);
+  options.fileMaxBytes = static_cast<std::uintmax_t>(settings.analyticsFileMaxBytes);
+  options.fileCount = settings.analyticsFileCount;
+  options.timeout = std::chrono::seconds(settings.requestTimeoutSeconds);
+  return options;
+}
+
+AnalyticsService::AnalyticsService(Options options) : _impl(std::make_shared<Impl>()) {
+  if (options.batchSize == 0) options.batchSize = 1;
+  if (options.fileCount < 1) options.fileCount = 1;
+  _impl->options = std::move(options);
+  fs::path pending = _impl->options.folder / kPendingFile;
+  if (auto text = ReadFileBounded(pending, 64 * kDefaultReadLimit)) {
+    std::istringstream lines(*text);
+    for (std::string line; std::getline(lines, line);) {
+      if (nlohmann::json::accept(line)) _impl->queue.emplace_back(_impl->nextSequence++, line);
+    }
+    while (_impl->queue.size() > kMaxQueued) _impl->queue.pop_front();
+    _impl->sinceAttempt = _impl->queue.size();
+    DeleteFile(pending);
+  }
+}
+
+AnalyticsService::~AnalyticsService() {
+  _impl->WaitForBackground();
+  std::lock_guard lock(_impl->mutex);
+  if (_impl->queue.empty() || !CreateFolders(_impl->options.folder)) return;
+  std::string text;
+  for (const auto& [sequence, line] : _impl->queue) text += line + "\n";
+  AtomicWrite(_impl->options.folder / kPendingFile, text);
+}
+
+void AnalyticsService::LogEvent(std::string_view name) {
+  nlohmann::json event = {{"time", Clock::Get().UtcNow().time_since_epoch().count()},
+                          {"name", name},
+                          {"params", nlohmann::json::object()}};
+  _impl->Append(event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  _impl->MaybeUpload(_impl);
+}
+
+void AnalyticsService::LogEvent(std::string_view name, std::string_view parameter, std::int64_t value) {
+  nlohmann::json params = nlohmann::json::object();
+  params[std::string(parameter)] = value;
+  nlohmann::json event = {
+      {"time", Clock::Get().UtcNow().time_since_epoch().count()}, {"name", name}, {"params", params}};
+  _impl->Append(event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  _impl->MaybeUpload(_impl);
+}
+
+bool AnalyticsService::Flush() {
+  _impl->WaitForBackground();
+  if (_impl->options.uploadUrl.empty()) return true;
+  return _impl->Upload();
+}
+
+std::size_t AnalyticsService::QueuedCount() const {
+  std::lock_guard lock(_impl->mutex);
+  return _impl->queue.size();
+}
+
+}  // namespace Platform

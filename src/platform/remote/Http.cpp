@@ -1,0 +1,152 @@
+#include "platform/remote/Http.h"
+
+#include <httplib.h>
+
+#include <map>
+#include <thread>
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace Platform::Http {
+
+namespace {
+
+struct Address {
+  std::string schemeHostPort;
+  std::string path;
+};
+
+bool Split(const std::string& url, Address& out, std::string& error) {
+  auto schemeEnd = url.find("://");
+  std::string scheme = schemeEnd == std::string::npos ? "" : url.substr(0, schemeEnd);
+  if (scheme != "http" && scheme != "https") {
+    error = url.empty() ? "no address configured" : "unsupported address (only http and https)";
+    return false;
+  }
+  auto pathStart = url.find('/', schemeEnd + 3);
+  out.schemeHostPort = url.substr(0, pathStart);
+  out.path = pathStart == std::string::npos ? "/" : url.substr(pathStart);
+  if (out.schemeHostPort.size() <= schemeEnd + 3) {
+    error = "address without a host";
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<httplib::Client> MakeClient(const Address& address, std::chrono::seconds timeout) {
+  auto client = std::make_unique<httplib::Client>(address.schemeHostPort);
+  client->set_connection_timeout(timeout);
+  client->set_read_timeout(timeout);
+  client->set_write_timeout(timeout);
+  client->set_follow_location(false);
+  client->set_keep_alive(false);
+  return client;
+}
+
+}  // namespace
+
+Response Get(const std::string& url, std::size_t maxBytes, std::chrono::seconds timeout) {
+  Response response;
+  Address address;
+  if (!Split(url, address, response.error)) return response;
+  auto client = MakeClient(address, timeout);
+  bool tooLarge = false;
+  std::string body;
+  auto result = client->Get(
+      address.path, [](const httplib::Response&) { return true; },
+      [&](const char* data, std::size_t length) {
+        if (body.size() + length > maxBytes) {
+          tooLarge = true;
+          return false;
+        }
+        body.append(data, length);
+        return true;
+      });
+  if (tooLarge) {
+    response.error = fmt::format("response larger than {} bytes", maxBytes);
+    return response;
+  }
+  if (!result) {
+    response.error = httplib::to_string(result.error());
+    return response;
+  }
+  response.status = result->status;
+  response.body = std::move(body);
+  if (!response.Ok()) response.error = fmt::format("status {}", response.status);
+  return response;
+}
+
+Response Post(const std::string& url, const std::string& body, const std::string& contentType,
+              std::chrono::seconds timeout) {
+  Response response;
+  Address address;
+  if (!Split(url, address, response.error)) return response;
+  auto client = MakeClient(address, timeout);
+  auto result = client->Post(address.path, body, contentType);
+  if (!result) {
+    response.error = httplib::to_string(result.error());
+    return response;
+  }
+  response.status = result->status;
+  response.body = result->body;
+  if (!response.Ok()) response.error = fmt::format("status {}", response.status);
+  return response;
+}
+
+struct LoopbackServer::Impl {
+  std::map<std::pair<std::string, std::string>, Handler> routes;
+  std::unique_ptr<httplib::Server> server;
+  std::thread thread;
+};
+
+LoopbackServer::LoopbackServer() : _impl(std::make_unique<Impl>()) {}
+
+LoopbackServer::~LoopbackServer() { Stop(); }
+
+void LoopbackServer::Handle(const std::string& method, const std::string& path, Handler handler) {
+  _impl->routes[{method, path}] = std::move(handler);
+}
+
+int LoopbackServer::Start() {
+  Stop();
+  _impl->server = std::make_unique<httplib::Server>();
+  auto& server = *_impl->server;
+  for (auto& [route, handler] : _impl->routes) {
+    auto serve = [method = route.first, handler](const httplib::Request& req, httplib::Response& res) {
+      Reply reply = handler(Request{method, req.path, req.body});
+      res.status = reply.status;
+      res.set_content(reply.body, reply.contentType.c_str());
+    };
+    if (route.first == "GET")
+      server.Get(route.second, serve);
+    else if (route.first == "POST")
+      server.Post(route.second, serve);
+    else if (route.first == "PUT")
+      server.Put(route.second, serve);
+  }
+  int port = _port > 0 ? (server.bind_to_port("127.0.0.1", _port) ? _port : -1) : -1;
+  if (port < 0) port = server.bind_to_any_port("127.0.0.1");
+  if (port <= 0) {
+    _impl->server.reset();
+    return 0;
+  }
+  _port = port;
+  _impl->thread = std::thread([&server] { server.listen_after_bind(); });
+  for (int i = 0; i < 5000 && !server.is_running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return _port;
+}
+
+void LoopbackServer::Stop() {
+  if (!_impl->server) return;
+  _impl->server->stop();
+  if (_impl->thread.joinable()) _impl->thread.join();
+  _impl->server.reset();
+}
+
+std::string LoopbackServer::Url(const std::string& path) const {
+  return fmt::format("http://127.0.0.1:{}{}", _port, path);
+}
+
+}  // namespace Platform::Http

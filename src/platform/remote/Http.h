@@ -1,0 +1,63 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+// A small HTTP client for the outside services, and a loopback server that stands in for them.
+namespace Platform::Http {
+
+struct Response {
+  // 0 when no answer came (bad address, no connection, time-out, body over the limit).
+  int status = 0;
+  std::string body;
+  // Why there is no usable answer; empty on a 2xx answer.
+  std::string error;
+
+  bool Ok() const { return status >= 200 && status < 300 && error.empty(); }
+};
+
+// Blocking. Only "http://" and "https://" addresses are used; anything else fails without a request.
+// A body larger than maxBytes is abandoned while it arrives and reported as an error.
+Response Get(const std::string& url, std::size_t maxBytes, std::chrono::seconds timeout);
+Response Post(const std::string& url, const std::string& body, const std::string& contentType,
+              std::chrono::seconds timeout);
+
+// Serves a few routes on 127.0.0.1 from a thread of its own, on a free port.
+class LoopbackServer {
+ public:
+  struct Request {
+    std::string method;
+    std::string path;
+    std::string body;
+  };
+  struct Reply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+  };
+  using Handler = std::function<Reply(const Request&)>;
+
+  LoopbackServer();
+  ~LoopbackServer();  // stops
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  // Routes are set before Start. Handlers run on the server's threads.
+  void Handle(const std::string& method, const std::string& path, Handler handler);
+  // Binds, starts serving and waits until it accepts; the port, or 0 on failure.
+  int Start();
+  // Stops and joins; Start may be called again (on a new port unless the old one is free).
+  void Stop();
+  int Port() const { return _port; }
+  std::string Url(const std::string& path) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> _impl;
+  int _port = 0;
+};
+
+}  // namespace Platform::Http

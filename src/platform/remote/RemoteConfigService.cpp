@@ -1,0 +1,214 @@
+#include "platform/remote/RemoteConfigService.h"
+
+#include <mutex>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/app/ServiceSettings.h"
+#include "platform/clock/Clock.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/log/Log.h"
+#include "platform/remote/Http.h"
+
+namespace Platform {
+
+namespace {
+
+using Json = nlohmann::json;
+using Values = std::map<std::string, std::string>;
+
+std::int64_t NowMs() { return Clock::Get().UtcNow().time_since_epoch().count(); }
+
+// A JSON object whose every value is a text; anything else is refused.
+std::optional<Values> ParseValues(const Json& object) {
+  if (!object.is_object()) return std::nullopt;
+  Values values;
+  for (const auto& [key, value] : object.items()) {
+    if (!value.is_string()) return std::nullopt;
+    values[key] = value.get<std::string>();
+  }
+  return values;
+}
+
+std::optional<Values> ParseText(std::string_view text) {
+  Json object = Json::parse(text, nullptr, false);
+  if (object.is_discarded()) return std::nullopt;
+  return ParseValues(object);
+}
+
+struct Stored {
+  Values values;
+  std::int64_t fetchTimeMs = 0;
+};
+
+std::optional<Stored> ReadStored(const std::filesystem::path& file) {
+  auto text = ReadFileBounded(file, 2 * RemoteConfigService::kMaxResponseBytes + 1024);
+  if (!text) return std::nullopt;
+  Json root = Json::parse(*text, nullptr, false);
+  std::optional<Values> values;
+  if (root.is_object() && root.contains("values")) values = ParseValues(root["values"]);
+  auto time = root.is_object() ? root.find("fetchTime") : root.end();
+  if (!values || (time != root.end() && !time->is_number_integer())) {
+    Log::Warning("Remote config: ignoring unreadable file {}", file.string());
+    return std::nullopt;
+  }
+  Stored stored{std::move(*values), 0};
+  if (time != root.end()) stored.fetchTimeMs = time->get<std::int64_t>();
+  return stored;
+}
+
+bool WriteStored(const std::filesystem::path& file, const Values& values, std::optional<std::int64_t> time) {
+  Json root = Json::object();
+  if (time) root["fetchTime"] = *time;
+  root["values"] = values;
+  return AtomicWrite(file, root.dump());
+}
+
+}  // namespace
+
+std::string_view ToString(FetchStatus status) {
+  switch (status) {
+    case FetchStatus::NoFetchYet:
+      return "NoFetchYet";
+    case FetchStatus::Pending:
+      return "Pending";
+    case FetchStatus::Success:
+      return "Success";
+    case FetchStatus::Failure:
+      return "Failure";
+  }
+  return "Unknown";
+}
+
+struct RemoteConfigService::Impl {
+  Options options;
+  mutable std::mutex mutex;
+  Values defaults;
+  Values active;
+  std::optional<Stored> fetched;
+  FetchStatus status = FetchStatus::NoFetchYet;
+  bool alive = true;  // main thread only
+
+  // Runs on a worker (or inline): the cache, else the server. Leaves the state alone.
+  std::optional<Stored> Obtain(std::chrono::seconds expiry) {
+    {
+      std::lock_guard lock(mutex);
+      if (fetched) {
+        std::int64_t age = NowMs() - fetched->fetchTimeMs;
+        if (age >= 0 && age < std::chrono::duration_cast<std::chrono::milliseconds>(expiry).count())
+          return fetched;
+      }
+    }
+    auto response = Http::Get(options.url, kMaxResponseBytes, options.timeout);
+    if (!response.Ok()) {
+      Log::Warning("Remote config: fetch failed: {}", response.error);
+      return std::nullopt;
+    }
+    auto values = ParseText(response.body);
+    if (!values) {
+      Log::Warning("Remote config: fetch failed: the answer is not a JSON object of texts");
+      return std::nullopt;
+    }
+    Stored stored{std::move(*values), NowMs()};
+    if (CreateFolders(options.folder))
+      WriteStored(options.folder / kFetchedFile, stored.values, stored.fetchTimeMs);
+    return stored;
+  }
+
+  void Apply(std::optional<Stored> outcome) {
+    std::lock_guard lock(mutex);
+    status = outcome ? FetchStatus::Success : FetchStatus::Failure;
+    if (outcome) fetched = std::move(outcome);
+  }
+
+  void Deliver(std::function<void()> work) {
+    if (options.post)
+      options.post(std::move(work));
+    else
+      work();
+  }
+};
+
+RemoteConfigService::Options RemoteConfigService::OptionsFrom(const ServiceSettings& settings,
+                                                              PostToMainThread post) {
+  Options options;
+  options.url = settings.remoteConfigUrl;
+  options.folder = DataFolder::Get() / "RemoteConfig";
+  options.post = std::move(post);
+  options.timeout = std::chrono::seconds(settings.requestTimeoutSeconds);
+  return options;
+}
+
+RemoteConfigService::RemoteConfigService(Options options) : _impl(std::make_shared<Impl>()) {
+  _impl->options = std::move(options);
+  if (auto active = ReadStored(_impl->options.folder / kActiveFile))
+    _impl->active = std::move(active->values);
+  _impl->fetched = ReadStored(_impl->options.folder / kFetchedFile);
+}
+
+RemoteConfigService::~RemoteConfigService() { _impl->alive = false; }
+
+void RemoteConfigService::SetDefaults(std::map<std::string, std::string> defaults) {
+  std::lock_guard lock(_impl->mutex);
+  _impl->defaults = std::move(defaults);
+}
+
+std::string RemoteConfigService::GetValue(const std::string& key) const {
+  std::lock_guard lock(_impl->mutex);
+  if (auto it = _impl->active.find(key); it != _impl->active.end()) return it->second;
+  if (auto it = _impl->defaults.find(key); it != _impl->defaults.end()) return it->second;
+  return {};
+}
+
+FetchStatus RemoteConfigService::LastFetchStatus() const {
+  std::lock_guard lock(_impl->mutex);
+  return _impl->status;
+}
+
+void RemoteConfigService::Fetch(std::chrono::seconds cacheExpiry,
+                                std::function<void(FetchStatus)> completion) {
+  {
+    std::lock_guard lock(_impl->mutex);
+    _impl->status = FetchStatus::Pending;
+  }
+  auto impl = _impl;
+  auto finish = [impl, completion = std::move(completion)](std::optional<Stored> outcome) mutable {
+    impl->Deliver([impl, completion = std::move(completion), outcome = std::move(outcome)]() mutable {
+      if (!impl->alive) return;
+      impl->Apply(std::move(outcome));
+      if (completion) completion(impl->status);
+    });
+  };
+  if (impl->options.url.empty()) {
+    Log::Warning("Remote config: fetch failed: no address configured");
+    finish(std::nullopt);
+    return;
+  }
+  auto work = [impl, cacheExpiry, finish = std::move(finish)]() mutable {
+    finish(impl->Obtain(cacheExpiry));
+  };
+  if (impl->options.post)
+    ThreadPool::Shared().Enqueue(std::move(work));
+  else
+    work();
+}
+
+void RemoteConfigService::Activate(std::function<void(bool)> completion) {
+  bool changed = false;
+  {
+    std::lock_guard lock(_impl->mutex);
+    if (_impl->fetched && _impl->fetched->values != _impl->active) {
+      _impl->active = _impl->fetched->values;
+      changed = true;
+      if (CreateFolders(_impl->options.folder))
+        WriteStored(_impl->options.folder / kActiveFile, _impl->active, std::nullopt);
+    }
+  }
+  auto impl = _impl;
+  impl->Deliver([impl, changed, completion = std::move(completion)] {
+    if (impl->alive && completion) completion(changed);
+  });
+}
+
+}  // namespace Platform

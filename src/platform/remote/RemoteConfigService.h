@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/threads/ThreadPool.h"
+
+namespace Platform {
+
+struct ServiceSettings;
+
+enum class FetchStatus { NoFetchYet, Pending, Success, Failure };
+std::string_view ToString(FetchStatus status);
+
+// Remote configuration: values fetched from a server as a JSON object of key -> text, kept in a folder
+// with the time of the fetch, and made current by Activate. Values read by GetValue come from the last
+// activation (kept across launches), else from the defaults, else empty text.
+//
+// Completions go through `post` (set it to the runner's CallOnMainThread to have them on the main
+// thread, at the end of a frame); without `post` the work runs inside the call and the completion is
+// called before the call returns. All methods are for the main thread.
+class RemoteConfigService {
+ public:
+  static constexpr std::size_t kMaxResponseBytes = 1024 * 1024;
+  static constexpr const char* kFetchedFile = "fetched.json";
+  static constexpr const char* kActiveFile = "active.json";
+
+  struct Options {
+    // Empty: every fetch fails at once, as without a network.
+    std::string url;
+    // Holds the fetched and the activated values; created when missing.
+    std::filesystem::path folder;
+    PostToMainThread post;
+    std::chrono::seconds timeout{10};
+  };
+  // The address and time-out from the settings, the folder "RemoteConfig" in the data folder.
+  static Options OptionsFrom(const ServiceSettings& settings, PostToMainThread post);
+
+  explicit RemoteConfigService(Options options);
+  // Completions still pending are dropped; a request in flight ends on its worker.
+  ~RemoteConfigService();
+  RemoteConfigService(const RemoteConfigService&) = delete;
+  RemoteConfigService& operator=(const RemoteConfigService&) = delete;
+
+  // Replaces the defaults.
+  void SetDefaults(std::map<std::string, std::string> defaults);
+  // Keys are used exactly as given. A key nobody set gives an empty text.
+  std::string GetValue(const std::string& key) const;
+
+  // Stored values younger than cacheExpiry are served without a request. A failed fetch keeps the
+  // values fetched before and activates nothing.
+  void Fetch(std::chrono::seconds cacheExpiry, std::function<void(FetchStatus)> completion);
+  FetchStatus LastFetchStatus() const;
+  // Makes the fetched values the current ones and stores them; `true` when that changed any value.
+  void Activate(std::function<void(bool)> completion);
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> _impl;
+};
+
+}  // namespace Platform

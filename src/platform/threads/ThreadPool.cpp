@@ -1,0 +1,67 @@
+#include "platform/threads/ThreadPool.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/log/Log.h"
+
+namespace Platform {
+
+ThreadPool::ThreadPool(std::size_t workers) {
+  workers = std::max<std::size_t>(workers, 1);
+  _workers.reserve(workers);
+  for (std::size_t i = 0; i < workers; ++i) _workers.emplace_back([this] { WorkerLoop(); });
+}
+
+ThreadPool::~ThreadPool() {
+  {
+    std::lock_guard lock(_mutex);
+    _stopping = true;
+  }
+  _wake.notify_all();
+  for (auto& worker : _workers) worker.join();
+}
+
+void ThreadPool::Enqueue(std::function<void()> work) {
+  if (!work) return;
+  {
+    std::lock_guard lock(_mutex);
+    _queue.push_back(std::move(work));
+  }
+  _wake.notify_one();
+}
+
+void ThreadPool::WaitIdle() {
+  std::unique_lock lock(_mutex);
+  _idle.wait(lock, [this] { return _queue.empty() && _busy == 0; });
+}
+
+void ThreadPool::WorkerLoop() {
+  std::unique_lock lock(_mutex);
+  while (true) {
+    _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
+    if (_queue.empty()) return;  // stopping, and everything queued has run
+    auto work = std::move(_queue.front());
+    _queue.pop_front();
+    ++_busy;
+    lock.unlock();
+    try {
+      work();
+    } catch (const std::exception& e) {
+      Log::Error("Thread pool work failed: {}", e.what());
+    } catch (...) {
+      Log::Error("Thread pool work failed with an unknown exception");
+    }
+    work = nullptr;  // release captures before reporting idle
+    lock.lock();
+    --_busy;
+    if (_queue.empty() && _busy == 0) _idle.notify_all();
+  }
+}
+
+ThreadPool& ThreadPool::Shared() {
+  static ThreadPool pool(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4));
+  return pool;
+}
+
+}  // namespace Platform
