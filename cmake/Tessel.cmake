@@ -32,5 +32,5 @@ function(tessel_tests label)
   tessel_warnings(tests_${label})
   gtest_discover_tests(tests_${label}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${label} ENVIRONMENT "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR};TESSEL_BINARY=$<TARGET_FILE:tessel>")
+    PROPERTIES LABELS ${label})
 endfunction()

@@ -55,8 +55,7 @@ std::filesystem::path SourceDir() {
 
 std::filesystem::path GameBinary() {
   const char* bin = std::getenv("TESSEL_BINARY");
-  if (!bin) throw std::runtime_error("TESSEL_BINARY is not set; run the test through ctest");
-  return bin;
+  return bin ? std::filesystem::path(bin) : std::filesystem::path(TESSEL_BINARY_PATH);
 }
 
 }  // namespace TestSupport

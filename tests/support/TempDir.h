@@ -23,7 +23,7 @@ class TempDir {
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& content);
 
-// The source tree (for shipped assets) and the built game binary, as CTest passes them.
+// The source tree (for shipped assets) and the built game binary; TESSEL_BINARY overrides the latter.
 std::filesystem::path SourceDir();
 std::filesystem::path GameBinary();
 

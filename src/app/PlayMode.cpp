@@ -1,0 +1,153 @@
+#include "app/PlayMode.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "core/Frame.h"
+#include "core/Runner.h"
+#include "platform/clock/Clock.h"
+#include "platform/engine/DemoScene.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+
+namespace Tessel {
+
+namespace Eng = Platform::Engine;
+
+void AddPlayOptions(CLI::App& app, PlayOptions& o) {
+  app.add_flag("--headless", o.headless, "No window: dummy video and audio, software rendering off screen");
+  app.add_option("--size", o.size, "Window or off-screen size in pixels, WxH (default 540x960)");
+  app.add_option("--fixed-dt", o.fixedDt, "Step time by this many seconds per frame, without sleeping");
+  app.add_option("--frames", o.frames, "Quit after this many frames");
+  app.add_option("--screenshot", o.screenshots,
+                 "Write a PNG of the last frame (FILE) or of frame N (FILE@N)");
+  app.add_option("--script", o.script, "JSON file of timed input: [{\"at\": s, \"tap\": [x, y]}, ...]");
+  app.add_option("--seed", o.seed, "Seed of the random source, for repeatable runs");
+  app.add_option("--font", o.fontPath, "Regular font file (default: DejaVu Sans)");
+  app.add_option("--bold-font", o.boldFontPath, "Bold font file (default: DejaVu Sans Bold)");
+}
+
+namespace {
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+  auto x = text.find('x');
+  if (x == std::string::npos) return false;
+  auto num = [](std::string_view s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && out >= 16 && out <= 8192;
+  };
+  std::string_view sv(text);
+  return num(sv.substr(0, x), w) && num(sv.substr(x + 1), h);
+}
+
+bool ParseShot(const std::string& text, Eng::ScreenshotRequest& out) {
+  auto at = text.rfind('@');
+  out.path = text;
+  out.frame = -1;
+  // An '@' inside a folder name is part of the path.
+  if (at == std::string::npos || text.find('/', at) != std::string::npos) return !text.empty();
+  std::string_view n(text.c_str() + at + 1);
+  std::int64_t frame = 0;
+  auto [p, ec] = std::from_chars(n.data(), n.data() + n.size(), frame);
+  if (ec != std::errc() || p != n.data() + n.size() || frame < 1) return false;
+  out.path = text.substr(0, at);
+  out.frame = frame;
+  return !out.path.empty();
+}
+
+// Runs one phase hook; a failure is logged so that the frame (and the run) goes on.
+template <typename F>
+void Guarded(const char* phase, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Platform::Log::Error("{} phase failed in frame {}: {}", phase, GameCore::Frame::FrameCount(), e.what());
+  }
+}
+
+}  // namespace
+
+int RunPlay(const PlayOptions& o) {
+  Eng::EngineOptions eo;
+  eo.headless = o.headless;
+  if (!o.size.empty() && !ParseSize(o.size, eo.width, eo.height)) {
+    Platform::Log::Error("--size '{}': expected WxH in pixels, such as 540x960", o.size);
+    return 2;
+  }
+  if (o.fixedDt && (!std::isfinite(*o.fixedDt) || *o.fixedDt <= 0 || *o.fixedDt > 1)) {
+    Platform::Log::Error("--fixed-dt {}: expected seconds per frame above 0 and at most 1", *o.fixedDt);
+    return 2;
+  }
+  if (o.frames && *o.frames < 1) {
+    Platform::Log::Error("--frames {}: expected 1 or more", *o.frames);
+    return 2;
+  }
+  eo.fixedDt = o.fixedDt;
+  eo.frames = o.frames;
+  for (const auto& s : o.screenshots) {
+    Eng::ScreenshotRequest r;
+    if (!ParseShot(s, r)) {
+      Platform::Log::Error("--screenshot '{}': expected FILE or FILE@N with N a frame number from 1", s);
+      return 2;
+    }
+    eo.screenshots.push_back(r);
+  }
+  if (!o.script.empty()) {
+    std::ifstream in(o.script, std::ios::binary);
+    if (!in) {
+      Platform::Log::Error("--script {}: can not read the file", o.script);
+      return 2;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string error;
+    auto script = Eng::ParseScript(buffer.str(), error);
+    if (!script) {
+      Platform::Log::Error("--script {}: {}", o.script, error);
+      return 2;
+    }
+    eo.script = std::move(*script);
+  }
+  if (!o.fontPath.empty()) eo.fontPath = o.fontPath;
+  if (!o.boldFontPath.empty()) eo.boldFontPath = o.boldFontPath;
+  if (o.seed) Platform::Random::Seed(*o.seed);
+
+  // A fixed step runs on a fake clock too, so that a run is the same every time.
+  std::shared_ptr<Platform::FakeClock> fakeClock;
+  if (o.fixedDt) {
+    fakeClock = std::make_shared<Platform::FakeClock>(Platform::UtcTime{std::chrono::seconds(1767225600)});
+    Platform::Clock::Set(fakeClock);
+  }
+
+  Eng::Engine engine(eo);
+  if (!engine.Init()) return 1;
+  engine.hooks.begin = [fakeClock](float dt) {
+    if (fakeClock) fakeClock->Advance(dt);
+    Guarded("Begin", [dt] { GameCore::Frame::Begin(dt); });
+  };
+  engine.hooks.update = [] { Guarded("Update", [] { GameCore::Frame::Run(GameCore::FramePhase::Update); }); };
+  engine.hooks.lateUpdate = [] {
+    Guarded("LateUpdate", [] { GameCore::Frame::Run(GameCore::FramePhase::LateUpdate); });
+  };
+  engine.hooks.endOfFrame = [] {
+    Guarded("EndOfFrame", [] { GameCore::Frame::Run(GameCore::FramePhase::EndOfFrame); });
+  };
+  engine.hooks.pause = [](bool paused) {
+    Guarded("Pause", [paused] { GameCore::Frame::SetPaused(paused); });
+  };
+  engine.hooks.timeScale = [] { return GameCore::Frame::TimeScale(); };
+  GameCore::Runner::InitRunner();
+
+  // Until the game's own scenes exist, the demo scene is the first scene.
+  Eng::Demo::Register(engine);
+  engine.LoadSceneNow(Eng::Demo::kSceneName);
+  int rc = engine.Run();
+  if (fakeClock) Platform::Clock::Reset();
+  return rc;
+}
+
+}  // namespace Tessel

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tessel {
+
+// What `tessel` (in a window) and `tessel --headless` are asked to do.
+struct PlayOptions {
+  bool headless = false;
+  std::string size;  // "WxH"
+  std::optional<float> fixedDt;
+  std::optional<std::int64_t> frames;
+  std::vector<std::string> screenshots;  // FILE or FILE@N
+  std::string script;
+  std::optional<std::uint64_t> seed;
+  std::string fontPath;
+  std::string boldFontPath;
+};
+
+// Adds the play and headless options to the command line.
+void AddPlayOptions(CLI::App& app, PlayOptions& options);
+// Runs the game loop; returns the process exit code. Bad options are refused before the run.
+int RunPlay(const PlayOptions& options);
+
+}  // namespace Tessel

@@ -1,0 +1,240 @@
+#include "platform/engine/Components.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <optional>
+
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+
+namespace Platform::Engine {
+
+Texture::Texture(PixelImage image) : _image(std::move(image)) {}
+
+Texture::~Texture() {
+  if (handle) SDL_DestroyTexture(static_cast<SDL_Texture*>(handle));
+}
+
+SpritePtr MakeSprite(PixelImage image, float pixelsPerUnit) {
+  auto s = std::make_shared<Sprite>();
+  s->texture = std::make_shared<Texture>(std::move(image));
+  s->pixelsPerUnit = pixelsPerUnit;
+  return s;
+}
+
+bool SavePng(const PixelImage& image, const std::string& path) {
+  if (image.Empty()) {
+    Log::Error("Can not write an empty image to {}", path);
+    return false;
+  }
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
+                                         image.height, 32, image.width * 4, SDL_PIXELFORMAT_ABGR8888);
+  if (!surface) {
+    Log::Error("Can not write {}: {}", path, SDL_GetError());
+    return false;
+  }
+  int rc = IMG_SavePNG(surface, path.c_str());
+  SDL_FreeSurface(surface);
+  if (rc != 0) {
+    Log::Error("Can not write {}: {}", path, IMG_GetError());
+    return false;
+  }
+  return true;
+}
+
+PixelImage LoadPng(const std::string& path) {
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  if (!loaded) {
+    Log::Error("Can not read {}: {}", path, IMG_GetError());
+    return {};
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) return {};
+  PixelImage img(rgba->w, rgba->h);
+  for (int y = 0; y < rgba->h; ++y)
+    std::memcpy(img.At(0, y), static_cast<std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                static_cast<std::size_t>(rgba->w) * 4);
+  SDL_FreeSurface(rgba);
+  return img;
+}
+
+bool Canvas::IsRoot() const {
+  for (Node* p = GetNode()->Parent(); p; p = p->Parent())
+    if (p->GetComponent<Canvas>()) return false;
+  return true;
+}
+
+float Canvas::ScaleFor(float w, float h) {
+  if (w <= 0 || h <= 0) return 1;
+  return std::min(w / kReferenceWidth, h / kReferenceHeight);
+}
+
+void Canvas::Start() {}
+
+void Image::SetNativeSize() {
+  if (sprite && sprite->texture)
+    GetNode()->SetSize(
+        {static_cast<float>(sprite->texture->Width()), static_cast<float>(sprite->texture->Height())});
+}
+
+Text::~Text() = default;
+
+void Text::SetText(std::string text) { _text = std::move(text); }
+
+namespace {
+std::optional<Color> ParseHex(const std::string& v) {
+  std::string h = v;
+  if (!h.empty() && h[0] == '#') h = h.substr(1);
+  if (h.size() != 6 && h.size() != 8) return std::nullopt;
+  for (char c : h)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  auto byte = [&](int i) { return static_cast<float>(std::stoi(h.substr(i, 2), nullptr, 16)) / 255.f; };
+  return Color{byte(0), byte(2), byte(4), h.size() == 8 ? byte(6) : 1.f};
+}
+}  // namespace
+
+std::vector<std::vector<Text::Run>> Text::Parse(const std::string& text, bool rich, int baseSize,
+                                                bool baseBold) {
+  std::vector<std::vector<Run>> lines(1);
+  std::vector<bool> boldStack{baseBold};
+  std::vector<int> sizeStack{baseSize};
+  std::vector<std::optional<Color>> colorStack{std::nullopt};
+  std::string current;
+  auto flush = [&] {
+    if (current.empty()) return;
+    Run r;
+    r.text = std::move(current);
+    r.bold = boldStack.back();
+    r.size = sizeStack.back();
+    if (colorStack.back()) {
+      r.color = *colorStack.back();
+      r.colored = true;
+    }
+    lines.back().push_back(std::move(r));
+    current.clear();
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    char c = text[i];
+    if (c == '\n') {
+      flush();
+      lines.emplace_back();
+      ++i;
+      continue;
+    }
+    if (rich && c == '<') {
+      auto close = text.find('>', i);
+      if (close != std::string::npos) {
+        std::string tag = text.substr(i + 1, close - i - 1);
+        bool known = true;
+        if (tag == "b") {
+          flush();
+          boldStack.push_back(true);
+        } else if (tag == "/b") {
+          flush();
+          if (boldStack.size() > 1) boldStack.pop_back();
+        } else if (tag.rfind("color=", 0) == 0 && ParseHex(tag.substr(6))) {
+          flush();
+          colorStack.push_back(ParseHex(tag.substr(6)));
+        } else if (tag == "/color") {
+          flush();
+          if (colorStack.size() > 1) colorStack.pop_back();
+        } else if (tag.rfind("size=", 0) == 0 && tag.size() > 5 &&
+                   std::all_of(tag.begin() + 5, tag.end(),
+                               [](char d) { return std::isdigit(static_cast<unsigned char>(d)); })) {
+          flush();
+          sizeStack.push_back(std::clamp(std::stoi(tag.substr(5)), 1, 1000));
+        } else if (tag == "/size") {
+          flush();
+          if (sizeStack.size() > 1) sizeStack.pop_back();
+        } else {
+          known = false;  // shown as written
+        }
+        if (known) {
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    current += c;
+    ++i;
+  }
+  flush();
+  return lines;
+}
+
+bool Button::IsInteractable() const {
+  if (!interactable) return false;
+  for (Node* n = GetNode(); n; n = n->Parent())
+    if (auto* g = n->GetComponent<CanvasGroup>(); g && !g->interactable) return false;
+  return true;
+}
+
+void ScrollView::Clamp() {
+  if (!content) return;
+  Vector2 vmin, vmax, cmin, cmax;
+  GetNode()->LocalRect(vmin, vmax);
+  content->LocalRect(cmin, cmax);
+  // Content bounds in the viewport's frame (content is a direct child, unrotated).
+  Affine m = content->LocalMatrix();
+  Vector2 lo = m.Apply(cmin), hi = m.Apply(cmax);
+  Vector2 shift{};
+  auto axis = [](float lo, float hi, float vlo, float vhi, bool top) {
+    if (hi - lo <= vhi - vlo) return top ? vhi - hi : vlo - lo;
+    if (lo > vlo) return vlo - lo;
+    if (hi < vhi) return vhi - hi;
+    return 0.f;
+  };
+  if (horizontal) shift.x = axis(lo.x, hi.x, vmin.x, vmax.x, false);
+  if (vertical) shift.y = axis(lo.y, hi.y, vmin.y, vmax.y, true);
+  content->SetAnchoredPosition(content->AnchoredPosition() + shift);
+}
+
+void ScrollView::ScrollBy(Vector2 delta) {
+  if (!content) return;
+  Vector2 d{horizontal ? delta.x : 0.f, vertical ? delta.y : 0.f};
+  content->SetAnchoredPosition(content->AnchoredPosition() + d);
+  Clamp();
+}
+
+void Slider::SetValue(float v) {
+  _value = std::clamp(v, 0.f, 1.f);
+  if (fill) {
+    auto& r = fill->Rect();
+    r.anchorMin = {0, 0};
+    r.anchorMax = {_value, 1};
+    r.sizeDelta = {0, 0};
+    r.pivot = {0, 0.5f};
+    r.anchoredPosition = {0, 0};
+  }
+}
+
+void ParticleBurst::Start() {
+  _particles.clear();
+  Vector3 origin = GetNode()->Position();
+  for (int i = 0; i < settings.count; ++i) {
+    float angle = Random::Value() * 2 * std::numbers::pi_v<float>;
+    float speed = settings.speedMin + (settings.speedMax - settings.speedMin) * Random::Value();
+    _particles.push_back({{origin.x, origin.y}, {std::cos(angle) * speed, std::sin(angle) * speed}, 0});
+  }
+  _emitted = true;
+}
+
+void ParticleBurst::Update(float dt) {
+  for (auto& p : _particles) {
+    p.velocity.y += settings.gravity * dt;
+    p.position = p.position + p.velocity * dt;
+    p.age += dt;
+  }
+  std::erase_if(_particles, [&](const Particle& p) { return p.age >= settings.lifetime; });
+  if (Done() && destroyWhenDone) GetNode()->Destroy();
+}
+
+}  // namespace Platform::Engine

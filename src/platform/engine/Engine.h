@@ -1,0 +1,195 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Components.h"
+#include "platform/engine/Node.h"
+#include "platform/math/PixelImage.h"
+#include "platform/math/Vector.h"
+
+namespace Platform::Engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// A finger, or the left mouse button (fingerId -1) when no finger is down. Positions are screen
+// pixels, origin top left, y down.
+struct Touch {
+  std::int64_t fingerId = 0;
+  Vector2 position;
+  Vector2 deltaPosition;
+  TouchPhase phase = TouchPhase::Began;
+};
+
+// One timed input of a headless script; positions in reference-canvas pixels (1080 x 1920).
+struct ScriptEntry {
+  enum class Kind { Tap, Down, Move, Up, Key };
+  float at = 0;
+  Kind kind = Kind::Tap;
+  Vector2 position;
+  std::string key;
+};
+// Parses a JSON array of entries; on failure returns nullopt and sets `error` naming the entry.
+std::optional<std::vector<ScriptEntry>> ParseScript(const std::string& json, std::string& error);
+
+struct ScreenshotRequest {
+  std::string path;
+  std::int64_t frame = -1;  // -1: the last frame
+};
+
+struct EngineOptions {
+  int width = 540;
+  int height = 960;
+  bool headless = false;
+  std::optional<float> fixedDt;
+  std::optional<std::int64_t> frames;
+  std::vector<ScreenshotRequest> screenshots;
+  std::vector<ScriptEntry> script;
+  int targetFrameRate = 60;
+  bool vsync = true;
+  std::string title = "Tessel";
+  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+};
+
+// Where the loop hands each frame to the layers above (all optional).
+struct FrameHooks {
+  std::function<void(float unscaledDt)> begin;
+  std::function<void()> update;      // after the scene objects' updates, before tweens
+  std::function<void()> lateUpdate;  // after the scene objects' late updates
+  std::function<void()> endOfFrame;  // after rendering
+  std::function<void(bool paused)> pause;
+  std::function<float()> timeScale;  // scales dt for scene objects and tweens; 1 when unset
+};
+
+// Input seen by this frame.
+class Input {
+ public:
+  int TouchCount() const { return static_cast<int>(_touches.size()); }
+  const Touch& GetTouch(int index) const { return _touches.at(static_cast<std::size_t>(index)); }
+  const std::vector<Touch>& Touches() const { return _touches; }
+  bool MouseButtonDown(int button) const { return button == 0 && _mouseDown; }
+  bool MouseButtonUp(int button) const { return button == 0 && _mouseUp; }
+  bool MouseButton(int button) const { return button == 0 && _mouseHeld; }
+  Vector2 MousePosition() const { return _mouse; }
+  // Key names as SDL spells them: "Escape", "Space", "A", ...
+  bool KeyDown(const std::string& name) const;
+
+ private:
+  friend class Engine;
+  std::vector<Touch> _touches;
+  bool _mouseDown = false, _mouseUp = false, _mouseHeld = false;
+  Vector2 _mouse;
+  std::vector<std::string> _keys;
+};
+
+// The orthographic camera: `orthoSize` is half the visible height in world units.
+class Camera {
+ public:
+  float orthoSize = 9.6f;
+  Vector2 position{};
+  Color background{0.12f, 0.14f, 0.2f, 1};
+  float Aspect() const;
+  Vector2 ScreenToWorld(Vector2 screen) const;
+  Vector2 WorldToScreen(Vector2 world) const;
+};
+
+struct DrawItem;
+
+// The application: window (or off-screen target), frame loop, scenes, input, interface events.
+class Engine {
+ public:
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine alive now, or nullptr.
+  static Engine* Current();
+
+  // Opens the window or the off-screen target; false (logged) on failure.
+  bool Init();
+  const EngineOptions& Options() const { return _options; }
+
+  using SceneBuilder = std::function<void(Engine&, Scene&)>;
+  void RegisterScene(const std::string& name, SceneBuilder builder);
+  bool HasScene(const std::string& name) const { return _builders.count(name) > 0; }
+  // Switches at the end of the current frame; an unknown name is logged and ignored.
+  void LoadScene(const std::string& name);
+  // Switches at once (the first scene, and tests).
+  void LoadSceneNow(const std::string& name);
+  Scene& ActiveScene() { return *_scene; }
+  Scene& PersistentScene() { return *_persistent; }
+  // Under `parent`, or at the root of the active scene.
+  Node* CreateNode(const std::string& name, Node* parent = nullptr);
+  // Moves a root-level node to the persistent scene, which survives every switch.
+  void MarkPersistent(Node* node);
+  // A root interface canvas; interface nodes go below it.
+  Node* CreateCanvas(const std::string& name, int sortingOrder = 0);
+
+  Camera& MainCamera() { return _camera; }
+  const Input& GetInput() const { return _input; }
+  Vector2 ScreenSize() const { return {static_cast<float>(_screenW), static_cast<float>(_screenH)}; }
+  // Whether a screen point is over an interface element that catches touches.
+  bool IsOverInterface(Vector2 screen);
+  // The interface node hit at a screen point (topmost), or nullptr.
+  Node* InterfaceHit(Vector2 screen);
+
+  void SetTargetFrameRate(int fps) { _options.targetFrameRate = fps; }
+  FrameHooks hooks;
+
+  // Runs frames until quit (window closed, Quit(), or the --frames count). Returns an exit code.
+  int Run();
+  // One whole frame with the given unscaled dt.
+  void Step(float dt);
+  void Quit() { _quit = true; }
+  bool QuitRequested() const { return _quit; }
+  std::int64_t FrameCount() const { return _frame; }
+  double Time() const { return _time; }
+
+  // The last rendered frame.
+  PixelImage ReadPixels();
+  bool Screenshot(const std::string& path);
+
+  // Internal: feeds SDL events as the platform would (used by the script runner).
+  void InjectPointer(ScriptEntry::Kind kind, Vector2 referencePixels);
+  void InjectKey(const std::string& name);
+  // Pushes the window's focus change, as the system does when the app is switched away from.
+  void InjectFocus(bool focused);
+
+ private:
+  void PollInput();
+  void ProcessInterfaceInput();
+  void UpdateSpace();
+  void Render();
+  void BuildDrawList(std::vector<DrawItem>& out, bool forHit);
+  void SwitchScene(const std::string& name);
+  void RunScript();
+  void TakeScreenshots(bool last);
+
+  EngineOptions _options;
+  std::map<std::string, SceneBuilder> _builders;
+  std::unique_ptr<Scene> _scene;
+  std::unique_ptr<Scene> _persistent;
+  std::optional<std::string> _pendingScene;
+  Camera _camera;
+  Input _input;
+  int _screenW = 0, _screenH = 0;
+  bool _quit = false;
+  bool _initialized = false;
+  std::int64_t _frame = 0;
+  double _time = 0;
+  std::size_t _scriptNext = 0;
+  std::vector<ScriptEntry> _pendingUps;
+  struct Pointer;
+  std::map<std::int64_t, std::shared_ptr<Pointer>> _pointers;
+  struct Sdl;
+  std::unique_ptr<Sdl> _sdl;
+};
+
+}  // namespace Platform::Engine

@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Frame.h"
+#include "core/Routine.h"
+#include "core/Runner.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Space.h"
+#include "platform/tween/Tween.h"
+
+namespace {
+
+using namespace Platform::Engine;
+using Platform::Color;
+using Platform::Vector2;
+
+// Wires the loop to the core frame the way the application does.
+void WireToCore(Engine& engine) {
+  engine.hooks.begin = [](float dt) { GameCore::Frame::Begin(dt); };
+  engine.hooks.update = [] { GameCore::Frame::Run(GameCore::FramePhase::Update); };
+  engine.hooks.lateUpdate = [] { GameCore::Frame::Run(GameCore::FramePhase::LateUpdate); };
+  engine.hooks.endOfFrame = [] { GameCore::Frame::Run(GameCore::FramePhase::EndOfFrame); };
+  engine.hooks.pause = [](bool p) { GameCore::Frame::SetPaused(p); };
+  engine.hooks.timeScale = [] { return GameCore::Frame::TimeScale(); };
+  GameCore::Runner::InitRunner();
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    Platform::Tweening::Tweens::KillAll();
+    GameCore::Runner::ResetForTests();
+    GameCore::Frame::ResetForTests();
+  }
+};
+
+struct PhaseProbe : Component {
+  explicit PhaseProbe(std::vector<std::string>* log) : log(log) {}
+  void Update(float) override { log->push_back("scene.update"); }
+  void LateUpdate(float) override { log->push_back("scene.late"); }
+  std::vector<std::string>* log;
+};
+
+GameCore::Routine Waiter(std::vector<std::string>* log) {
+  co_await GameCore::NextFrame();
+  log->push_back("routine.nextFrame");
+  co_await GameCore::WaitForEndOfFrame();
+  log->push_back("routine.endOfFrame");
+}
+
+TEST_F(EngineTest, OneFrameRunsItsPhasesInOrder) {
+  std::vector<std::string> log;
+  Engine engine;
+  WireToCore(engine);
+  engine.RegisterScene("s",
+                       [&](Engine& e, Scene&) { e.CreateNode("probe")->AddComponent<PhaseProbe>(&log); });
+  engine.LoadSceneNow("s");
+  GameCore::Runner::ScheduleUpdate([&] { log.push_back("runner.update"); });
+  GameCore::Runner::ScheduleLateUpdate([&] { log.push_back("runner.late"); });
+  GameCore::Runner::StartRoutine(Waiter(&log));
+  float v = 0;
+  Platform::Tweening::Tweens::To<float>([&] { return v; }, [&](float x) { v = x; }, 1, 0)->OnComplete([&] {
+    log.push_back("tween");
+  });
+  auto previousEnd = engine.hooks.endOfFrame;
+  engine.hooks.endOfFrame = [&, previousEnd] {
+    log.push_back("endOfFrame");
+    previousEnd();
+  };
+  engine.Step(0.02f);
+  EXPECT_EQ(log, (std::vector<std::string>{"scene.update", "runner.update", "routine.nextFrame", "tween",
+                                           "scene.late", "runner.late", "endOfFrame", "routine.endOfFrame"}));
+  EXPECT_EQ(GameCore::Frame::FrameCount(), 1u);
+}
+
+TEST_F(EngineTest, TimeScaleOfTheFrameReachesTweensAndScenes) {
+  Engine engine;
+  WireToCore(engine);
+  GameCore::Frame::SetTimeScale(0.5f);
+  float v = 0;
+  Platform::Tweening::Tweens::To<float>([&] { return v; }, [&](float x) { v = x; }, 1, 1)
+      ->SetEase(Platform::Tweening::Ease::Linear);
+  engine.Step(0.5f);
+  EXPECT_FLOAT_EQ(v, 0.25f);
+}
+
+// A stand-in for the game's touch dispatcher: world touches only when not over the interface.
+struct WorldTouches : Component {
+  void Update(float) override {
+    auto* e = Engine::Current();
+    if (e->GetInput().TouchCount() == 0) return;
+    const Touch& t = e->GetInput().GetTouch(0);
+    if (t.phase == TouchPhase::Began && !e->IsOverInterface(t.position)) ++began;
+  }
+  int began = 0;
+};
+
+class HeadlessEngineTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineOptions o;
+    o.headless = true;
+    o.width = 540;
+    o.height = 960;
+    engine = std::make_unique<Engine>(o);
+    ASSERT_TRUE(engine->Init());
+    engine->RegisterScene("s", [this](Engine& e, Scene&) {
+      world = e.CreateNode("world")->AddComponent<WorldTouches>();
+      Node* canvas = e.CreateCanvas("canvas");
+      buttonNode = e.CreateNode("button", canvas);
+      buttonNode->Rect().sizeDelta = {400, 200};  // centred: 340..740 x 860..1060 canvas units
+      buttonNode->AddComponent<Image>();
+      button = buttonNode->AddComponent<Button>();
+      button->onClick.AddListener([this] { ++clicks; });
+      button->onPointerDown.AddListener([this] { ++downs; });
+    });
+    engine->LoadSceneNow("s");
+  }
+  void TearDown() override {
+    engine.reset();
+    EngineTest::TearDown();
+  }
+  void Tap(Vector2 reference) {
+    engine->InjectPointer(ScriptEntry::Kind::Down, reference);
+    engine->Step(0.016f);
+    engine->InjectPointer(ScriptEntry::Kind::Up, reference);
+    engine->Step(0.016f);
+  }
+  std::unique_ptr<Engine> engine;
+  WorldTouches* world = nullptr;
+  Node* buttonNode = nullptr;
+  Button* button = nullptr;
+  int clicks = 0, downs = 0;
+};
+
+TEST_F(HeadlessEngineTest, ATouchOnAButtonClicksItAndDoesNotReachTheWorld) {
+  Tap({540, 960});
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(world->began, 0);
+
+  Tap({540, 300});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(world->began, 1);
+
+  // Pressed on the button, released elsewhere: no click.
+  engine->InjectPointer(ScriptEntry::Kind::Down, {540, 960});
+  engine->Step(0.016f);
+  engine->InjectPointer(ScriptEntry::Kind::Move, {540, 300});
+  engine->Step(0.016f);
+  engine->InjectPointer(ScriptEntry::Kind::Up, {540, 300});
+  engine->Step(0.016f);
+  EXPECT_EQ(downs, 2);
+  EXPECT_EQ(clicks, 1);
+
+  button->interactable = false;
+  Tap({540, 960});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(world->began, 1) << "a disabled button still covers the world";
+}
+
+TEST_F(HeadlessEngineTest, CoversGroupsAndOverridingCanvasesDecideWhoIsHit) {
+  Node* canvas = engine->ActiveScene().Find("canvas");
+  Node* cover = engine->CreateNode("cover", canvas);
+  cover->Rect().anchorMin = {0, 0};
+  cover->Rect().anchorMax = {1, 1};
+  cover->Rect().sizeDelta = {0, 0};
+  cover->AddComponent<Image>()->color = {0, 0, 0, 0.5f};
+  Tap({540, 960});
+  EXPECT_EQ(clicks, 0) << "the cover is drawn over the button";
+
+  auto* own = buttonNode->AddComponent<Canvas>();
+  own->overrideSorting = true;
+  own->sortingOrder = 1;
+  Tap({540, 960});
+  EXPECT_EQ(clicks, 1) << "its own canvas lifts the button above the cover";
+
+  auto* group = cover->AddComponent<CanvasGroup>();
+  group->blocksRaycasts = false;
+  own->overrideSorting = false;
+  Tap({540, 960});
+  EXPECT_EQ(clicks, 2) << "a group that does not block lets touches through";
+
+  auto* buttonGroup = buttonNode->AddComponent<CanvasGroup>();
+  buttonGroup->interactable = false;
+  Tap({540, 960});
+  EXPECT_EQ(clicks, 2);
+  EXPECT_FALSE(button->IsInteractable());
+}
+
+TEST_F(HeadlessEngineTest, ScrollViewsDragTheirContentAndCancelTheButtonPress) {
+  Node* canvas = engine->ActiveScene().Find("canvas");
+  buttonNode->SetActive(false);
+  Node* view = engine->CreateNode("view", canvas);
+  view->Rect().sizeDelta = {800, 400};
+  view->AddComponent<Image>();
+  auto* scroll = view->AddComponent<ScrollView>();
+  Node* content = engine->CreateNode("content", view);
+  content->Rect().anchorMin = content->Rect().anchorMax = {0.5f, 1};
+  content->Rect().pivot = {0.5f, 1};
+  content->Rect().sizeDelta = {800, 1000};
+  scroll->content = content;
+  Node* item = engine->CreateNode("item", content);
+  item->Rect().sizeDelta = {200, 100};
+  item->AddComponent<Image>();
+  int itemClicks = 0;
+  item->AddComponent<Button>()->onClick.AddListener([&] { ++itemClicks; });
+  scroll->Clamp();
+  item->Rect().anchoredPosition = {0, 300};  // inside the viewport
+  // The screen is half the reference size.
+  Vector2 centre = Space::CanvasToScreen(item->WorldMatrix().Apply({0, 0}));
+  Vector2 ref{centre.x * 2, centre.y * 2};
+  Tap(ref);
+  EXPECT_EQ(itemClicks, 1);
+
+  engine->InjectPointer(ScriptEntry::Kind::Down, ref);
+  engine->Step(0.016f);
+  engine->InjectPointer(ScriptEntry::Kind::Move, {ref.x, ref.y - 200});
+  engine->Step(0.016f);
+  engine->InjectPointer(ScriptEntry::Kind::Up, {ref.x, ref.y - 200});
+  engine->Step(0.016f);
+  EXPECT_EQ(itemClicks, 1) << "a drag is not a click";
+  EXPECT_NEAR(content->AnchoredPosition().y, 200, 1e-3f) << "dragged up by 200 reference pixels";
+  engine->InjectPointer(ScriptEntry::Kind::Down, ref);
+  engine->Step(0.016f);
+  engine->InjectPointer(ScriptEntry::Kind::Move, {ref.x, ref.y - 1600});
+  engine->Step(0.016f);
+  engine->InjectPointer(ScriptEntry::Kind::Up, {ref.x, ref.y - 1600});
+  engine->Step(0.016f);
+  EXPECT_NEAR(content->AnchoredPosition().y, 600, 1e-3f) << "clamped at the content's end";
+}
+
+TEST_F(HeadlessEngineTest, SortingOrderDecidesWhichSpriteIsOnTop) {
+  buttonNode->SetActive(false);
+  auto makeSprite = [&](Color c, int order) {
+    Platform::PixelImage img(100, 100);
+    for (int i = 0; i < 100 * 100; ++i) {
+      img.rgba[i * 4 + 0] = static_cast<std::uint8_t>(c.r * 255);
+      img.rgba[i * 4 + 1] = static_cast<std::uint8_t>(c.g * 255);
+      img.rgba[i * 4 + 2] = static_cast<std::uint8_t>(c.b * 255);
+      img.rgba[i * 4 + 3] = 255;
+    }
+    auto* sr = engine->CreateNode("sprite")->AddComponent<SpriteRenderer>();
+    sr->sprite = MakeSprite(std::move(img));
+    sr->sortingOrder = order;
+    return sr;
+  };
+  makeSprite({1, 0, 0, 1}, 1);
+  auto* blue = makeSprite({0, 0, 1, 1}, 0);
+  engine->Step(0.016f);
+  auto px = engine->ReadPixels();
+  ASSERT_EQ(px.width, 540);
+  const auto* centre = px.At(270, 480);
+  EXPECT_EQ(centre[0], 255);
+  EXPECT_EQ(centre[2], 0);
+  blue->sortingOrder = 2;
+  blue->color.a = 0.5f;
+  engine->Step(0.016f);
+  px = engine->ReadPixels();
+  EXPECT_NEAR(px.At(270, 480)[0], 128, 2);
+  EXPECT_NEAR(px.At(270, 480)[2], 128, 2);
+  // 1 world unit = 50 px here: a point 40 px off centre is outside the 50 px sprites.
+  EXPECT_NE(px.At(270 + 40, 480)[0], 255);
+}
+
+TEST_F(HeadlessEngineTest, LosingFocusPausesAndRegainingItResumes) {
+  std::vector<bool> seen;
+  engine->hooks.pause = [&](bool p) { seen.push_back(p); };
+  engine->InjectFocus(false);
+  engine->InjectFocus(false);
+  engine->Step(0.016f);
+  engine->InjectFocus(true);
+  engine->Step(0.016f);
+  EXPECT_EQ(seen, (std::vector<bool>{true, false})) << "a repeated focus loss pauses once";
+}
+
+TEST_F(HeadlessEngineTest, LabelsWrapToTheirWidthWhenAsked) {
+  Node* canvas = engine->ActiveScene().Find("canvas");
+  auto makeLabel = [&](bool wrap) {
+    Node* n = engine->CreateNode("label", canvas);
+    n->Rect().sizeDelta = {300, 400};
+    auto* t = n->AddComponent<Text>();
+    t->fontSize = 40;
+    t->wrap = wrap;
+    t->SetText("one two three <b>four</b> five six");
+    return t;
+  };
+  auto* plain = makeLabel(false);
+  auto* wrapped = makeLabel(true);
+  engine->Step(0.016f);
+  float scale = Space::Get().canvasScale;
+  EXPECT_GT(plain->layout.size.x, 300 * scale);
+  EXPECT_LE(wrapped->layout.size.x, 300 * scale);
+  EXPECT_GE(wrapped->layout.size.y, 2 * plain->layout.size.y);
+}
+
+TEST(RichTextTest, ParsesTheSupportedTags) {
+  auto lines = Text::Parse("a<b>b</b><color=#FF0000>c<size=20>d</size></color>\n<i>e", true, 40, false);
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines[0].size(), 4u);
+  EXPECT_EQ(lines[0][0].text, "a");
+  EXPECT_FALSE(lines[0][0].bold);
+  EXPECT_TRUE(lines[0][1].bold);
+  EXPECT_EQ(lines[0][2].text, "c");
+  EXPECT_TRUE(lines[0][2].colored);
+  EXPECT_EQ(lines[0][2].color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(lines[0][3].size, 20);
+  EXPECT_EQ(lines[0][3].color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(lines[1][0].text, "<i>e") << "unknown tags are shown as written";
+  EXPECT_EQ(Text::Parse("<b>x</b>", false, 40, false)[0][0].text, "<b>x</b>");
+  EXPECT_EQ(Text::Parse("<color=#XYZ>x", true, 40, false)[0][0].text, "<color=#XYZ>x");
+}
+
+TEST(ScriptTest, AcceptsTheEntryKindsAndNamesTheBadEntry) {
+  std::string error;
+  auto ok =
+      ParseScript(R"([{"at": 0, "tap": [540, 960]}, {"at": 0.5, "down": [1, 2]}, {"at": 0.5, "move": [3, 4]},
+                            {"at": 1, "up": [3, 4]}, {"at": 2, "key": "Escape"}])",
+                  error);
+  ASSERT_TRUE(ok) << error;
+  ASSERT_EQ(ok->size(), 5u);
+  EXPECT_EQ((*ok)[2].kind, ScriptEntry::Kind::Move);
+  EXPECT_EQ((*ok)[4].key, "Escape");
+
+  struct Bad {
+    const char* json;
+    const char* mentions;
+  };
+  const Bad bad[] = {
+      {"{}", "array"},
+      {"[1,", "not valid JSON"},
+      {R"([{"tap": [1, 2]}])", "entry 0"},
+      {R"([{"at": 0, "tap": [1, 2]}, {"at": -1, "tap": [1, 2]}])", "entry 1"},
+      {R"([{"at": 1, "tap": [1, 2]}, {"at": 0.5, "tap": [1, 2]}])", "time order"},
+      {R"([{"at": 0, "tap": [1]}])", "\"tap\" must be [x, y]"},
+      {R"([{"at": 0, "key": "NoSuchKey"}])", "\"key\""},
+      {R"([{"at": 0}])", "exactly one"},
+      {R"([{"at": 0, "tap": [1, 2], "up": [1, 2]}])", "exactly one"},
+      {R"([{"at": 0, "tap": [1, 2], "wait": 1}])", "unknown field \"wait\""},
+  };
+  for (const auto& b : bad) {
+    error.clear();
+    EXPECT_FALSE(ParseScript(b.json, error)) << b.json;
+    EXPECT_NE(error.find(b.mentions), std::string::npos) << b.json << " -> " << error;
+  }
+}
+
+}  // namespace
