@@ -1,0 +1,452 @@
+#include "app/SimCommand.h"
+
+#include <unistd.h>
+#include <CLI/CLI.hpp>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "core/Locator.h"
+#include "core/SignalHub.h"
+#include "core/TypeName.h"
+#include "hub/GameHub.h"
+#include "persistence/DataSystem.h"
+#include "persistence/IDataSerializer.h"
+#include "persistence/UserData.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "rules/BoardGroups.h"
+#include "rules/BoardSetup.h"
+#include "rules/GameEvents.h"
+#include "rules/GameExecutors.h"
+#include "rules/LevelConfig.h"
+#include "rules/SaveGameFormat.h"
+
+namespace Tessel {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+// Input that cannot be used; the message is the one line for stderr.
+class InputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string Shown(const Json& value) {
+  std::string text = value.dump();
+  if (text.size() > 60) text = text.substr(0, 57) + "...";
+  return text;
+}
+
+Json ReadJsonFile(const std::string& file, std::uintmax_t limit = 16u * 1024u * 1024u) {
+  std::error_code error;
+  if (!fs::is_regular_file(file, error))
+    throw InputError(fmt::format("{}: expected a file, but there is none", file));
+  if (fs::file_size(file, error) > limit)
+    throw InputError(fmt::format("{}: expected a file of at most {} bytes", file, limit));
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in && !in.eof()) throw InputError(fmt::format("{}: expected a readable file", file));
+  try {
+    return Json::parse(text.str());
+  } catch (const Json::parse_error& e) {
+    throw InputError(fmt::format("{}: expected JSON text: {}", file, e.what()));
+  }
+}
+
+int IntIn(const Json& object, const char* key, int min, int max, const std::string& where,
+          std::string_view expected) {
+  const auto it = object.find(key);
+  if (it == object.end())
+    throw InputError(fmt::format("{}: \"{}\": expected {}, but it is missing", where, key, expected));
+  if (it->is_number_integer()) {
+    const auto v = it->get<std::int64_t>();
+    if (v >= min && v <= max) return static_cast<int>(v);
+  }
+  throw InputError(fmt::format("{}: \"{}\": expected {}, found {}", where, key, expected, Shown(*it)));
+}
+
+struct SimAction {
+  enum class Kind { Tap, Rocket, Bomb, Shuffle, ChangeColor, Continue } kind = Kind::Tap;
+  TilePos pos;
+  int newTypeId = 0;
+};
+
+std::vector<SimAction> ParseActions(const std::string& file) {
+  const Json root = ReadJsonFile(file);
+  if (!root.is_array())
+    throw InputError(fmt::format("{}: expected a JSON array of actions, found {}", file, Shown(root)));
+  const std::map<std::string, SimAction::Kind> kinds = {{"tap", SimAction::Kind::Tap},
+                                                        {"rocket", SimAction::Kind::Rocket},
+                                                        {"bomb", SimAction::Kind::Bomb},
+                                                        {"shuffle", SimAction::Kind::Shuffle},
+                                                        {"changeColor", SimAction::Kind::ChangeColor},
+                                                        {"continue", SimAction::Kind::Continue}};
+  std::vector<SimAction> actions;
+  for (std::size_t i = 0; i < root.size(); ++i) {
+    const Json& entry = root[i];
+    const std::string where = fmt::format("{}: entry {}", file, i);
+    if (!entry.is_object())
+      throw InputError(fmt::format("{}: expected an object with a \"type\", found {}", where, Shown(entry)));
+    const auto type = entry.find("type");
+    const char* typesText = R"("tap", "rocket", "bomb", "shuffle", "changeColor" or "continue")";
+    if (type == entry.end())
+      throw InputError(fmt::format("{}: \"type\": expected {}, but it is missing", where, typesText));
+    const auto kind = type->is_string() ? kinds.find(type->get<std::string>()) : kinds.end();
+    if (kind == kinds.end())
+      throw InputError(fmt::format("{}: \"type\": expected {}, found {}", where, typesText, Shown(*type)));
+
+    SimAction action;
+    action.kind = kind->second;
+    if (action.kind != SimAction::Kind::Continue) {
+      // A tap at (-1, -1) is the deselecting tap of a powerup button.
+      const bool tap = action.kind == SimAction::Kind::Tap;
+      const int low = tap ? -1 : 0;
+      const char* colText = tap ? "a column from 0 to 9 (or -1 with row -1)" : "a column from 0 to 9";
+      const char* rowText = tap ? "a row from 0 to 9 (or -1 with col -1)" : "a row from 0 to 9";
+      action.pos.col = IntIn(entry, "col", low, 9, where, colText);
+      action.pos.row = IntIn(entry, "row", low, 9, where, rowText);
+      if ((action.pos.col < 0) != (action.pos.row < 0))
+        throw InputError(fmt::format("{}: \"{}\": expected {}, found -1", where,
+                                     action.pos.col < 0 ? "col" : "row",
+                                     action.pos.col < 0 ? colText : rowText));
+    }
+    if (action.kind == SimAction::Kind::ChangeColor)
+      action.newTypeId = IntIn(entry, "newTypeId", 0, 4, where, "a colour from 0 to 4");
+    actions.push_back(action);
+  }
+  return actions;
+}
+
+BoardSetup::ColourGrid ParseBoard(const std::string& file) {
+  const Json root = ReadJsonFile(file);
+  if (!root.is_object() || !root.contains("tiles"))
+    throw InputError(fmt::format("{}: expected an object {{\"tiles\": [10 columns of 10 cells]}}, found {}",
+                                 file, Shown(root)));
+  const Json& tiles = root["tiles"];
+  if (!tiles.is_array() || tiles.size() != MainGameData::kBoardWidth)
+    throw InputError(fmt::format("{}: tiles: expected 10 columns, found {}", file, Shown(tiles)));
+  BoardSetup::ColourGrid grid;
+  for (int c = 0; c < MainGameData::kBoardWidth; ++c) {
+    const Json& column = tiles[c];
+    if (!column.is_array() || column.size() != MainGameData::kBoardHeight)
+      throw InputError(
+          fmt::format("{}: tiles[{}]: expected a column of 10 cells, found {}", file, c, Shown(column)));
+    for (int r = 0; r < MainGameData::kBoardHeight; ++r) {
+      const Json& cell = column[r];
+      if (cell.is_null()) {
+        grid[c][r] = -1;
+      } else if (cell.is_number_integer() && cell.get<std::int64_t>() >= 0 && cell.get<std::int64_t>() <= 4) {
+        grid[c][r] = cell.get<int>();
+      } else {
+        throw InputError(fmt::format("{}: tiles[{}][{}]: expected a colour from 0 to 4 or null, found {}",
+                                     file, c, r, Shown(cell)));
+      }
+    }
+  }
+  return grid;
+}
+
+fs::path DefaultLevelConfigPath() {
+  std::vector<fs::path> candidates;
+  std::error_code error;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    candidates.push_back(exe.parent_path() / "assets" / LevelConfig::kAssetPath);
+    candidates.push_back(exe.parent_path().parent_path() / "assets" / LevelConfig::kAssetPath);
+  }
+  candidates.push_back(fs::path(TESSEL_SOURCE_DIR) / "assets" / LevelConfig::kAssetPath);
+  for (const auto& path : candidates)
+    if (fs::is_regular_file(path, error)) return path;
+  return candidates.back();
+}
+
+// Events as JSON lines: {"event": "<class>", <its public fields>}.
+struct FieldWriter {
+  Json* json;
+
+  static Json TileJson(const TileRef& tile) {
+    if (!tile) return nullptr;
+    Json t = Json::object();
+    t["id"] = tile->id;
+    t["typeId"] = tile->typeId;
+    t["pos"] = Json{{"col", tile->pos.col}, {"row", tile->pos.row}};
+    return t;
+  }
+  void operator()(const char* key, const TileRef& tile) { (*json)[key] = TileJson(tile); }
+  void operator()(const char* key, const std::vector<TileRef>& tiles) {
+    Json list = Json::array();
+    for (const auto& t : tiles) list.push_back(TileJson(t));
+    (*json)[key] = std::move(list);
+  }
+  void operator()(const char* key, PowerupType type) { (*json)[key] = static_cast<int>(type); }
+  void operator()(const char* key, int value) { (*json)[key] = value; }
+  void operator()(const char* key, bool value) { (*json)[key] = value; }
+};
+
+void WriteLine(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+template <typename E>
+class EventPrinter final : public GameCore::EventHandler<E> {
+ protected:
+  void Handle(const E& event) override {
+    Json line = Json::object();
+    line["event"] = GameCore::TypeName(typeid(E));
+    FieldWriter writer{&line};
+    E::VisitFields(event, writer);
+    WriteLine(line.dump());
+  }
+};
+
+// Stands in for the unlock popup: closing it acknowledges the unlock, as a player would.
+class UnlockAcknowledger final : public GameCore::EventHandler<UnlockItemEvent> {
+ protected:
+  void Handle(const UnlockItemEvent& event) override {
+    UserData& user = *GameCore::Locator<IDataSystem>::Instance()->Get<UserData>();
+    user.powerupUnlocked[event.type] = true;
+    user.Save(true);
+  }
+};
+
+template <typename... E>
+void RegisterPrinters(GameCore::IGameHub& hub) {
+  (hub.Register(std::make_shared<EventPrinter<E>>()), ...);
+}
+
+void RegisterAllPrinters(GameCore::IGameHub& hub) {
+  RegisterPrinters<TapOnTileEvent, UpdateScoreDescriptionEvent, DestroyTilesEvent, UpdateScoreEvent,
+                   MoveTilesEvent, StageClearEvent, CalculateBonusScoreEvent, EndGameEvent, NewStateEvent,
+                   NewGameEvent, UpdateStageEvent, UpdateMatchRecordEvent, UnlockItemEvent,
+                   UpdatePowerupStateEvent, ShowChestEvent, ShowRandomGiftEvent, UpdateCoinEvent,
+                   ChangeColorPowerupEvent, ShuffleBoardPowerupEvent, RocketPowerupEvent, BombPowerupEvent>(
+      hub);
+}
+
+// The services the rules reach through the locator, over a data folder of the run's own.
+class SimWorld {
+ public:
+  SimWorld(const SimOptions& options, LevelConfig levels) {
+    if (options.dataDir.empty()) {
+      std::string pattern = (fs::temp_directory_path() / "tessel-sim-XXXXXX").string();
+      if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
+      _dir = pattern;
+      _ownDir = true;
+    } else {
+      _dir = options.dataDir;
+    }
+    Platform::DataFolder::Set(_dir);
+    if (options.seed)
+      Platform::Random::Seed(*options.seed);
+    else
+      Platform::Random::Seed((static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
+                             std::random_device{}());
+
+    _system = std::make_shared<DataSystem>(_dir);
+    _system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
+    // A tool run survives no power cut worth waiting for.
+    _system->SetSyncWrites(false);
+    _system->Load();
+    GameCore::Locator<IDataSystem>::Set(_system);
+    GameCore::Locator<LevelConfig>::Set(std::make_shared<LevelConfig>(std::move(levels)));
+    RegisterRuleExecutors(hub);
+  }
+
+  ~SimWorld() {
+    GameCore::Locator<IDataSystem>::Set(nullptr);
+    GameCore::Locator<LevelConfig>::Set(nullptr);
+    if (_ownDir) {
+      std::error_code error;
+      fs::remove_all(_dir, error);
+    }
+  }
+
+  UserData& User() { return *_system->Get<UserData>(); }
+  MainGameData& Data() { return *hub.GameData(); }
+
+  GameCore::GameHub<MainGameData> hub;
+
+ private:
+  fs::path _dir;
+  bool _ownDir = false;
+  std::shared_ptr<DataSystem> _system;
+};
+
+LevelConfig LoadLevels(const SimOptions& options) {
+  const fs::path path =
+      options.levelConfig.empty() ? DefaultLevelConfigPath() : fs::path(options.levelConfig);
+  try {
+    return LevelConfig::Load(path);
+  } catch (const LevelConfigError& error) {
+    throw InputError(error.what());
+  }
+}
+
+GameCore::RequestPtr MakeRequest(const SimAction& action, MainGameData& data) {
+  switch (action.kind) {
+    case SimAction::Kind::Tap:
+      return std::make_shared<TapOnTileAction>(action.pos);
+    case SimAction::Kind::Rocket:
+      return std::make_shared<RocketPowerupCommand>(action.pos);
+    case SimAction::Kind::Bomb:
+      return std::make_shared<BombPowerupCommand>(action.pos);
+    case SimAction::Kind::Shuffle:
+      return std::make_shared<ShuffleBoardPowerupCommand>(action.pos);
+    case SimAction::Kind::ChangeColor:
+      return std::make_shared<ChangeColorPowerupCommand>(action.pos, action.newTypeId);
+    case SimAction::Kind::Continue:
+      // The lost-stage continue: back to the stage's starting score, then the stage again.
+      data.score = data.lastScore;
+      return std::make_shared<NewStateCommand>(false);
+  }
+  return nullptr;
+}
+
+int RunReplay(const SimOptions& options) {
+  if (options.mode != "single" && options.mode != "two")
+    throw InputError(fmt::format("--mode: expected \"single\" or \"two\", found \"{}\"", options.mode));
+  LevelConfig levels = LoadLevels(options);
+  const std::vector<SimAction> actions = ParseActions(options.actions);
+  std::optional<BoardSetup::ColourGrid> board;
+  if (!options.board.empty()) board = ParseBoard(options.board);
+
+  SimWorld world(options, std::move(levels));
+  world.User().isSingleTap = options.mode == "single";
+  world.User().Save(true);
+  RegisterAllPrinters(world.hub);
+
+  auto settings = std::make_shared<SerializerSettings>();
+  world.hub.EnqueueEndTurn(std::make_shared<CheckShowRandomGiftAction>());
+  world.hub.EnqueueEndTurn(std::make_shared<SaveGameAction>(settings, "SaveGame.data", true));
+  world.hub.EnqueueEndTurn(std::make_shared<LogBoardAction>());
+  world.hub.Process(std::make_shared<NewGameAction>());
+  if (board) BoardSetup::Fill(world.Data(), *board);
+
+  for (const SimAction& action : actions) {
+    const auto result = world.hub.Process(MakeRequest(action, world.Data()));
+    WriteLine(Json{{"result", {{"isValid", result.isValid}}}}.dump());
+  }
+  WriteLine("{\"final\":" + SaveGameFormat::Serialize(world.Data(), *settings) + "}");
+  std::fflush(stdout);
+  return 0;
+}
+
+// Greedy takes the largest group, ties to the first found column by column; random takes any
+// group, all equally likely.
+std::optional<TilePos> ChooseGroup(const MainGameData& data, bool greedy) {
+  if (greedy) {
+    const auto best = BoardGroups::Largest(data);
+    return best ? std::optional<TilePos>(best->first) : std::nullopt;
+  }
+  const auto groups = BoardGroups::FindAll(data);
+  if (groups.empty()) return std::nullopt;
+  return groups[Platform::Random::Range(0, static_cast<int>(groups.size()))].first;
+}
+
+int RunMatches(const SimOptions& options) {
+  if (*options.matches < 1)
+    throw InputError(fmt::format("--matches: expected 1 or more, found {}", *options.matches));
+  if (options.policy != "greedy" && options.policy != "random")
+    throw InputError(
+        fmt::format("--policy: expected \"greedy\" or \"random\", found \"{}\"", options.policy));
+  const bool greedy = options.policy == "greedy";
+  SimWorld world(options, LoadLevels(options));
+  world.User().isSingleTap = true;
+  world.hub.Register(std::make_shared<UnlockAcknowledger>());
+  // Saving and logging every turn would measure the disk, not the rules.
+  world.hub.EnqueueEndTurn(std::make_shared<CheckShowRandomGiftAction>());
+
+  std::map<int, int> stages;
+  long long turns = 0, totalScore = 0;
+  int maxScore = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int m = 0; m < *options.matches; ++m) {
+    world.hub.Process(std::make_shared<NewGameAction>());
+    while (world.Data().GameState() != GameCore::GameState::Ended) {
+      const auto cell = ChooseGroup(world.Data(), greedy);
+      // Cannot happen after a finished turn: a board without a group ends the stage at once.
+      if (!cell) throw std::logic_error("a board without groups is still in play");
+      world.hub.Process(std::make_shared<TapOnTileAction>(*cell));
+      ++turns;
+    }
+    ++stages[world.Data().stage];
+    totalScore += world.Data().score;
+    maxScore = std::max(maxScore, world.Data().score);
+    GameCore::SignalHub::ClearAll();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  Json histogram = Json::object();
+  for (auto [stage, count] : stages) histogram[std::to_string(stage)] = count;
+  Json summary = Json::object();
+  summary["matches"] = *options.matches;
+  summary["policy"] = options.policy;
+  if (options.seed) summary["seed"] = *options.seed;
+  summary["stageReached"] = std::move(histogram);
+  summary["meanScore"] = static_cast<double>(totalScore) / *options.matches;
+  summary["maxScore"] = maxScore;
+  summary["turns"] = turns;
+  summary["turnsPerSecond"] = seconds > 0 ? static_cast<double>(turns) / seconds : 0.0;
+  WriteLine(summary.dump());
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+CLI::App* AddSimCommand(CLI::App& app, SimOptions& options) {
+  CLI::App* sim = app.add_subcommand("sim", "Run the board rules without the engine (replays, tuning, bots)");
+  sim->add_option("--data-dir", options.dataDir, "Data folder (default: a new temporary folder)");
+  sim->add_option("--level-config", options.levelConfig, "Stage tuning file (default: the shipped one)");
+  sim->add_option("--seed", options.seed, "Seed of the random source");
+  sim->add_option("--log-level", options.logLevel, "debug, info, warning, error or off (default: warning)");
+  sim->add_option("--actions", options.actions, "JSON array of actions to replay");
+  sim->add_option("--board", options.board, "JSON {\"tiles\": ...} replacing the dealt board");
+  sim->add_option("--mode", options.mode, "single or two (taps to remove a group)");
+  sim->add_option("--matches", options.matches, "Play this many whole matches");
+  sim->add_option("--policy", options.policy, "greedy or random");
+  return sim;
+}
+
+int RunSimCommand(const SimOptions& options) {
+  try {
+    const auto level = Platform::Log::ParseLevel(options.logLevel);
+    if (!level)
+      throw InputError(fmt::format("--log-level: expected debug, info, warning, error or off, found \"{}\"",
+                                   options.logLevel));
+    Platform::Log::SetLevel(*level);
+    if (options.actions.empty() == !options.matches.has_value())
+      throw InputError("sim: expected exactly one of --actions FILE or --matches M");
+    if (options.matches && (!options.board.empty()))
+      throw InputError("--board: expected only with --actions");
+    return options.matches ? RunMatches(options) : RunReplay(options);
+  } catch (const InputError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 2;
+  } catch (const std::exception& error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "sim failed: %s\n", error.what());
+    return 1;
+  }
+}
+
+}  // namespace Tessel

@@ -1,0 +1,159 @@
+#include <algorithm>
+
+#include "platform/fs/FileSystem.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "rules/GameEvents.h"
+#include "rules/GameExecutors.h"
+#include "rules/GameUtils.h"
+#include "rules/RuleServices.h"
+
+namespace Tessel {
+namespace {
+
+constexpr std::size_t kMaxMatchRecords = 5;
+
+void SortRecords(UserData& user) {
+  std::stable_sort(user.matchRecords.begin(), user.matchRecords.end(),
+                   [](const MatchRecord& a, const MatchRecord& b) { return a.score > b.score; });
+}
+
+void StopPlaying(UserData& user) {
+  if (MatchRecord* playing = user.PlayingMatchRecord()) playing->isPlaying = false;
+}
+
+void RaiseStartEvents(GameCore::IDataSource& source, int score) {
+  source.AddEvent(UpdateScoreEvent(0, score, true));
+  source.AddEvent(UpdatePowerupStateEvent(false));
+  source.AddEvent(UpdateStageEvent{});
+  source.AddEvent(UpdateCoinEvent{});
+  source.AddEvent(UpdateScoreDescriptionEvent(0));
+  source.AddEvent(NewGameEvent{});
+}
+
+}  // namespace
+
+std::filesystem::path LoadGameAction::FilePath() const { return Platform::DataFolder::Get() / fileName; }
+
+SaveGameAction::SaveGameAction(SerializerSettingsPtr settings, const std::string& fileName,
+                               bool deleteWhenEnded)
+    : filePath(Platform::DataFolder::Get() / fileName),
+      deleteWhenEnded(deleteWhenEnded),
+      settings(std::move(settings)) {}
+
+std::shared_ptr<MainGameData> NewGameActionExecutor::NewMatchData() {
+  auto data = std::make_shared<MainGameData>();
+  GameUtils::RandomTiles(*data);
+  for (int colour = 0; colour < 5; ++colour) data->sprIndice[colour] = Platform::Random::Range(0, 5);
+  data->SetGameState(GameCore::GameState::Playing);
+  return data;
+}
+
+bool NewGameActionExecutor::Execute(const NewGameAction& /*request*/) {
+  DataSource()->ReplaceGameData(NewMatchData());
+  RaiseStartEvents(*DataSource(), 0);
+
+  UserData& user = RuleServices::PlayerRecord();
+  StopPlaying(user);
+  while (user.matchRecords.size() >= kMaxMatchRecords) user.matchRecords.pop_back();
+  user.matchRecords.push_back(MatchRecord{0, 0, true});
+  SortRecords(user);
+  user.Save(true);
+  return true;
+}
+
+void NewCustomGameActionExecutor::CreateMatchRecord(UserData& user, const MatchRecord& record) {
+  auto& records = user.matchRecords;
+  // The cache may hand over the list's own entry or a copy of it; a copy names the first entry
+  // with its stage and score that is not already the playing one.
+  auto it = std::find_if(records.begin(), records.end(), [&](const MatchRecord& r) { return &r == &record; });
+  auto same = [&](bool playing) {
+    return std::find_if(records.begin(), records.end(), [&](const MatchRecord& r) {
+      return r.isPlaying == playing && r.stage == record.stage && r.score == record.score;
+    });
+  };
+  if (it == records.end()) it = same(false);
+  if (it == records.end()) it = same(true);
+  StopPlaying(user);
+  if (it != records.end()) {
+    it->isPlaying = true;
+  } else {
+    // The list changed since the record was chosen: keep the match as a record of its own.
+    while (records.size() >= kMaxMatchRecords) records.pop_back();
+    records.push_back(MatchRecord{record.stage, record.score, true});
+    SortRecords(user);
+  }
+  user.Save(true);
+}
+
+bool NewCustomGameActionExecutor::Execute(const NewCustomGameAction& request) {
+  if (!request.record) return false;
+  const MatchRecord record = *request.record;
+  auto data = NewGameActionExecutor::NewMatchData();
+  data->stage = std::max(0, record.stage);
+  data->score = record.score;
+  data->lastScore = record.score;
+  DataSource()->ReplaceGameData(std::move(data));
+  RaiseStartEvents(*DataSource(), record.score);
+  CreateMatchRecord(RuleServices::PlayerRecord(), *request.record);
+  return true;
+}
+
+namespace SaveGameLoading {
+
+std::optional<std::string> ReadText(const std::filesystem::path& path) {
+  return Platform::ReadFileBounded(path, Platform::kDefaultReadLimit, false);
+}
+
+void SetAside(const std::filesystem::path& path, std::string_view reason) {
+  std::filesystem::path bad = path;
+  bad += ".bad";
+  std::error_code error;
+  std::filesystem::rename(path, bad, error);
+  if (error) {
+    Platform::Log::Warning("Saved match {} is unusable ({}); it could not be kept as {}: {}", path.string(),
+                           reason, bad.string(), error.message());
+    Platform::DeleteFile(path);
+    return;
+  }
+  Platform::Log::Warning("Saved match {} is unusable ({}); kept as {}, a new match starts", path.string(),
+                         reason, bad.string());
+}
+
+}  // namespace SaveGameLoading
+
+bool RemapDataActionExecutor::Execute(const RemapDataAction& /*request*/) {
+  const MainGameData& data = RuleServices::GameData(*DataSource());
+  auto& source = *DataSource();
+  source.AddEvent(UpdateScoreEvent(0, data.score, false));
+  source.AddEvent(UpdateStageEvent{});
+  source.AddEvent(UpdateCoinEvent{});
+  source.AddEvent(UpdatePowerupStateEvent(false));
+  source.AddEvent(UpdateScoreDescriptionEvent(0));
+  source.AddEvent(NewGameEvent{});
+  if (data.isStageClear) source.AddEvent(StageClearEvent(true, false));
+  return true;
+}
+
+bool SaveGameActionExecutor::Execute(const SaveGameAction& request) {
+  const MainGameData& data = RuleServices::GameData(*DataSource());
+  if (data.GameState() == GameCore::GameState::Ended && request.deleteWhenEnded) {
+    Platform::DeleteFile(request.filePath);
+    return true;
+  }
+  if (!DataSource()->DataChanged()) return true;
+  // A failed write is logged by AtomicWrite and leaves the previous file whole.
+  Platform::AtomicWrite(
+      request.filePath,
+      SaveGameFormat::Serialize(data, request.settings ? *request.settings : SerializerSettings{}));
+  return true;
+}
+
+bool LogBoardActionExecutor::Execute(const LogBoardAction& /*request*/) {
+  if (!DataSource()->DataChanged()) return true;
+  const MainGameData& data = RuleServices::GameData(*DataSource());
+  Platform::Log::Info("v{} \n{}", data.Version(), SaveGameFormat::BoardText(data));
+  return true;
+}
+
+}  // namespace Tessel

@@ -1,0 +1,186 @@
+#include <vector>
+
+#include "core/SignalHub.h"
+#include "platform/random/Random.h"
+#include "rules/GameEvents.h"
+#include "rules/GameExecutors.h"
+#include "rules/GameSignals.h"
+#include "rules/GameUtils.h"
+#include "rules/RuleServices.h"
+
+namespace Tessel {
+namespace {
+
+constexpr int kW = MainGameData::kBoardWidth;
+constexpr int kH = MainGameData::kBoardHeight;
+
+bool IsSameType(const MainGameData& data, const Tile& tile, int c, int r) {
+  if (!GameUtils::IsValidIndex(c, r)) return false;
+  const TileRef& other = data.tiles[c][r];
+  return other && other->typeId == tile.typeId;
+}
+
+}  // namespace
+
+bool CheckStageClearActionExecutor::Execute(const CheckStageClearAction& /*request*/) {
+  MainGameData& data = RuleServices::GameData(*DataSource());
+  if (data.isStageClear) return true;
+  if (data.score < RuleServices::Levels().GetTargetPoint(data.stage)) return true;
+  data.isStageClear = true;
+  DataSource()->AddEvent(StageClearEvent(true, true));
+  return true;
+}
+
+bool CheckEndStateActionExecutor::HasMove(const MainGameData& data) {
+  for (int c = 0; c < kW; ++c)
+    for (int r = 0; r < kH; ++r) {
+      const TileRef& tile = data.tiles[c][r];
+      if (!tile) continue;
+      if (IsSameType(data, *tile, c - 1, r) || IsSameType(data, *tile, c + 1, r) ||
+          IsSameType(data, *tile, c, r - 1) || IsSameType(data, *tile, c, r + 1))
+        return true;
+    }
+  return false;
+}
+
+bool CheckEndStateActionExecutor::Execute(const CheckEndStateAction& /*request*/) {
+  if (!HasMove(RuleServices::GameData(*DataSource())))
+    DataSource()->Enqueue(std::make_shared<CalculateBonusScoreCommand>());
+  return true;
+}
+
+int CalculateBonusScoreCommandExecutor::Bonus(int remainingTiles) {
+  return 2000 - 20 * remainingTiles * remainingTiles;
+}
+
+bool CalculateBonusScoreCommandExecutor::Execute(const CalculateBonusScoreCommand& /*request*/) {
+  MainGameData& data = RuleServices::GameData(*DataSource());
+  std::vector<TileRef> remaining;
+  for (int c = 0; c < kW; ++c)
+    for (int r = 0; r < kH; ++r)
+      if (data.tiles[c][r]) remaining.push_back(data.tiles[c][r]);
+
+  const int bonus = Bonus(static_cast<int>(remaining.size()));
+  const int old = data.score;
+  if (bonus > 0) data.score += bonus;
+  DataSource()->AddEvent(CalculateBonusScoreEvent(std::move(remaining), old));
+
+  const int target = RuleServices::Levels().GetTargetPoint(data.stage);
+  if (data.score >= target) {
+    DataSource()->Enqueue(std::make_shared<NewStateCommand>());
+    return true;
+  }
+
+  data.SetGameState(GameCore::GameState::Ended);
+  DataSource()->AddEvent(EndGameEvent(data.score, target));
+  UserData& user = RuleServices::PlayerRecord();
+  if (user.highscore < data.score) {
+    user.highscore = data.score;
+    user.Save(true);
+    GameCore::SignalHub::Fire(HighScoreUpdatedSignal{});
+  }
+  return true;
+}
+
+PowerupType NewStateCommandExecutor::GetUnlockPowerupType(UserData& user, const LevelConfig& config,
+                                                          int stage) {
+  ++user.totalPlayedStage;
+  auto due = [&](PowerupType type, int unlockStage) {
+    const auto it = user.powerupUnlocked.find(type);
+    const bool unlocked = it != user.powerupUnlocked.end() && it->second;
+    return !unlocked && stage == unlockStage;
+  };
+  if (due(PowerupType::ChangeColor, config.stageUnlockChangeColor)) return PowerupType::ChangeColor;
+  if (due(PowerupType::Shuffle, config.stageUnlockShuffle)) return PowerupType::Shuffle;
+  if (due(PowerupType::Rocket, config.stageUnlockRocket)) return PowerupType::Rocket;
+  if (due(PowerupType::Bomb, config.stageUnlockBomb)) return PowerupType::Bomb;
+  return PowerupType::None;
+}
+
+void NewStateCommandExecutor::GenerateChangeColorTutorialBoard(MainGameData& data) {
+  std::vector<TileRef> pool;
+  pool.reserve(kW * kH);
+  for (int t = 0; t < 5; ++t)
+    for (int i = 0; i < 20; ++i) pool.push_back(std::make_shared<Tile>(t * 20 + i, t));
+  for (auto& column : data.tiles) column.fill(nullptr);
+
+  auto place = [&](std::size_t index, int c, int r) {
+    TileRef tile = pool[index];
+    pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(index));
+    tile->pos = TilePos(c, r);
+    data.tiles[c][r] = std::move(tile);
+  };
+  for (TilePos p : {TilePos(2, 2), TilePos(3, 2), TilePos(4, 2), TilePos(2, 3), TilePos(3, 3), TilePos(4, 3)})
+    place(0, p.col, p.row);
+  place(pool.size() - 1, 5, 3);
+  for (TilePos p : {TilePos(6, 3), TilePos(7, 3), TilePos(8, 3), TilePos(6, 4), TilePos(7, 4), TilePos(8, 4)})
+    place(0, p.col, p.row);
+
+  for (int c = 0; c < kW; ++c)
+    for (int r = 0; r < kH; ++r)
+      if (!data.tiles[c][r])
+        place(static_cast<std::size_t>(Platform::Random::Range(0, static_cast<int>(pool.size()))), c, r);
+}
+
+bool NewStateCommandExecutor::Execute(const NewStateCommand& request) {
+  MainGameData& data = RuleServices::GameData(*DataSource());
+  UserData& user = RuleServices::PlayerRecord();
+  if (request.advanceStage) {
+    data.turn = 0;
+    data.lastScore = data.score;
+    ++data.stage;
+    GameCore::SignalHub::Fire(NewStageSignal(data.stage));
+  }
+  data.SetGameState(GameCore::GameState::Playing);
+  data.isStageClear = false;
+  if (user.maxStage < data.stage) user.maxStage = data.stage;
+
+  const PowerupType unlock = GetUnlockPowerupType(user, RuleServices::Levels(), data.stage);
+  if (unlock == PowerupType::ChangeColor)
+    GenerateChangeColorTutorialBoard(data);
+  else
+    GameUtils::RandomTiles(data);
+
+  auto& source = *DataSource();
+  source.AddEvent(StageClearEvent(false, true));
+  source.AddEvent(NewGameEvent{});
+  source.AddEvent(NewStateEvent{});
+  source.AddEvent(UpdateStageEvent{});
+  source.AddEvent(UpdateMatchRecordEvent{});
+  source.Enqueue(std::make_shared<CheckShowChestAction>());
+  if (unlock != PowerupType::None) {
+    source.AddEvent(UnlockItemEvent(unlock));
+    source.AddEvent(UpdatePowerupStateEvent(false));
+  }
+  user.Save(true);
+  return true;
+}
+
+bool CheckShowChestActionExecutor::Execute(const CheckShowChestAction& /*request*/) {
+  const MainGameData& data = RuleServices::GameData(*DataSource());
+  const LevelRewardConfig next =
+      RuleServices::Levels().GetNextReward(RuleServices::PlayerRecord().lastReceivedRewardStage);
+  if (next.stage <= data.stage) DataSource()->AddEvent(ShowChestEvent{});
+  return true;
+}
+
+bool CheckShowRandomGiftActionExecutor::Execute(const CheckShowRandomGiftAction& /*request*/) {
+  MainGameData& data = RuleServices::GameData(*DataSource());
+  if (DataSource()->DataChanged()) ++data.turn;
+
+  UserData& user = RuleServices::PlayerRecord();
+  const RandomRewardConfig& gift = RuleServices::Levels().randomRewardConfig;
+  if (!user.unlockedRandomGift) {
+    if (data.stage >= gift.stageUnlock) {
+      user.unlockedRandomGift = true;
+      user.Save(true);
+    }
+    if (!user.unlockedRandomGift) return true;
+  }
+  if (data.turn != gift.requireEndTurn || data.isShowRandomGift) return true;
+  if (Platform::Random::Value() <= gift.ratePerStage) DataSource()->AddEvent(ShowRandomGiftEvent{});
+  data.isShowRandomGift = true;
+  return true;
+}
+
+}  // namespace Tessel
