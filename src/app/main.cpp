@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/AssetsCommand.h"
+#include "app/PlayMode.h"
+#include "app/SimCommand.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 
 int main(int argc, char** argv) {
@@ -12,7 +16,18 @@ int main(int argc, char** argv) {
   std::string logLevel = "info";
   app.add_option("--data-dir", dataDir, "Folder for saved games, records, preferences and logs");
   app.add_option("--log-level", logLevel, "debug, info, warning, error or off");
+  Tessel::PlayOptions play;
+  Tessel::AddPlayOptions(app, play);
+  Tessel::SimOptions sim;
+  CLI::App* simCommand = Tessel::AddSimCommand(app, sim);
+  std::string assetsOut;
+  CLI::App* assetsCommand =
+      app.add_subcommand("assets", "Export every generated image as PNG and sound as WAV");
+  assetsCommand->add_option("--out", assetsOut, "Folder to write into")->required();
   CLI11_PARSE(app, argc, argv);
+
+  // The rules alone: its own data folder and log level.
+  if (*simCommand) return Tessel::RunSimCommand(sim);
 
   auto level = Platform::Log::ParseLevel(logLevel);
   if (!level) {
@@ -20,6 +35,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   Platform::Log::SetLevel(*level);
+  if (*assetsCommand) return Tessel::RunAssetsCommand(assetsOut);
+
+  if (!dataDir.empty()) Platform::DataFolder::Set(dataDir);
+  Platform::Log::AttachFile(Platform::DataFolder::Get());
   Platform::Log::Info("Tessel {}", TESSEL_VERSION);
-  return EXIT_SUCCESS;
+  return Tessel::RunPlay(play);
 }

@@ -1,0 +1,62 @@
+#include "app/AssetsCommand.h"
+
+#include <cstdlib>
+#include <future>
+#include <vector>
+
+#include "platform/art/ArtExport.h"
+#include "platform/art/Png.h"
+#include "platform/audio/AudioList.h"
+#include "platform/audio/Wav.h"
+#include "platform/audio/Waveform.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/log/Log.h"
+
+namespace Tessel {
+
+namespace {
+
+std::filesystem::path ConfigFolder() {
+  if (const char* dir = std::getenv("TESSEL_ASSETS_DIR")) return std::filesystem::path(dir) / "config";
+  if (Platform::IsFolder("assets/config")) return "assets/config";
+  return std::filesystem::path(TESSEL_SOURCE_DIR) / "assets/config";
+}
+
+}  // namespace
+
+int RunAssetsCommand(const std::filesystem::path& outDir) {
+  const auto config = ConfigFolder();
+  int failed = 0;
+  try {
+    if (!Platform::CreateFolders(outDir)) {
+      Platform::Log::Error("Can not create {}", outDir.string());
+      return 1;
+    }
+    auto art = Platform::Art::GenerateArt(Platform::Art::LoadTileArtParams(config / "tile_themes.json"),
+                                          Platform::Art::LoadUiArtParams(config / "ui_art.json"));
+    failed += Platform::Art::ExportImages(art, outDir);
+    auto sounds =
+        Platform::Audio::BuildAudioList(Platform::Audio::LoadAudioListParams(config / "audio_list.json"));
+    std::vector<std::future<int>> writes;
+    for (const auto& info : sounds.audioInfos)
+      for (const auto& clip : info.clips)
+        writes.push_back(std::async(std::launch::async, [clip, &outDir] {
+          int bad = !Platform::Audio::SaveWav(*clip, outDir / "sounds" / (clip->name + ".wav"));
+          bad += !Platform::Art::SavePng(Platform::Audio::WaveformImage(*clip),
+                                         outDir / "sounds" / (clip->name + ".png"));
+          return bad;
+        }));
+    for (auto& w : writes) failed += w.get();
+  } catch (const std::exception& e) {
+    Platform::Log::Error("{}", e.what());
+    return 1;
+  }
+  if (failed > 0) {
+    Platform::Log::Error("{} asset files could not be written to {}", failed, outDir.string());
+    return 2;
+  }
+  Platform::Log::Info("Assets written to {}", outDir.string());
+  return 0;
+}
+
+}  // namespace Tessel

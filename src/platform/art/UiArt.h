@@ -1,0 +1,36 @@
+#pragma once
+
+// Interface art drawn at start-up: panels, popups, buttons, icons, chest, gift, wheel, rocket, bomb,
+// cover and background.
+
+#include <string_view>
+#include <vector>
+
+#include "platform/art/ArtConfig.h"
+#include "platform/art/TileArt.h"
+
+namespace Platform::Art {
+
+struct UiArt {
+  std::vector<ArtImage> images;  // named "ui/<name>"
+
+  // By short name ("coin") or full name ("ui/coin"); nullptr when there is none.
+  const ArtImage* Find(std::string_view name) const;
+  // As Find; throws std::out_of_range naming the image when there is none.
+  const ArtImage& Get(std::string_view name) const;
+};
+
+// Every image name GenerateUi makes, wheel segments excepted ("wheel_segment_<i>").
+const std::vector<std::string_view>& UiImageNames();
+
+UiArt GenerateUi(const UiArtParams& params, float scale = 1, int supersample = 4);
+
+struct GeneratedArt {
+  TileRendererConfig tiles;
+  UiArt ui;
+};
+
+// All of it, drawn in parallel.
+GeneratedArt GenerateArt(const TileArtParams& tiles, const UiArtParams& ui, float scale = 1);
+
+}  // namespace Platform::Art

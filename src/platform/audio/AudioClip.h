@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Platform::Audio {
+
+inline constexpr int kSampleRate = 44100;
+
+// Mono PCM, samples in -1..1.
+struct AudioClip {
+  std::string name;
+  int sampleRate = kSampleRate;
+  std::vector<float> samples;
+
+  float Seconds() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0; }
+};
+
+using ClipRef = std::shared_ptr<const AudioClip>;
+
+struct Levels {
+  float peak = 0;
+  float rms = 0;
+};
+Levels Measure(const AudioClip& clip);
+
+}  // namespace Platform::Audio

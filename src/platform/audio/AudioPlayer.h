@@ -1,0 +1,38 @@
+#pragma once
+
+// Audio playback: effects as one-shots on free channels (so they overlap) and one looping music
+// track with volume, pause and resume.
+
+#include <memory>
+
+#include "platform/audio/AudioClip.h"
+
+namespace Platform::Audio {
+
+class IAudioPlayer {
+ public:
+  virtual ~IAudioPlayer() = default;
+
+  // False (logged) when there is no audio device; every other call is then a no-op.
+  virtual bool IsOpen() const = 0;
+
+  virtual void PlayOneShot(const ClipRef& clip) = 0;
+  // Number of effects still sounding.
+  virtual int PlayingEffects() const = 0;
+
+  // Puts a clip on the music player, stopped; it plays from its start on the next PlayMusic.
+  virtual void SetMusic(const ClipRef& clip, bool loop) = 0;
+  virtual ClipRef Music() const = 0;
+  // Starts the music, or resumes it where it was paused.
+  virtual void PlayMusic() = 0;
+  virtual void PauseMusic() = 0;
+  virtual bool IsMusicPlaying() const = 0;
+  virtual void SetMusicVolume(float volume) = 0;  // 0..1
+  virtual float MusicVolume() const = 0;
+};
+
+// SDL2_mixer. Headless runs ask for SDL's dummy driver (as does SDL_AUDIODRIVER=dummy); a machine
+// without a usable device falls back to it too, so playback state still works, silently.
+std::unique_ptr<IAudioPlayer> CreateMixerAudioPlayer(bool headless = false);
+
+}  // namespace Platform::Audio

@@ -1,0 +1,143 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/audio/AudioPlayer.h"
+#include "platform/audio/Wav.h"
+#include "platform/log/Log.h"
+
+namespace Platform::Audio {
+
+namespace {
+
+constexpr int kMusicChannel = 0;
+constexpr int kChannels = 24;
+
+class MixerAudioPlayer final : public IAudioPlayer {
+ public:
+  explicit MixerAudioPlayer(bool headless) {
+    if (headless) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!Open()) {
+      Log::Warning("No audio device ({}); sounds are muted", Mix_GetError());
+      SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+      if (!Open()) {
+        Log::Warning("No audio: {}", Mix_GetError());
+        return;
+      }
+    }
+    _open = true;
+    Mix_AllocateChannels(kChannels);
+    // Music keeps a channel of its own, so effects never cut it off.
+    Mix_ReserveChannels(1);
+  }
+
+  ~MixerAudioPlayer() override {
+    if (!_open) return;
+    Mix_HaltChannel(-1);
+    for (auto& [clip, entry] : _chunks) Mix_FreeChunk(entry.chunk);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  bool IsOpen() const override { return _open; }
+
+  void PlayOneShot(const ClipRef& clip) override {
+    if (!_open || !clip) return;
+    if (Mix_Chunk* chunk = ChunkOf(clip)) {
+      if (Mix_PlayChannel(-1, chunk, 0) < 0) Log::Warning("No free channel for {}", clip->name);
+    }
+  }
+
+  int PlayingEffects() const override {
+    if (!_open) return 0;
+    int n = 0;
+    for (int ch = 0; ch < kChannels; ++ch)
+      if (ch != kMusicChannel && Mix_Playing(ch)) ++n;
+    return n;
+  }
+
+  void SetMusic(const ClipRef& clip, bool loop) override {
+    _music = clip;
+    _loop = loop;
+    if (_open) Mix_HaltChannel(kMusicChannel);
+    _paused = false;
+  }
+
+  ClipRef Music() const override { return _music; }
+
+  void PlayMusic() override {
+    if (!_open || !_music) return;
+    if (_paused && Mix_Playing(kMusicChannel)) {
+      Mix_Resume(kMusicChannel);
+    } else if (!Mix_Playing(kMusicChannel)) {
+      if (Mix_Chunk* chunk = ChunkOf(_music)) Mix_PlayChannel(kMusicChannel, chunk, _loop ? -1 : 0);
+    }
+    _paused = false;
+    ApplyVolume();
+  }
+
+  void PauseMusic() override {
+    if (!_open || !Mix_Playing(kMusicChannel)) return;
+    Mix_Pause(kMusicChannel);
+    _paused = true;
+  }
+
+  bool IsMusicPlaying() const override {
+    return _open && Mix_Playing(kMusicChannel) && !Mix_Paused(kMusicChannel);
+  }
+
+  void SetMusicVolume(float volume) override {
+    _volume = std::clamp(volume, 0.f, 1.f);
+    ApplyVolume();
+  }
+
+  float MusicVolume() const override { return _volume; }
+
+ private:
+  static bool Open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024) == 0) return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+
+  struct Entry {
+    ClipRef clip;  // keeps the key alive
+    Mix_Chunk* chunk;
+  };
+
+  void ApplyVolume() {
+    if (_open) Mix_Volume(kMusicChannel, static_cast<int>(_volume * MIX_MAX_VOLUME + 0.5f));
+  }
+
+  Mix_Chunk* ChunkOf(const ClipRef& clip) {
+    auto it = _chunks.find(clip.get());
+    if (it != _chunks.end()) return it->second.chunk;
+    // Through WAV, so that SDL converts to whatever format the device opened with.
+    std::string wav = EncodeWav(*clip);
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+    if (!chunk) {
+      Log::Warning("Can not load clip {}: {}", clip->name, Mix_GetError());
+      return nullptr;
+    }
+    _chunks.emplace(clip.get(), Entry{clip, chunk});
+    return chunk;
+  }
+
+  bool _open = false;
+  ClipRef _music;
+  bool _loop = true;
+  bool _paused = false;
+  float _volume = 1;
+  std::map<const AudioClip*, Entry> _chunks;
+};
+
+}  // namespace
+
+std::unique_ptr<IAudioPlayer> CreateMixerAudioPlayer(bool headless) {
+  return std::make_unique<MixerAudioPlayer>(headless);
+}
+
+}  // namespace Platform::Audio
