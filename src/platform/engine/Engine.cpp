@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <thread>
@@ -897,8 +898,13 @@ void Engine::BuildDrawList(std::vector<DrawItem>& out, bool forHit) {
   };
   std::stable_sort(world.begin(), world.end(), bySort);
   std::stable_sort(ui.begin(), ui.end(), bySort);
-  out = std::move(world);
-  out.insert(out.end(), std::make_move_iterator(ui.begin()), std::make_move_iterator(ui.end()));
+  // One order for both: a sprite above the interface's order draws over it (a tile lifted above the
+  // cover); at equal order the interface stays on top.
+  out.clear();
+  out.reserve(world.size() + ui.size());
+  std::merge(std::make_move_iterator(world.begin()), std::make_move_iterator(world.end()),
+             std::make_move_iterator(ui.begin()), std::make_move_iterator(ui.end()), std::back_inserter(out),
+             [](const DrawItem& a, const DrawItem& b) { return a.order < b.order; });
 }
 
 Node* Engine::InterfaceHit(Vector2 screen) {
