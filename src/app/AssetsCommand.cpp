@@ -9,6 +9,7 @@
 #include "platform/audio/AudioList.h"
 #include "platform/audio/Wav.h"
 #include "platform/audio/Waveform.h"
+#include "platform/fs/AssetsFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 
@@ -16,11 +17,7 @@ namespace Tessel {
 
 namespace {
 
-std::filesystem::path ConfigFolder() {
-  if (const char* dir = std::getenv("TESSEL_ASSETS_DIR")) return std::filesystem::path(dir) / "config";
-  if (Platform::IsFolder("assets/config")) return "assets/config";
-  return std::filesystem::path(TESSEL_SOURCE_DIR) / "assets/config";
-}
+std::filesystem::path ConfigFolder() { return Platform::AssetsFolder() / "config"; }
 
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include "persistence/DataSystem.h"
 #include "persistence/IDataSerializer.h"
 #include "persistence/UserData.h"
+#include "platform/fs/AssetsFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
@@ -164,19 +165,7 @@ BoardSetup::ColourGrid ParseBoard(const std::string& file) {
   return grid;
 }
 
-fs::path DefaultLevelConfigPath() {
-  std::vector<fs::path> candidates;
-  std::error_code error;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    candidates.push_back(exe.parent_path() / "assets" / LevelConfig::kAssetPath);
-    candidates.push_back(exe.parent_path().parent_path() / "assets" / LevelConfig::kAssetPath);
-  }
-  candidates.push_back(fs::path(TESSEL_SOURCE_DIR) / "assets" / LevelConfig::kAssetPath);
-  for (const auto& path : candidates)
-    if (fs::is_regular_file(path, error)) return path;
-  return candidates.back();
-}
+fs::path DefaultLevelConfigPath() { return Platform::AssetsFolder() / LevelConfig::kAssetPath; }
 
 // Events as JSON lines: {"event": "<class>", <its public fields>}.
 struct FieldWriter {
