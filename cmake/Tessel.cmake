@@ -1,6 +1,8 @@
-# Warnings apply to our own code only.
+# Warnings apply to our own code only. GCC 12 reports -Wrestrict falsely for std::string
+# concatenation at -O2 and above (GCC bug 105329), so that one warning stays a warning.
 function(tessel_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-error=restrict>)
 endfunction()
 
 # One library from every .cpp under the given folders of src/.
