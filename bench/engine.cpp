@@ -1,6 +1,8 @@
 // A headless frame (update and software rendering) against the 60 fps budget of 16.7 ms.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/engine/DemoScene.h"
@@ -10,6 +12,9 @@
 namespace {
 
 using namespace Platform::Engine;
+using Platform::Color;
+using Platform::PixelImage;
+using Platform::Vector2;
 namespace Tw = Platform::Tweening;
 
 // 1080 x 1920, 100 tweened sprites, 20 labels and 10 buttons.
@@ -55,5 +60,62 @@ void BM_HeadlessFrame(benchmark::State& state) {
   for (auto _ : state) engine.Step(1.f / 60);
 }
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// An interface-heavy frame at 1080 x 1920: an opaque full-screen picture, two wide panels with
+// rounded rims, four greyed-out buttons, eight icons drawn smaller than their images, and tinted labels.
+void BM_InterfaceFrame(benchmark::State& state) {
+  EngineOptions o;
+  o.headless = true;
+  o.width = 1080;
+  o.height = 1920;
+  Engine engine(o);
+  if (!engine.Init()) {
+    state.SkipWithError("no renderer");
+    return;
+  }
+  engine.RegisterScene("bench", [](Engine& e, Scene&) {
+    Node* canvas = e.CreateCanvas("canvas");
+    auto place = [&](const char* name, Vector2 anchor, Vector2 at, Vector2 size) {
+      Node* n = e.CreateNode(name, canvas);
+      n->Rect().anchorMin = n->Rect().anchorMax = anchor;
+      n->Rect().anchoredPosition = at;
+      n->Rect().sizeDelta = size;
+      return n;
+    };
+    PixelImage sky(1080, 1920);
+    for (int y = 0; y < sky.height; ++y)
+      for (int x = 0; x < sky.width; ++x) {
+        auto* p = sky.At(x, y);
+        p[0] = static_cast<std::uint8_t>(120 + y / 16), p[1] = 170, p[2] = 240, p[3] = 255;
+      }
+    auto background = std::make_shared<Sprite>();
+    background->texture = std::make_shared<Texture>(std::move(sky));
+    place("background", {0.5f, 0.5f}, {}, {1080, 1920})->AddComponent<Image>()->sprite = background;
+    auto panel = MakeSprite(Demo::RoundedSquare(1040, Color::White(), 0.04f));
+    for (float y : {-260.f, 260.f})
+      place("panel", {0.5f, 0.5f}, {0, y}, {1040, 1040})->AddComponent<Image>()->sprite = panel;
+    auto cell = MakeSprite(Demo::RoundedSquare(196, Demo::kButtonColor));
+    auto icon = MakeSprite(Demo::RoundedSquare(128, Demo::kTileColors[2]));
+    for (int i = 0; i < 4; ++i) {
+      Node* b = place("button", {0.125f + 0.25f * i, 0}, {0, 120}, {196, 196});
+      b->AddComponent<Image>()->sprite = cell;
+      b->AddComponent<Button>()->interactable = false;
+      place("icon", {0.125f + 0.25f * i, 0}, {0, 120}, {110, 110})->AddComponent<Image>()->sprite = icon;
+      place("icon", {0.125f + 0.25f * i, 1}, {0, -80}, {82, 82})->AddComponent<Image>()->sprite = icon;
+    }
+    for (int i = 0; i < 8; ++i) {
+      auto* t = place("label", {0.5f, 0.5f}, {0, 400.f - 100 * i}, {900, 80})->AddComponent<Text>();
+      t->fontSize = 56;
+      t->bold = true;
+      t->color = Demo::kTileColors[i % 5];
+      t->SetText("STAGE " + std::to_string(i + 1));
+    }
+  });
+  engine.LoadSceneNow("bench");
+  engine.Step(1.f / 60);
+  for (auto _ : state) engine.Step(1.f / 60);
+  state.counters["budget_ms"] = 16.7;
+}
+BENCHMARK(BM_InterfaceFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

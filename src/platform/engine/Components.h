@@ -26,6 +26,8 @@ class Texture {
   // Opaque handle of the renderer that uploaded it (internal).
   void* handle = nullptr;
   void* owner = nullptr;
+  // The largest fully opaque rectangle of the image, x, y, w, h (internal; found at upload).
+  int opaqueRect[4] = {0, 0, 0, 0};
 
  private:
   PixelImage _image;

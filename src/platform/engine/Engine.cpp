@@ -203,6 +203,79 @@ void LayoutText(Text& t, float scale, float maxWidth) {
   t.layout.size = {blockW, y};
 }
 
+// The largest rectangle of fully opaque pixels (largest rectangle under a histogram of opaque runs).
+// Drawn at full alpha it is a plain copy: blending in software costs several times more.
+void FindOpaqueRect(const PixelImage& img, int out[4]) {
+  out[0] = out[1] = out[2] = out[3] = 0;
+  const int w = img.width, h = img.height;
+  std::vector<int> heights(static_cast<std::size_t>(w) + 1, 0);
+  std::vector<int> stack;
+  stack.reserve(heights.size());
+  long best = 0;
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = img.At(0, y);
+    for (int x = 0; x < w; ++x) heights[x] = row[x * 4 + 3] == 255 ? heights[x] + 1 : 0;
+    stack.clear();
+    for (int x = 0; x <= w; ++x) {
+      int hx = x < w ? heights[x] : 0;
+      while (!stack.empty() && heights[stack.back()] >= hx) {
+        int top = heights[stack.back()];
+        stack.pop_back();
+        int left = stack.empty() ? 0 : stack.back() + 1;
+        long area = static_cast<long>(top) * (x - left);
+        if (area > best) {
+          best = area;
+          out[0] = left, out[1] = y - top + 1, out[2] = x - left, out[3] = top;
+        }
+      }
+      stack.push_back(x);
+    }
+  }
+}
+
+// The software renderer's blend of a colour- or alpha-modulated or nearest-scaled copy, to the bit:
+// src modulated and premultiplied, then dst = src + (255 - srcA) * dst / 255 in every channel. SDL
+// runs these through a generic per-pixel loop that re-derives its set-up on every call; this one
+// skips transparent pixels and hoists the modulation into tables. `visible` is the part of `dst` to
+// write; a scaled copy must be whole (SDL re-derives the source of a clipped scaled copy).
+void BlendCopy(const PixelImage& img, SDL_Surface* target, const SDL_Rect& dst, const SDL_Rect& visible,
+               const Uint8 mod[4]) {
+  std::uint8_t tab[4][256];
+  for (int c = 0; c < 4; ++c)
+    for (unsigned v = 0; v < 256; ++v) tab[c][v] = static_cast<std::uint8_t>(v * mod[c] / 255);
+  const std::uint64_t incx = (static_cast<std::uint64_t>(img.width) << 16) / static_cast<unsigned>(dst.w);
+  const std::uint64_t incy = (static_cast<std::uint64_t>(img.height) << 16) / static_cast<unsigned>(dst.h);
+  std::vector<int> cols(static_cast<std::size_t>(visible.w));
+  for (int i = 0; i < visible.w; ++i)
+    cols[i] = static_cast<int>((incx / 2 + incx * static_cast<unsigned>(visible.x - dst.x + i)) >> 16);
+  for (int j = 0; j < visible.h; ++j) {
+    int sy = static_cast<int>((incy / 2 + incy * static_cast<unsigned>(visible.y - dst.y + j)) >> 16);
+    const std::uint8_t* src = img.At(0, sy);
+    auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(target->pixels) +
+                                          (visible.y + j) * target->pitch) +
+                visible.x;
+    for (int i = 0; i < visible.w; ++i) {
+      const std::uint8_t* p = src + cols[i] * 4;
+      unsigned sa = tab[3][p[3]];
+      if (sa == 0) continue;  // leaves every channel as it was
+      unsigned sr = tab[0][p[0]], sg = tab[1][p[1]], sb = tab[2][p[2]];
+      Uint32 d = out[i];
+      if (sa == 255) {
+        out[i] = 0xff000000u | sr << 16 | sg << 8 | sb;
+        continue;
+      }
+      sr = sr * sa / 255, sg = sg * sa / 255, sb = sb * sa / 255;
+      unsigned k = 255 - sa;
+      unsigned da = d >> 24, dr = (d >> 16) & 255, dg = (d >> 8) & 255, db = d & 255;
+      out[i] = (sa + k * da / 255) << 24 | (sr + k * dr / 255) << 16 | (sg + k * dg / 255) << 8 |
+               (sb + k * db / 255);
+    }
+  }
+}
+
+// Below this many pixels the extra copies cost more than the blending they save.
+constexpr int kMinOpaqueSplit = 1024;
+
 SDL_Texture* Upload(SDL_Renderer* r, Texture& tex) {
   if (tex.handle && tex.owner == reinterpret_cast<void*>(g_rendererGeneration))
     return static_cast<SDL_Texture*>(tex.handle);
@@ -222,6 +295,7 @@ SDL_Texture* Upload(SDL_Renderer* r, Texture& tex) {
                     converted.data(), img.width * 4);
   SDL_UpdateTexture(t, nullptr, converted.data(), img.width * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  FindOpaqueRect(img, tex.opaqueRect);
   tex.handle = t;
   tex.owner = reinterpret_cast<void*>(g_rendererGeneration);
   return t;
@@ -929,16 +1003,65 @@ bool Engine::IsOverInterface(Vector2 screen) { return InterfaceHit(screen) != nu
 void Engine::Render() {
   if (!_sdl->renderer) return;
   SDL_Renderer* r = _sdl->renderer;
-  std::vector<DrawItem> items;
+  // Kept across frames: the list is rebuilt every frame and its storage is reused.
+  static std::vector<DrawItem> items;
   BuildDrawList(items, false);
-  auto bg = _camera.background;
+  auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+  // Headless, the frame is our own surface, so the blends that SDL runs through its slow generic
+  // loop are done here (see BlendCopy).
+  SDL_Surface* direct = _sdl->target;
+  const SDL_Rect screen = direct ? SDL_Rect{0, 0, direct->w, direct->h} : SDL_Rect{0, 0, _screenW, _screenH};
+  auto whole = [&](const DrawItem& d, const Texture& tex, const SDL_Rect& dst) {
+    const int* o = tex.opaqueRect;
+    return !d.clipped && std::abs(d.angle) < 0.01f && !d.flipX && !d.flipY && byte(d.color.a) == 255 &&
+           o[2] == tex.Width() && o[3] == tex.Height() && dst.w == tex.Width() && dst.h == tex.Height() &&
+           dst.x <= 0 && dst.y <= 0 && dst.x + dst.w >= _screenW && dst.y + dst.h >= _screenH;
+  };
+  bool covered = false;  // an opaque picture that fills the screen comes first: no need to clear
+  for (auto& d : items) {
+    if (d.color.a <= 0.001f || d.size.x <= 0 || d.size.y <= 0) continue;
+    SDL_Rect dst{static_cast<int>(std::round(d.center.x - d.size.x / 2)),
+                 static_cast<int>(std::round(d.center.y - d.size.y / 2)), 0, 0};
+    dst.w = static_cast<int>(std::round(d.center.x + d.size.x / 2)) - dst.x;
+    dst.h = static_cast<int>(std::round(d.center.y + d.size.y / 2)) - dst.y;
+    covered = d.texture && whole(d, *d.texture, dst);
+    break;
+  }
   SDL_RenderSetClipRect(r, nullptr);
-  SDL_SetRenderDrawColor(r, static_cast<Uint8>(bg.r * 255), static_cast<Uint8>(bg.g * 255),
-                         static_cast<Uint8>(bg.b * 255), 255);
-  SDL_RenderClear(r);
+  if (!covered) {
+    auto bg = _camera.background;
+    SDL_SetRenderDrawColor(r, static_cast<Uint8>(bg.r * 255), static_cast<Uint8>(bg.g * 255),
+                           static_cast<Uint8>(bg.b * 255), 255);
+    SDL_RenderClear(r);
+  }
   bool clipOn = false;
   for (auto& d : items) {
     if (d.color.a <= 0.001f || d.size.x <= 0 || d.size.y <= 0) continue;
+    // Whole pixels: the software renderer truncates, and a size one pixel short means a slow scaled blit.
+    float x0 = std::round(d.center.x - d.size.x / 2), y0 = std::round(d.center.y - d.size.y / 2);
+    SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0),
+                 static_cast<int>(std::round(d.center.x + d.size.x / 2) - x0),
+                 static_cast<int>(std::round(d.center.y + d.size.y / 2) - y0)};
+    bool turned = std::abs(d.angle) >= 0.01f || d.flipX || d.flipY;
+    SDL_Rect visible;
+    SDL_Rect bounds = screen;
+    if (d.clipped && !SDL_IntersectRect(&screen, &d.clip, &bounds)) continue;
+    // Nothing of an upright copy outside the screen (or its clip) would show.
+    if (!turned && !SDL_IntersectRect(&dst, &bounds, &visible)) continue;
+    Texture& tex = *d.texture;
+    SDL_Texture* t = Upload(r, tex);  // also finds the opaque rectangle
+    if (!t) continue;
+    Uint8 mod[4] = {byte(d.color.r), byte(d.color.g), byte(d.color.b), byte(d.color.a)};
+    bool modulated = (mod[0] & mod[1] & mod[2] & mod[3]) != 255;
+    bool scaled = dst.w != tex.Width() || dst.h != tex.Height();
+    const int* o = tex.opaqueRect;
+    bool opaque = o[2] == tex.Width() && o[3] == tex.Height() && mod[3] == 255;
+    if (direct && !turned && !opaque && (modulated || scaled) &&
+        (!scaled || SDL_RectEquals(&visible, &dst))) {
+      SDL_RenderFlush(r);
+      BlendCopy(tex.Image(), direct, dst, visible, mod);
+      continue;
+    }
     if (d.clipped) {
       SDL_RenderSetClipRect(r, &d.clip);
       clipOn = true;
@@ -946,22 +1069,40 @@ void Engine::Render() {
       SDL_RenderSetClipRect(r, nullptr);
       clipOn = false;
     }
-    SDL_Texture* t = Upload(r, *d.texture);
-    if (!t) continue;
-    auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
-    SDL_SetTextureColorMod(t, byte(d.color.r), byte(d.color.g), byte(d.color.b));
-    SDL_SetTextureAlphaMod(t, byte(d.color.a));
-    // Whole pixels: the software renderer truncates, and a size one pixel short means a slow scaled blit.
-    float x0 = std::round(d.center.x - d.size.x / 2), y0 = std::round(d.center.y - d.size.y / 2);
-    SDL_FRect dst{x0, y0, std::round(d.center.x + d.size.x / 2) - x0,
-                  std::round(d.center.y + d.size.y / 2) - y0};
-    int flip = (d.flipX ? SDL_FLIP_HORIZONTAL : 0) | (d.flipY ? SDL_FLIP_VERTICAL : 0);
-    if (std::abs(d.angle) < 0.01f && flip == 0)
-      SDL_RenderCopyF(r, t, nullptr, &dst);
-    else
-      SDL_RenderCopyExF(r, t, nullptr, &dst, d.angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureColorMod(t, mod[0], mod[1], mod[2]);
+    SDL_SetTextureAlphaMod(t, mod[3]);
+    if (turned) {
+      SDL_FRect fdst{x0, y0, static_cast<float>(dst.w), static_cast<float>(dst.h)};
+      int flip = (d.flipX ? SDL_FLIP_HORIZONTAL : 0) | (d.flipY ? SDL_FLIP_VERTICAL : 0);
+      SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_RenderCopyExF(r, t, nullptr, &fdst, d.angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+      continue;
+    }
+    // A big opaque middle at full alpha is copied, and only the rim around it is blended.
+    bool split = !opaque && !scaled && mod[3] == 255 && o[2] * o[3] >= kMinOpaqueSplit;
+    if (!split) {
+      SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_RenderCopy(r, t, nullptr, &dst);
+      continue;
+    }
+    const int w = tex.Width(), h = tex.Height();
+    const SDL_Rect rim[4] = {{0, 0, w, o[1]},
+                             {0, o[1] + o[3], w, h - o[1] - o[3]},
+                             {0, o[1], o[0], o[3]},
+                             {o[0] + o[2], o[1], w - o[0] - o[2], o[3]}};
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    for (const SDL_Rect& src : rim) {
+      if (src.w <= 0 || src.h <= 0) continue;
+      SDL_Rect part{dst.x + src.x, dst.y + src.y, src.w, src.h};
+      SDL_RenderCopy(r, t, &src, &part);
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_Rect mid{o[0], o[1], o[2], o[3]};
+    SDL_Rect part{dst.x + o[0], dst.y + o[1], o[2], o[3]};
+    SDL_RenderCopy(r, t, &mid, &part);
   }
   if (clipOn) SDL_RenderSetClipRect(r, nullptr);
+  items.clear();  // no texture or node is held past the frame
   TakeScreenshots(false);
   if (_sdl->window) {
     // The back buffer is undefined after presenting, so a last-frame shot keeps a copy.
