@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/GameStart.h"
 #include "core/Frame.h"
 #include "core/Runner.h"
 #include "platform/clock/Clock.h"
@@ -29,6 +30,7 @@ void AddPlayOptions(CLI::App& app, PlayOptions& o) {
   app.add_option("--seed", o.seed, "Seed of the random source, for repeatable runs");
   app.add_option("--font", o.fontPath, "Regular font file (default: DejaVu Sans)");
   app.add_option("--bold-font", o.boldFontPath, "Bold font file (default: DejaVu Sans Bold)");
+  app.add_option("--scene", o.scene, "Open this scene first (MainGame, MainMenu, Demo)");
 }
 
 namespace {
@@ -142,9 +144,8 @@ int RunPlay(const PlayOptions& o) {
   engine.hooks.timeScale = [] { return GameCore::Frame::TimeScale(); };
   GameCore::Runner::InitRunner();
 
-  // Until the game's own scenes exist, the demo scene is the first scene.
   Eng::Demo::Register(engine);
-  engine.LoadSceneNow(Eng::Demo::kSceneName);
+  if (!GameStart::Start(engine, o.scene)) return 1;
   int rc = engine.Run();
   if (fakeClock) Platform::Clock::Reset();
   return rc;

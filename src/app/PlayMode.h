@@ -20,6 +20,8 @@ struct PlayOptions {
   std::optional<std::uint64_t> seed;
   std::string fontPath;
   std::string boldFontPath;
+  // Opened first instead of the game's own choice (tools and tests: "Demo").
+  std::string scene;
 };
 
 // Adds the play and headless options to the command line.

@@ -6,6 +6,7 @@
 #include "app/AssetsCommand.h"
 #include "app/PlayMode.h"
 #include "app/SimCommand.h"
+#include "platform/app/AppInfo.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
   std::string logLevel = "info";
   app.add_option("--data-dir", dataDir, "Folder for saved games, records, preferences and logs");
   app.add_option("--log-level", logLevel, "debug, info, warning, error or off");
+  bool dev = false;
+  app.add_flag("--dev", dev, "Development environment: more start-up logging");
   Tessel::PlayOptions play;
   Tessel::AddPlayOptions(app, play);
   Tessel::SimOptions sim;
@@ -35,6 +38,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Platform::Log::SetLevel(*level);
+  Platform::AppInfo::SetDevelopmentEnvironment(dev);
   if (*assetsCommand) return Tessel::RunAssetsCommand(assetsOut);
 
   if (!dataDir.empty()) Platform::DataFolder::Set(dataDir);

@@ -1,0 +1,75 @@
+#include "scene/AnimationController.h"
+
+#include <algorithm>
+
+#include "core/Runner.h"
+
+namespace GameCore {
+
+AnimationController::~AnimationController() {
+  for (auto& [key, handle] : _routines) Runner::StopRoutine(handle);
+}
+
+void AnimationController::Enqueue(SequencePtr seq, int dataVersion) {
+  const int key = _async ? dataVersion : 0;
+  if (auto it = _sequences.find(key); it != _sequences.end()) {
+    it->second->push_back(std::move(seq));
+    return;
+  }
+  std::unique_ptr<Queue> queue;
+  if (!_sequencesPool.empty()) {
+    queue = std::move(_sequencesPool.front());
+    _sequencesPool.pop_front();
+  } else {
+    queue = std::make_unique<Queue>();
+  }
+  queue->push_back(std::move(seq));
+  _sequences[key] = std::move(queue);
+  _routines[key] = Runner::StartRoutine(ExecuteAction(key));
+}
+
+Routine AnimationController::ExecuteAction(int version) {
+  for (;;) {
+    auto it = _sequences.find(version);
+    if (it == _sequences.end()) co_return;
+    Queue& queue = *it->second;
+    if (queue.empty()) {
+      _sequencesPool.push_back(std::move(it->second));
+      _sequences.erase(it);
+      _routines.erase(version);
+      co_return;
+    }
+    SequencePtr seq = std::move(queue.front());
+    queue.pop_front();
+    if (!seq) continue;
+    seq->SetTimeScale(_timeScale);
+    _currentSequences.push_back(seq);
+    seq->Play();
+    co_await WaitForCompletion(seq);
+    std::erase(_currentSequences, seq);
+  }
+}
+
+void AnimationController::CompleteAll() {
+  // Completion callbacks may enqueue more: work on snapshots, and let newcomers wait their turn.
+  auto current = _currentSequences;
+  for (auto& seq : current)
+    if (seq) seq->Complete();
+  _currentSequences.clear();
+  for (auto& [key, queue] : _sequences) {
+    Queue waiting;
+    waiting.swap(*queue);
+    for (auto& seq : waiting)
+      if (seq) seq->Complete();
+  }
+}
+
+bool AnimationController::IsPlaying() const { return !_sequences.empty(); }
+
+bool AnimationController::IsPlayingAndNotUndoing() const {
+  return std::any_of(_sequences.begin(), _sequences.end(), [](const auto& kv) { return kv.first > 0; });
+}
+
+void AnimationController::SetTimeScale(float timeScale) { _timeScale = timeScale; }
+
+}  // namespace GameCore

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/Routine.h"
+#include "platform/tween/Tween.h"
+
+namespace GameCore {
+
+// Plays tween sequences strictly one after another per key, so that the animations of one turn
+// never overlap. Sequences must come from Tweens::NewSequence() and must not be playing yet: the
+// queue decides when each one plays. Main thread only; the routines run on the Runner.
+class AnimationController {
+ public:
+  using SequencePtr = Platform::Tweening::SequencePtr;
+  using Queue = std::deque<SequencePtr>;
+
+  AnimationController() = default;
+  // Stops the routines it started: they refer to this object.
+  ~AnimationController();
+  AnimationController(const AnimationController&) = delete;
+  AnimationController& operator=(const AnimationController&) = delete;
+
+  // Appends to the key's queue; an idle key starts playing `seq` before this returns.
+  void Enqueue(SequencePtr seq, int dataVersion);
+  // Jumps every playing and waiting sequence to its end, in queue order, and empties the queues.
+  void CompleteAll();
+  bool IsPlaying() const;
+  // True while a key above 0 is playing (keys 0 and below count as undoing).
+  bool IsPlayingAndNotUndoing() const;
+  // For sequences that start afterwards.
+  void SetTimeScale(float timeScale);
+
+  bool Async() const { return _async; }
+  void SetAsync(bool async) { _async = async; }
+
+  // For tests and diagnostics.
+  std::size_t PoolSize() const { return _sequencesPool.size(); }
+  const std::vector<SequencePtr>& CurrentSequences() const { return _currentSequences; }
+
+ private:
+  Routine ExecuteAction(int version);
+
+  std::map<int, std::unique_ptr<Queue>> _sequences;
+  std::deque<std::unique_ptr<Queue>> _sequencesPool;
+  std::vector<SequencePtr> _currentSequences;
+  float _timeScale = 1;
+  bool _async = false;
+  std::map<int, RoutineHandle> _routines;
+};
+
+}  // namespace GameCore

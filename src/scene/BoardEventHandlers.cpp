@@ -1,0 +1,255 @@
+#include "scene/BoardEventHandlers.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/Locator.h"
+#include "core/SignalHub.h"
+#include "persistence/IDataSystem.h"
+#include "persistence/UserData.h"
+#include "platform/random/Random.h"
+#include "platform/tween/Shortcuts.h"
+#include "rules/GameSignals.h"
+#include "scene/ArtSprites.h"
+#include "scene/BoardPresentation.h"
+
+namespace Tessel {
+
+namespace Eng = Platform::Engine;
+namespace Tw = Platform::Tweening;
+using GameCore::SignalHub;
+
+namespace {
+
+TileRenderer* ViewOf(MainGameSharedData& data, const TileRef& tile) {
+  if (!tile || tile->id < 0 || static_cast<std::size_t>(tile->id) >= data.tileRenderers.size())
+    return nullptr;
+  return data.tileRenderers[static_cast<std::size_t>(tile->id)];
+}
+
+Tw::SequencePtr NewBoardSequence(MainGameSharedData& data) {
+  auto seq = Tw::Tweens::NewSequence();
+  GameUtils::GuardWithBoard(data, *seq);
+  return seq;
+}
+
+void Enqueue(MainGameSharedData& data, const Tw::SequencePtr& seq) {
+  if (data.animController)
+    data.animController->Enqueue(seq, 0);
+  else
+    seq->Play();
+}
+
+void LockTouch(MainGameSharedData& data, const Tw::SequencePtr& seq, bool locked) {
+  MainGameSharedData* shared = &data;
+  seq->AppendCallback([shared, locked] { shared->lockTouch = locked; });
+}
+
+}  // namespace
+
+void TapOnTileEventHandler::Handle(const TapOnTileEvent& event) {
+  MainGameSharedData& data = *Data();
+  for (TileRenderer* view : data.selectingTileRenderers)
+    if (view->Tile())
+      GameUtils::ShowNormalSprite(data, data.CurrentTileRendererConfig(), view, *view->Tile());
+  data.selectingTileRenderers.clear();
+  if (event.selectingTiles.empty()) return;
+  const float hop = 0.08f * (data.visualHelper ? data.visualHelper->TileSize().y : 1.f);
+  for (const TileRef& tile : event.selectingTiles) {
+    TileRenderer* view = ViewOf(data, tile);
+    if (!view) continue;
+    view->SetSelecting(event.isSelecting);
+    data.selectingTileRenderers.push_back(view);
+    Eng::Node* node = view->GetNode();
+    auto seq = Tw::Tweens::NewSequence();
+    auto up = Tw::MoveY(node, hop, 0.1f);
+    up->SetRelative();
+    auto down = Tw::MoveY(node, -hop, 0.1f);
+    down->SetRelative();
+    seq->Append(up).Append(down);
+    seq->SetLifeGuard(node->weak_from_this());
+    seq->Play();
+  }
+  SignalHub::Fire(SelectTileSignal{});
+}
+
+std::vector<TileRef> DestroyTilesEventHandler::BurstOrder(const std::vector<TileRef>& tiles,
+                                                          const Tile& mainTile) {
+  std::vector<TileRef> ordered = tiles;
+  auto distance = [&](const TileRef& t) {
+    return std::abs(t->pos.col - mainTile.pos.col) + std::abs(t->pos.row - mainTile.pos.row);
+  };
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [&](const TileRef& a, const TileRef& b) { return distance(a) < distance(b); });
+  return ordered;
+}
+
+void DestroyTilesEventHandler::Handle(const DestroyTilesEvent& event) {
+  MainGameSharedData& data = *Data();
+  const int n = static_cast<int>(event.tiles.size());
+  MainGameSharedData* shared = &data;
+  auto seq = NewBoardSequence(data);
+  LockTouch(data, seq, true);
+  std::vector<TileRef> ordered =
+      event.mainTile ? BurstOrder(event.tiles, *event.mainTile) : std::vector<TileRef>(event.tiles);
+  for (const TileRef& tile : ordered) {
+    TileRenderer* view = ViewOf(data, tile);
+    seq->AppendCallback([shared, view, n] {
+      if (!view) return;
+      view->GetNode()->SetActive(false);
+      GameUtils::DestroyTile(*shared, view, 5 * n);
+      SignalHub::Fire(DestroyTileSignal{});
+    });
+    seq->AppendInterval(0.1f);
+  }
+  TileRenderer* mainView = ViewOf(data, event.mainTile);
+  seq->AppendCallback([shared, mainView, n] {
+    shared->lockTouch = false;
+    GameUtils::ShowLargeScore(*shared, mainView, 5 * n * n);
+    if (const Platform::Art::ArtImage* image = shared->GetComboText(n)) ShowCombo(*shared, *image);
+  });
+  Enqueue(data, seq);
+}
+
+void DestroyTilesEventHandler::ShowCombo(MainGameSharedData& data, const Platform::Art::ArtImage& image) {
+  SignalHub::Fire(MakeComboSignal{});
+  UIController* ui = data.uiController;
+  if (!ui || !ui->rootCombo) return;
+  if (ui->imgCombo) ui->imgCombo->sprite = ArtSprites::Get(image);
+  Eng::CanvasGroup* group = ui->rootCombo;
+  Eng::Node* node = group->GetNode();
+  group->alpha = 1;
+  node->SetLocalScale({1.5f, 1.5f, 1.5f});
+  node->SetActive(true);
+  Tw::Tweens::Kill(group, true);
+  auto seq = Tw::Tweens::NewSequence();
+  seq->SetTarget(group);
+  seq->Append(Tw::Scale(node, 0.5f, 0.25f));
+  seq->AppendInterval(0.2f);
+  for (int blink = 0; blink < 3; ++blink) {
+    seq->AppendCallback([group] { group->alpha = 0; });
+    seq->AppendInterval(0.1f);
+    seq->AppendCallback([group] { group->alpha = 1; });
+    seq->AppendInterval(blink < 2 ? 0.1f : 1.0f);
+  }
+  seq->Append(Tw::Fade(group, 0.f, 0.5f));
+  seq->AppendCallback([node] { node->SetActive(false); });
+  seq->SetLifeGuard(node->weak_from_this());
+  seq->Play();
+}
+
+void MoveTilesEventHandler::Handle(const MoveTilesEvent& event) {
+  MainGameSharedData& data = *Data();
+  auto seq = NewBoardSequence(data);
+  LockTouch(data, seq, true);
+  const VisualHelper* helper = data.visualHelper;
+  if (event.easeBack) {
+    const float lift = 0.5f * (helper ? helper->TileSize().y : 1.f);
+    bool first = true;
+    for (const TileRef& tile : event.tiles) {
+      TileRenderer* view = ViewOf(data, tile);
+      if (!view) continue;
+      auto up = Tw::MoveY(view->GetNode(), lift, 0.1f);
+      up->SetRelative().SetEase(Tw::Ease::OutSine);
+      first ? seq->Append(up) : seq->Join(up);
+      first = false;
+    }
+  }
+  bool first = true;
+  for (const TileRef& tile : event.tiles) {
+    TileRenderer* view = ViewOf(data, tile);
+    if (!view || !helper) continue;
+    auto move = Tw::Move(view->GetNode(), helper->BoardPos(tile->pos.col, tile->pos.row, 0), 0.2f);
+    move->SetEase(Tw::Ease::InSine);
+    first ? seq->Append(move) : seq->Join(move);
+    first = false;
+  }
+  LockTouch(data, seq, false);
+  Enqueue(data, seq);
+}
+
+void UpdateBoardEventHandler::Handle(const UpdateBoardEvent&) {
+  MainGameSharedData& data = *Data();
+  const Platform::Art::TileThemeConfig* theme = &data.CurrentTileRendererConfig();
+  MainGameSharedData* shared = &data;
+  auto seq = NewBoardSequence(data);
+  seq->AppendCallback([shared, theme] {
+    for (TileRenderer* view : shared->tileRenderers) view->GetNode()->SetActive(false);
+    auto* match = shared->MainGameData();
+    if (!match || !shared->visualHelper) return;
+    for (int c = 0; c < MainGameData::kBoardWidth; ++c)
+      for (int r = 0; r < MainGameData::kBoardHeight; ++r) {
+        const TileRef& tile = match->tiles[c][r];
+        TileRenderer* view = ViewOf(*shared, tile);
+        if (!view) continue;
+        view->GetNode()->SetName(fmt::format("Tile {} - {}", tile->id, tile->typeId));
+        view->GetNode()->SetPosition(shared->visualHelper->BoardPos(c, r, 0));
+        view->SetTile(tile);
+        view->GetNode()->SetActive(true);
+        GameUtils::ShowNormalSprite(*shared, *theme, view, *tile);
+      }
+  });
+  Enqueue(data, seq);
+}
+
+void NewGameEventHandler::Handle(const NewGameEvent&) {
+  MainGameSharedData& data = *Data();
+  MainGameSharedData* shared = &data;
+  auto seq = NewBoardSequence(data);
+  LockTouch(data, seq, true);
+  GameUtils::ShowIntroStage(data, seq);
+  float t = seq->Duration(false);
+  auto* match = data.MainGameData();
+  const VisualHelper* helper = data.visualHelper;
+  auto sizer = GameCore::Locator<GameCore::CameraAutoSize>::Instance();
+  const float top = sizer ? sizer->Top() : 9.6f;
+  for (int r = 0; r < MainGameData::kBoardHeight; ++r) {
+    for (int c = 0; c < MainGameData::kBoardWidth; ++c) {
+      const TileRef tile = match ? match->tiles[c][r] : nullptr;
+      TileRenderer* view = ViewOf(data, tile);
+      if (!view || !helper) continue;
+      const Platform::Vector3 target = helper->BoardPos(c, r, 0);
+      seq->InsertCallback(t, [shared, view, tile, target, top] {
+        view->GetNode()->SetName(fmt::format("Tile {} - {}", tile->id, tile->typeId));
+        view->SetTile(tile);
+        GameUtils::ShowNormalSprite(*shared, shared->CurrentTileRendererConfig(), view, *tile);
+        view->GetNode()->SetPosition({target.x, top + 5, target.z});
+        view->GetNode()->SetActive(true);
+      });
+      const float jitter = Platform::Random::Value() * 0.08f;
+      seq->Insert(t + jitter, Tw::MoveY(view->GetNode(), target.y, 0.75f));
+    }
+    seq->InsertCallback(t + 0.75f, [] { SignalHub::Fire(TileFallSignal{}); });
+    t += 0.1f;
+  }
+  GameUtils::HideIntroStage(data, seq);
+  LockTouch(data, seq, false);
+  Enqueue(data, seq);
+}
+
+void UpdateCoinEventHandler::Handle(const UpdateCoinEvent&) {
+  MainGameSharedData& data = *Data();
+  if (!data.uiController || !data.uiController->bankrollUI) return;
+  int coin = 0;
+  if (auto system = GameCore::Locator<IDataSystem>::Instance()) coin = system->Get<UserData>()->coin;
+  data.uiController->bankrollUI->SetCoin(coin);
+}
+
+void UpdateMatchRecordEventHandler::Handle(const UpdateMatchRecordEvent&) {
+  MainGameSharedData& data = *Data();
+  auto system = GameCore::Locator<IDataSystem>::Instance();
+  auto* match = data.MainGameData();
+  if (!system || !match) return;
+  UserData& user = *system->Get<UserData>();
+  MatchRecord* record = user.PlayingMatchRecord();
+  if (!record) return;
+  record->stage = match->stage;
+  record->score = match->score;
+  std::stable_sort(user.matchRecords.begin(), user.matchRecords.end(),
+                   [](const MatchRecord& a, const MatchRecord& b) { return a.score > b.score; });
+  user.Save(true);
+}
+
+}  // namespace Tessel

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/tween/Tween.h"
+#include "scene/MainGameSharedData.h"
+#include "scene/TileRenderer.h"
+
+// Presentation steps shared by the board, bonus and powerup handlers.
+namespace Tessel::GameUtils {
+
+// Explosion, small floating score flying to the score label (when score > 0), and the view hidden.
+void DestroyTile(MainGameSharedData& data, TileRenderer* tileRenderer, int score);
+// A large floating score that rises over the view and shrinks away.
+void ShowLargeScore(MainGameSharedData& data, TileRenderer* tileRenderer, int score);
+// Adds the three-second stage intro to seq.
+void ShowIntroStage(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq);
+// Appends the hiding of the intro labels to seq.
+void HideIntroStage(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq);
+
+// Gives the view the tile's colour image of this match, overlay hidden, in the given theme.
+void ShowNormalSprite(const MainGameSharedData& data, const Platform::Art::TileThemeConfig& theme,
+                      TileRenderer* view, const Tile& tile);
+// Queued sequences stop quietly once the board's views are gone (the scene was left).
+void GuardWithBoard(const MainGameSharedData& data, Platform::Tweening::Tween& tween);
+
+}  // namespace Tessel::GameUtils

@@ -1,0 +1,225 @@
+#include "scene/GameScenes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <future>
+
+#include "platform/engine/Components.h"
+#include "platform/log/Log.h"
+#include "scene/ArtSprites.h"
+#include "scene/CameraAutoSize.h"
+#include "scene/ComboArt.h"
+#include "scene/PowerupHandlers.h"
+#include "scene/SceneKeeper.h"
+#include "scene/TouchSignalDispatcher.h"
+#include "scene/VisualHelper.h"
+#include "ui/UIController.h"
+
+namespace Tessel::GameScenes {
+
+namespace Eng = Platform::Engine;
+
+namespace {
+
+constexpr Platform::Color kSkyColor{0.55f, 0.72f, 0.98f, 1};
+
+// Scales and centre-crops the image so that it covers w x h, with bilinear filtering.
+Platform::PixelImage CoverResample(const Platform::PixelImage& src, int w, int h) {
+  Platform::PixelImage out(w, h);
+  const float scale = std::max(static_cast<float>(w) / src.width, static_cast<float>(h) / src.height);
+  for (int y = 0; y < h; ++y) {
+    const float v = std::clamp((y + 0.5f - h / 2.f) / scale + src.height / 2.f - 0.5f, 0.f, src.height - 1.f);
+    const int y0 = static_cast<int>(v), y1 = std::min(y0 + 1, src.height - 1);
+    const float fy = v - y0;
+    for (int x = 0; x < w; ++x) {
+      const float u = std::clamp((x + 0.5f - w / 2.f) / scale + src.width / 2.f - 0.5f, 0.f, src.width - 1.f);
+      const int x0 = static_cast<int>(u), x1 = std::min(x0 + 1, src.width - 1);
+      const float fx = u - x0;
+      const auto *a = src.At(x0, y0), *b = src.At(x1, y0), *c = src.At(x0, y1), *d = src.At(x1, y1);
+      auto* p = out.At(x, y);
+      for (int k = 0; k < 4; ++k) {
+        const float top = a[k] + (b[k] - a[k]) * fx, bottom = c[k] + (d[k] - c[k]) * fx;
+        p[k] = static_cast<std::uint8_t>(std::lround(top + (bottom - top) * fy));
+      }
+    }
+  }
+  return out;
+}
+
+Eng::Node* AddBackground(Eng::Engine& engine, const SceneAssets& assets) {
+  Eng::Node* node = engine.CreateNode("Background");
+  auto* sprite = node->AddComponent<Eng::SpriteRenderer>();
+  sprite->sortingOrder = -100;
+  if (!assets.screenBackground.Empty())
+    sprite->sprite = ArtSprites::Get(assets.screenBackground, assets.backgroundPixelsPerUnit);
+  else if (assets.ui)
+    if (const auto* image = assets.ui->Find("background")) sprite->sprite = ArtSprites::Get(*image);
+  node->AddComponent<GameCore::SpriteBackgroundEnvelop>()->Envelop();
+  return node;
+}
+
+void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& assets) {
+  engine.MainCamera().background = kSkyColor;
+  Eng::Node* cameraNode = engine.CreateNode("Main Camera");
+  auto* sizer = cameraNode->AddComponent<GameCore::CameraAutoSize>(&engine.MainCamera());
+  Eng::Node* background = AddBackground(engine, assets);
+
+  Eng::Node* helperNode = engine.CreateNode("VisualHelper");
+  auto* helper = helperNode->AddComponent<VisualHelper>();
+  helper->cameraAutoSize = sizer;
+  helper->originalTileSize = {BoardLayout::kOriginalTileSize, BoardLayout::kOriginalTileSize};
+  helper->tilePaddingEdge = BoardLayout::kPaddingEdge;
+  helper->tilePaddingEachOther = BoardLayout::kPaddingEachOther;
+  helper->tileOffsetY = BoardLayout::kOffsetY;
+
+  // The engine reports the mouse as the first touch whenever no finger is down, so the touch
+  // variant serves the desktop as well as the phone.
+  engine.CreateNode("TouchSignalDispatcher")->AddComponent<GameCore::TouchSignalDispatcher>();
+
+  HudArt hudArt;
+  hudArt.ui = assets.ui.get();
+  hudArt.tiles = assets.tiles.get();
+  UIController* ui = BuildHud(scene, hudArt);
+
+  auto shared = std::make_shared<MainGameSharedData>();
+  shared->comboTextConfigs = assets.comboTextConfigs;
+  shared->visualHelper = helper;
+  shared->uiController = ui;
+  shared->levelConfig = assets.levelConfig;
+  shared->tileRendererConfig = assets.tiles;
+  shared->rocketPrefab = PowerupPresentation::RocketTemplate(assets.ui.get());
+  shared->bombPrefab = PowerupPresentation::BombTemplate(assets.ui.get());
+  const float tileDensity = assets.tilePixelsPerUnit;
+  shared->tileRendererPrefab = [tileDensity](Eng::Node* parent, const std::string& name) {
+    return TileRenderer::Create(parent, name, tileDensity);
+  };
+  Eng::Scene* scenePtr = &scene;
+  shared->textScoreSmallPrefab = [scenePtr](Platform::Vector3 p) {
+    return TextScoreUI::Create(*scenePtr, TextScoreUI::Style::Small, p);
+  };
+  shared->textScoreLargePrefab = [scenePtr](Platform::Vector3 p) {
+    return TextScoreUI::Create(*scenePtr, TextScoreUI::Style::Large, p);
+  };
+
+  Eng::Node* controllerNode = engine.CreateNode("MainGameController");
+  auto* controller = controllerNode->AddComponent<MainGameController>(shared);
+  if (ui) {
+    auto bind = [ui, controller](PowerupType type, void (MainGameController::*pressed)()) {
+      if (PowerupCellUI* cell = ui->GetPowerupCellUI(type))
+        if (Eng::Button* button = cell->GetButton())
+          button->onClick.AddListener([controller, pressed] { (controller->*pressed)(); });
+    };
+    bind(PowerupType::ChangeColor, &MainGameController::OnPowerupChangeColorPressed);
+    bind(PowerupType::Shuffle, &MainGameController::OnPowerupShuffleBoardPressed);
+    bind(PowerupType::Rocket, &MainGameController::OnPowerupRocketPressed);
+    bind(PowerupType::Bomb, &MainGameController::OnPowerupBombPressed);
+  }
+
+  auto* keeper = engine.CreateNode("SceneKeeper")->AddComponent<SceneKeeper>();
+  keeper->cameraAutoSize = sizer;
+  keeper->background = background->GetComponent<GameCore::SpriteBackgroundEnvelop>();
+  keeper->sharedData = shared;
+  keeper->backScene = kMainMenu;
+}
+
+void BuildMainMenu(Eng::Engine& engine, Eng::Scene&, const SceneAssets& assets) {
+  engine.MainCamera().background = kSkyColor;
+  auto* sizer =
+      engine.CreateNode("Main Camera")->AddComponent<GameCore::CameraAutoSize>(&engine.MainCamera());
+  Eng::Node* background = AddBackground(engine, assets);
+
+  Eng::Node* canvas = engine.CreateCanvas("MainMenuCanvas");
+  Eng::Node* title = engine.CreateNode("Title", canvas);
+  auto& tr = title->Rect();
+  tr.anchorMin = tr.anchorMax = {0.5f, 0.68f};
+  tr.sizeDelta = {1000, 260};
+  auto* titleText = title->AddComponent<Eng::Text>();
+  titleText->fontSize = 150;
+  titleText->bold = true;
+  titleText->outlineWidth = 8;
+  titleText->outlineColor = {0.35f, 0.16f, 0.45f, 1};
+  titleText->SetText("Tessel");
+
+  Eng::Node* play = engine.CreateNode("PlayButton", canvas);
+  auto& pr = play->Rect();
+  pr.anchorMin = pr.anchorMax = {0.5f, 0.4f};
+  pr.sizeDelta = {520, 200};
+  auto* image = play->AddComponent<Eng::Image>();
+  if (assets.ui)
+    if (const auto* art = assets.ui->Find("button_normal")) image->sprite = ArtSprites::Get(*art);
+  if (!image->sprite) image->color = {0.36f, 0.8f, 0.36f, 1};
+  auto* button = play->AddComponent<Eng::Button>();
+  Eng::Node* caption = engine.CreateNode("Caption", play);
+  auto& cr = caption->Rect();
+  cr.anchorMin = {0, 0};
+  cr.anchorMax = {1, 1};
+  cr.sizeDelta = {0, 0};
+  auto* captionText = caption->AddComponent<Eng::Text>();
+  captionText->fontSize = 84;
+  captionText->bold = true;
+  captionText->outlineWidth = 4;
+  captionText->outlineColor = {0.1f, 0.35f, 0.1f, 1};
+  captionText->SetText("Play");
+  Eng::Engine* e = &engine;
+  button->onClick.AddListener([e] { e->LoadScene(kMainGame); });
+
+  auto* keeper = engine.CreateNode("SceneKeeper")->AddComponent<SceneKeeper>();
+  keeper->background = background->GetComponent<GameCore::SpriteBackgroundEnvelop>();
+  keeper->cameraAutoSize = sizer;
+}
+
+}  // namespace
+
+SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vector2 screenSize) {
+  SceneAssets assets;
+  assets.levelConfig = std::make_shared<LevelConfig>(LevelConfig::Load(configFolder / "level_config.json"));
+  const auto tileParams = Platform::Art::LoadTileArtParams(configFolder / "tile_themes.json");
+  const auto uiParams = Platform::Art::LoadUiArtParams(configFolder / "ui_art.json");
+  float tileScale = 1;
+  if (screenSize.x > 0 && screenSize.y > 0 && tileParams.tilePixels > 0) {
+    GameCore::CameraAutoSize sizer(nullptr);
+    sizer.Fit(screenSize.x / screenSize.y);
+    VisualHelper helper;
+    helper.cameraAutoSize = &sizer;
+    helper.originalTileSize = {BoardLayout::kOriginalTileSize, BoardLayout::kOriginalTileSize};
+    helper.tilePaddingEdge = BoardLayout::kPaddingEdge;
+    helper.tilePaddingEachOther = BoardLayout::kPaddingEachOther;
+    helper.tileOffsetY = BoardLayout::kOffsetY;
+    helper.Calculate();
+    const float screenPixelsPerUnit = screenSize.y / sizer.Height();
+    const float shown = helper.TileSize().x * screenPixelsPerUnit;
+    // Even, so that a tile centred anywhere covers exactly that many whole pixels.
+    const float pixels = std::max(8.f, 2 * std::round(shown / 2));
+    tileScale = pixels / static_cast<float>(tileParams.tilePixels);
+    assets.tilePixelsPerUnit = helper.TileScale() * screenPixelsPerUnit;
+  }
+  auto uiJob = std::async(std::launch::async,
+                          [&] { return Platform::Art::GenerateUi(uiParams, 1, tileParams.supersample); });
+  assets.tiles = std::make_shared<const Platform::Art::TileRendererConfig>(
+      Platform::Art::GenerateTiles(tileParams, tileScale));
+  assets.ui = std::make_shared<const Platform::Art::UiArt>(uiJob.get());
+  const auto* background = assets.ui->Find("background");
+  if (screenSize.x > 0 && screenSize.y > 0 && background && !background->Empty()) {
+    const int w = static_cast<int>(screenSize.x), h = static_cast<int>(screenSize.y);
+    assets.screenBackground = {"background_screen", std::make_shared<const Platform::PixelImage>(
+                                                        CoverResample(*background->pixels, w, h))};
+    GameCore::CameraAutoSize sizer(nullptr);
+    sizer.Fit(screenSize.x / screenSize.y);
+    assets.backgroundPixelsPerUnit = screenSize.y / sizer.Height();
+  }
+  assets.comboTextConfigs = ComboArt::DefaultTable();
+  return assets;
+}
+
+void Register(Eng::Engine& engine, SceneAssets assets) {
+  auto shared = std::make_shared<const SceneAssets>(std::move(assets));
+  engine.RegisterScene(kMainGame, [shared](Eng::Engine& e, Eng::Scene& s) { BuildMainGame(e, s, *shared); });
+  engine.RegisterScene(kMainMenu, [shared](Eng::Engine& e, Eng::Scene& s) { BuildMainMenu(e, s, *shared); });
+}
+
+MainGameController* FindController(Eng::Scene& scene) {
+  Eng::Node* node = scene.Find("MainGameController");
+  return node ? node->GetComponent<MainGameController>() : nullptr;
+}
+
+}  // namespace Tessel::GameScenes

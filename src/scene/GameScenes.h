@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/art/UiArt.h"
+#include "platform/engine/Engine.h"
+#include "rules/LevelConfig.h"
+#include "scene/MainGameController.h"
+#include "scene/MainGameSharedData.h"
+
+namespace Tessel::GameScenes {
+
+inline constexpr const char* kMainGame = "MainGame";
+inline constexpr const char* kMainMenu = "MainMenu";
+
+// What the scenes are built from: tuning, generated art and the combo table.
+struct SceneAssets {
+  std::shared_ptr<LevelConfig> levelConfig;
+  std::shared_ptr<const Platform::Art::TileRendererConfig> tiles;
+  std::shared_ptr<const Platform::Art::UiArt> ui;
+  std::vector<ComboTextConfig> comboTextConfigs;
+  // Density of the tile images; above 100 when they were drawn for a particular screen.
+  float tilePixelsPerUnit = 100;
+  // The background resampled to cover that screen pixel for pixel (empty without a screen size).
+  Platform::Art::ArtImage screenBackground;
+  float backgroundPixelsPerUnit = 100;
+};
+
+// Board layout, in world units (tiles are 112 pixels at 100 pixels a unit). On a 9:16 screen the
+// width limits the board: it spans the view between the heads-up display's top band and the
+// powerup bar; on wider screens up to 3:4 the height limits it and it is centred.
+struct BoardLayout {
+  static constexpr float kOriginalTileSize = 1.12f;
+  static constexpr float kPaddingEdge = 0.25f;
+  static constexpr float kPaddingEachOther = 0.05f;
+  static constexpr float kOffsetY = 3.0f;
+};
+
+// Reads the level tuning and the art parameters from the configuration folder and draws the art.
+// With a screen size, the tiles are drawn at the whole, even number of pixels they take on that
+// screen and the background is resampled to it, so that the software renderer copies them
+// without scaling. Throws LevelConfigError or
+// Platform::Art::ArtConfigError naming the file and field at fault.
+SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vector2 screenSize = {});
+
+// Registers "MainGame" and a minimal "MainMenu" (one Play button that opens the game).
+void Register(Platform::Engine::Engine& engine, SceneAssets assets);
+
+// The game scene's pieces, for tests and tools: found in the active scene after it was built.
+MainGameController* FindController(Platform::Engine::Scene& scene);
+
+}  // namespace Tessel::GameScenes

@@ -1,0 +1,204 @@
+#include "scene/MainGameController.h"
+
+#include <stdexcept>
+
+#include "core/Locator.h"
+#include "core/SignalHub.h"
+#include "persistence/IDataSystem.h"
+#include "persistence/MemCache.h"
+#include "persistence/UserData.h"
+#include "rules/GameExecutors.h"
+#include "rules/GameRequests.h"
+#include "rules/GameUtils.h"
+#include "scene/BoardEventHandlers.h"
+#include "scene/InitGameAction.h"
+#include "scene/SceneEvents.h"
+
+namespace Tessel {
+
+using GameCore::SignalHandler;
+using GameCore::SignalHub;
+
+const SerializerSettingsPtr& MainGameController::serializerSettings() {
+  static const SerializerSettingsPtr settings = [] {
+    auto s = std::make_shared<SerializerSettings>();
+    s->typeNameHandling = TypeNameHandling::Auto;
+    s->typeNameAssemblyFormat = TypeNameAssemblyFormat::Simple;
+    return SerializerSettingsPtr(s);
+  }();
+  return settings;
+}
+
+namespace {
+template <typename H>
+MainGameController::EventHandlerFactory Make() {
+  return [] { return std::make_shared<H>(); };
+}
+}  // namespace
+
+std::array<MainGameController::EventHandlerFactory, MainGameController::kEventHandlerCount>&
+MainGameController::EventHandlerTable() {
+  static std::array<EventHandlerFactory, kEventHandlerCount> table = [] {
+    std::array<EventHandlerFactory, kEventHandlerCount> t{};
+    t[0] = Make<NewGameEventHandler>();
+    t[2] = Make<TapOnTileEventHandler>();
+    t[3] = Make<DestroyTilesEventHandler>();
+    t[6] = Make<UpdateBoardEventHandler>();
+    t[8] = Make<UpdateCoinEventHandler>();
+    t[10] = Make<MoveTilesEventHandler>();
+    t[24] = Make<UpdateMatchRecordEventHandler>();
+    return t;
+  }();
+  return table;
+}
+
+void MainGameController::SetEventHandler(std::size_t slot, EventHandlerFactory factory) {
+  if (slot < 1 || slot > kEventHandlerCount) throw std::out_of_range("Event handler slot out of range");
+  EventHandlerTable()[slot - 1] = std::move(factory);
+}
+
+MainGameController::MainGameController(std::shared_ptr<MainGameSharedData> sharedData)
+    : _sharedData(std::move(sharedData)) {
+  if (_sharedData && _sharedData->levelConfig) GameCore::Locator<LevelConfig>::Set(_sharedData->levelConfig);
+}
+
+void MainGameController::Start() {
+  InitGameHub();
+  InitGame();
+  InitEvents();
+}
+
+void MainGameController::InitGameHub() {
+  _gameHub = std::make_unique<GameCore::GameHub<MainGameData>>();
+  _gameHub->SetControllerData(_sharedData);
+  _gameHub->Register(std::make_shared<InitGameActionExecutor>());
+  RegisterRuleExecutors(*_gameHub);
+  for (const auto& factory : EventHandlerTable())
+    if (factory) _gameHub->Register(factory());
+}
+
+void MainGameController::InitGame() {
+  _sharedData->SetGameData(_gameHub->GameData());
+  _gameHub->Process(std::make_shared<InitGameAction>(_sharedData));
+  _gameHub->EnqueueEndTurn(std::make_shared<CheckShowRandomGiftAction>());
+  _gameHub->EnqueueEndTurn(std::make_shared<SaveGameAction>(serializerSettings(), kSaveFileName, true));
+  _gameHub->EnqueueEndTurn(std::make_shared<LogBoardAction>());
+
+  std::shared_ptr<MatchRecord> custom;
+  try {
+    custom = MemCache::Get<MatchRecord>("custom_game", true);
+  } catch (const std::bad_cast&) {
+    Platform::Log::Warning("The custom match in the memory cache is not a match record; starting as usual");
+  }
+  if (custom) {
+    _gameHub->Process(std::make_shared<NewCustomGameAction>(custom));
+    return;
+  }
+  if (_gameHub->Process(std::make_shared<LoadGameAction>(serializerSettings(), kSaveFileName)).isValid)
+    _gameHub->Process(std::make_shared<RemapDataAction>());
+  else
+    _gameHub->Process(std::make_shared<NewGameAction>());
+}
+
+void MainGameController::InitEvents() {
+  SignalHub::Bind(SignalHandler<GameCore::TouchBeganSignal>::From<&MainGameController::OnTouchBegan>(this),
+                  false);
+  SignalHub::Bind(SignalHandler<ItemUpdatedSignal>::From<&MainGameController::OnItemUpdated>(this), false);
+  SignalHub::Bind(SignalHandler<UpdateThemeSignal>::From<&MainGameController::OnThemeUpdated>(this), false);
+  _eventsBound = true;
+}
+
+void MainGameController::OnDestroy() {
+  if (_eventsBound) {
+    SignalHub::Unbind(
+        SignalHandler<GameCore::TouchBeganSignal>::From<&MainGameController::OnTouchBegan>(this));
+    SignalHub::Unbind(SignalHandler<ItemUpdatedSignal>::From<&MainGameController::OnItemUpdated>(this));
+    SignalHub::Unbind(SignalHandler<UpdateThemeSignal>::From<&MainGameController::OnThemeUpdated>(this));
+    _eventsBound = false;
+  }
+  if (_gameHub) _gameHub->AddEvent(UpdateMatchRecordEvent{});
+}
+
+void MainGameController::OnTouchBegan(const GameCore::TouchBeganSignal& signal) {
+  MainGameSharedData& data = *_sharedData;
+  auto* match = data.MainGameData();
+  if (data.lockTouch || !match || match->GameState() != GameCore::GameState::Playing || !data.visualHelper)
+    return;
+  const TilePos pos = data.visualHelper->BoardPosIndex(signal.pos);
+  GameCore::Result result;
+  switch (data.selectingPowerup) {
+    case PowerupType::None:
+      result = _gameHub->Process(std::make_shared<TapOnTileAction>(pos));
+      break;
+    case PowerupType::Shuffle:
+      result = _gameHub->Process(std::make_shared<ShuffleBoardPowerupCommand>(pos));
+      break;
+    case PowerupType::Rocket:
+      result = _gameHub->Process(std::make_shared<RocketPowerupCommand>(pos));
+      break;
+    case PowerupType::Bomb:
+      result = _gameHub->Process(std::make_shared<BombPowerupCommand>(pos));
+      break;
+    case PowerupType::ChangeColor: {
+      if (!GameUtils::IsValidIndex(pos.col, pos.row)) return;
+      TileRef tile = match->tiles[pos.col][pos.row];
+      if (!tile) return;
+      const Platform::Vector3 p = data.visualHelper->BoardPos(pos.col, pos.row, 0);
+      const float h = data.visualHelper->TileSize().y;
+      const bool isUp = p.y > 0;
+      const Platform::Vector3 anchor{p.x, isUp ? p.y - h / 2 : p.y + h / 2, p.z};
+      for (TileRenderer* view : data.tileRenderers) view->SetSortingOrder(0);
+      if (static_cast<std::size_t>(tile->id) < data.tileRenderers.size())
+        data.tileRenderers[static_cast<std::size_t>(tile->id)]->SetSortingOrder(1);
+      if (data.uiController && data.uiController->changeTileColorUI) {
+        GameCore::GameHub<MainGameData>* hub = _gameHub.get();
+        data.uiController->changeTileColorUI->Show(anchor, tile->typeId, isUp, [hub, pos](int newTypeId) {
+          hub->Process(std::make_shared<ChangeColorPowerupCommand>(pos, newTypeId));
+          hub->AddEvent(SelectPowerupEvent(PowerupType::None));
+        });
+      }
+      return;
+    }
+  }
+  if (result.isValid) _gameHub->AddEvent(SelectPowerupEvent(PowerupType::None));
+}
+
+void MainGameController::OnItemUpdated(const ItemUpdatedSignal&) {
+  _gameHub->AddEvent(UpdatePowerupStateEvent(false));
+}
+
+void MainGameController::OnThemeUpdated(const UpdateThemeSignal&) { _gameHub->AddEvent(UpdateBoardEvent{}); }
+
+void MainGameController::SelectPowerup(PowerupType type) {
+  MainGameSharedData& data = *_sharedData;
+  if (data.lockTouch) return;
+  _gameHub->Process(std::make_shared<TapOnTileAction>(TilePos(-1, -1)));
+  if (data.isInTutorial) {
+    if (type == PowerupType::None || data.selectingPowerup != PowerupType::None) return;
+    if (type == PowerupType::ChangeColor) {
+      _gameHub->AddEvent(ChangeColorTutorialEvent{});
+    } else {
+      _gameHub->AddEvent(SelectPowerupEvent(type));
+      _gameHub->AddEvent(GenericTutorialEvent(type));
+    }
+    return;
+  }
+  if (type == data.selectingPowerup) {
+    _gameHub->AddEvent(SelectPowerupEvent(PowerupType::None));
+    return;
+  }
+  if (type == PowerupType::None || data.selectingPowerup != PowerupType::None) return;
+  int owned = 0;
+  if (auto system = GameCore::Locator<IDataSystem>::Instance()) {
+    auto& quantities = system->Get<UserData>()->powerupQuantities;
+    if (auto it = quantities.find(type); it != quantities.end()) owned = it->second;
+  }
+  if (owned <= 0) {
+    data.selectingPowerup = PowerupType::None;
+    if (data.uiController) data.uiController->OpenShopUI(type);
+    return;
+  }
+  _gameHub->AddEvent(SelectPowerupEvent(type));
+}
+
+}  // namespace Tessel

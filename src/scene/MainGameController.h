@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "core/TouchSignals.h"
+#include "hub/GameHub.h"
+#include "platform/engine/Node.h"
+#include "rules/GameSignals.h"
+#include "rules/MainGameData.h"
+#include "rules/SaveGameFormat.h"
+#include "scene/MainGameSharedData.h"
+
+namespace Tessel {
+
+// The game scene's root behaviour: owns the scene's hub, starts the match and turns touches and
+// powerup buttons into requests.
+class MainGameController final : public Platform::Engine::Component {
+ public:
+  static constexpr const char* kSaveFileName = "SaveGame.data";
+  static constexpr std::size_t kEventHandlerCount = 25;
+  using EventHandlerFactory = std::function<GameCore::EventHandlerPtr()>;
+
+  // Shared by the save and load requests.
+  static const SerializerSettingsPtr& serializerSettings();
+
+  // The event handlers in registration order. The board's own are filled in; the handlers that come
+  // with later parts of the game fill their slots (1-based, as listed) before the scene starts.
+  static std::array<EventHandlerFactory, kEventHandlerCount>& EventHandlerTable();
+  static void SetEventHandler(std::size_t slot, EventHandlerFactory factory);
+
+  // Registers the level configuration in the locator.
+  explicit MainGameController(std::shared_ptr<MainGameSharedData> sharedData);
+
+  void Start() override;
+  void OnDestroy() override;
+
+  void OnPowerupChangeColorPressed() { SelectPowerup(PowerupType::ChangeColor); }
+  void OnPowerupShuffleBoardPressed() { SelectPowerup(PowerupType::Shuffle); }
+  void OnPowerupRocketPressed() { SelectPowerup(PowerupType::Rocket); }
+  void OnPowerupBombPressed() { SelectPowerup(PowerupType::Bomb); }
+
+  void OnTouchBegan(const GameCore::TouchBeganSignal& signal);
+  void OnItemUpdated(const ItemUpdatedSignal& signal);
+  void OnThemeUpdated(const UpdateThemeSignal& signal);
+  void SelectPowerup(PowerupType type);
+
+  GameCore::GameHub<MainGameData>* Hub() const { return _gameHub.get(); }
+  const std::shared_ptr<MainGameSharedData>& SharedData() const { return _sharedData; }
+
+ private:
+  void InitGameHub();
+  void InitGame();
+  void InitEvents();
+
+  std::unique_ptr<GameCore::GameHub<MainGameData>> _gameHub;
+  std::shared_ptr<MainGameSharedData> _sharedData;
+  bool _eventsBound = false;
+};
+
+}  // namespace Tessel

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hub/IControllerData.h"
+#include "platform/art/TileArt.h"
+#include "platform/engine/Node.h"
+#include "rules/LevelConfig.h"
+#include "rules/MainGameData.h"
+#include "rules/PowerupType.h"
+#include "scene/AnimationController.h"
+#include "scene/TileRenderer.h"
+#include "scene/VisualHelper.h"
+#include "ui/TextScoreUI.h"
+#include "ui/UIController.h"
+
+namespace Tessel {
+
+// One row of the combo caption table: groups of min to max tiles (both included) show one of the images.
+struct ComboTextConfig {
+  int min = 0;
+  int max = 0;
+  std::vector<Platform::Art::ArtImage> sprites;
+};
+
+// The game scene's shared data, handed by the hub to every event handler.
+class MainGameSharedData final : public GameCore::IControllerData {
+ public:
+  // Makes a node under `parent` (the root of the active scene when null) and returns its component.
+  using TileRendererTemplate =
+      std::function<TileRenderer*(Platform::Engine::Node* parent, const std::string& name)>;
+  using NodeTemplate = std::function<Platform::Engine::Node*(Platform::Engine::Node* parent)>;
+  using TextScoreTemplate = std::function<TextScoreUI*(Platform::Vector3 position)>;
+
+  MainGameSharedData();
+
+  std::shared_ptr<GameCore::IGameData> GameData() const override { return _gameData; }
+  void SetGameData(std::shared_ptr<GameCore::IGameData> data) override { _gameData = std::move(data); }
+  void Initialize(GameCore::IDataSource*) override {}
+
+  std::vector<TileRenderer*> tileRenderers;
+  std::vector<ComboTextConfig> comboTextConfigs;
+  VisualHelper* visualHelper = nullptr;
+  UIController* uiController = nullptr;
+  std::shared_ptr<LevelConfig> levelConfig;
+  std::shared_ptr<const Platform::Art::TileRendererConfig> tileRendererConfig;
+  TileRendererTemplate tileRendererPrefab;
+  std::shared_ptr<GameCore::AnimationController> animController;
+  NodeTemplate rocketPrefab;
+  NodeTemplate bombPrefab;
+  TextScoreTemplate textScoreSmallPrefab;
+  TextScoreTemplate textScoreLargePrefab;
+  PowerupType selectingPowerup = PowerupType::None;
+  bool lockTouch = false;
+  bool isInTutorial = false;
+  std::vector<TileRenderer*> selectingTileRenderers;
+
+  // The game data as the match; null while unset.
+  Tessel::MainGameData* MainGameData() const;
+  // The player's theme (the first theme when the record names none that exists).
+  const Platform::Art::TileThemeConfig& CurrentTileRendererConfig() const;
+  // One image of the first row covering totalTile, chosen at random; null when no row covers it.
+  const Platform::Art::ArtImage* GetComboText(int totalTile) const;
+
+  // The colour's image for this match and its overlay; the images every board view shows.
+  const Platform::Art::ArtImage& TileSprite(int typeId) const;
+  const Platform::Art::ArtImage& TileSelectedSprite(int typeId) const;
+
+ private:
+  std::shared_ptr<GameCore::IGameData> _gameData;
+};
+
+}  // namespace Tessel

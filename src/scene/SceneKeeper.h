@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/math/Vector.h"
+#include "scene/CameraAutoSize.h"
+
+namespace Tessel {
+
+class MainGameSharedData;
+
+// Window and phone conventions of a scene: a change of the screen's shape lays the camera, the
+// background and the board out again, and the back button (Escape on a desktop) leaves the scene.
+class SceneKeeper final : public Platform::Engine::Component {
+ public:
+  GameCore::CameraAutoSize* cameraAutoSize = nullptr;
+  GameCore::SpriteBackgroundEnvelop* background = nullptr;
+  std::weak_ptr<MainGameSharedData> sharedData;
+  // The scene the back button opens; empty: it quits.
+  std::string backScene;
+
+  void Start() override;
+  void Update(float dt) override;
+  // Fits everything to the current screen; running animations are completed first, so that every
+  // tile ends on its cell of the new layout.
+  void Relayout();
+
+ private:
+  Platform::Vector2 _screen{};
+};
+
+}  // namespace Tessel

@@ -1,0 +1,343 @@
+#include "scene/StageHandlers.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/Locator.h"
+#include "core/SignalHub.h"
+#include "hub/IGameHub.h"
+#include "persistence/IDataSystem.h"
+#include "persistence/UserData.h"
+#include "platform/tween/Shortcuts.h"
+#include "rules/GameRequests.h"
+#include "rules/GameSignals.h"
+#include "rules/GameUtils.h"
+#include "scene/BoardPresentation.h"
+#include "scene/MainGameController.h"
+#include "ui/LosePopupUI.h"
+
+namespace Tessel {
+
+namespace Eng = Platform::Engine;
+namespace Tw = Platform::Tweening;
+using GameCore::SignalHub;
+
+namespace {
+
+Tw::SequencePtr NewSequence(const MainGameSharedData& data) {
+  auto seq = Tw::Tweens::NewSequence();
+  GameUtils::GuardWithBoard(data, *seq);
+  return seq;
+}
+
+void Enqueue(MainGameSharedData& data, const Tw::SequencePtr& seq) {
+  if (data.animController)
+    data.animController->Enqueue(seq, 0);
+  else
+    seq->Play();
+}
+
+void LockTouch(MainGameSharedData& data, const Tw::SequencePtr& seq, bool locked) {
+  MainGameSharedData* shared = &data;
+  seq->AppendCallback([shared, locked] { shared->lockTouch = locked; });
+}
+
+TileRenderer* ViewOf(MainGameSharedData& data, const TileRef& tile) {
+  if (!tile || tile->id < 0 || static_cast<std::size_t>(tile->id) >= data.tileRenderers.size())
+    return nullptr;
+  return data.tileRenderers[static_cast<std::size_t>(tile->id)];
+}
+
+UserData* PlayerRecord() {
+  auto system = GameCore::Locator<IDataSystem>::Instance();
+  return system ? system->Get<UserData>() : nullptr;
+}
+
+// A count written through a label's text that, unlike the shortcut, leaves the label alone until
+// it plays.
+std::shared_ptr<Tw::ValueTween<int>> CountText(Eng::Text* label, int from, int to, float duration,
+                                               std::function<std::string(int)> format) {
+  auto value = std::make_shared<int>(from);
+  auto tween = Tw::Tweens::To<int>([value] { return *value; },
+                                   [value, label, format](int v) {
+                                     *value = v;
+                                     label->SetText(format(v));
+                                   },
+                                   to, duration);
+  tween->SetTarget(label);
+  return tween;
+}
+
+std::string Decimal(int n) { return std::to_string(n); }
+
+}  // namespace
+
+// ---- Score ----------------------------------------------------------------------------------
+
+UpdateScoreEventHandler::~UpdateScoreEventHandler() {
+  if (currentTween) currentTween->Kill(false);
+}
+
+void UpdateScoreEventHandler::Handle(const UpdateScoreEvent& event) {
+  MainGameSharedData& data = *Data();
+  Eng::Text* label = data.uiController ? data.uiController->textScore : nullptr;
+  if (!label) return;
+  // A count still running would overwrite the score set here.
+  if (currentTween) {
+    currentTween->Kill(false);
+    currentTween = nullptr;
+  }
+  if (!event.anim) {
+    label->SetText(Decimal(event.newScore));
+    return;
+  }
+  currentTween = Tw::Count(label, event.oldScore, event.newScore, kCountSeconds);
+  Tw::ValueTween<int>* self = currentTween.get();
+  currentTween->OnComplete([this, self] {
+    if (currentTween.get() == self) currentTween = nullptr;
+  });
+}
+
+void UpdateScoreDescriptionEventHandler::Handle(const UpdateScoreDescriptionEvent& event) {
+  MainGameSharedData& data = *Data();
+  Eng::Text* label = data.uiController ? data.uiController->textScoreDesc : nullptr;
+  if (!label) return;
+  if (event.total < 2) {
+    label->SetText("");
+    return;
+  }
+  label->SetText(fmt::format("{} Cats {} Points", event.total, GameUtils::CalculateScore(event.total)));
+}
+
+// ---- Stage ----------------------------------------------------------------------------------
+
+void UpdateStageEventHandler::Handle(const UpdateStageEvent&) {
+  MainGameSharedData& data = *Data();
+  MainGameSharedData* shared = &data;
+  auto seq = NewSequence(data);
+  LockTouch(data, seq, true);
+  seq->AppendCallback([shared] {
+    UIController* ui = shared->uiController;
+    auto* match = shared->MainGameData();
+    if (!ui || !match) return;
+    if (ui->textStage) ui->textStage->SetText(Decimal(match->stage + 1));
+    if (ui->textTarget && shared->levelConfig)
+      ui->textTarget->SetText(Decimal(shared->levelConfig->GetTargetPoint(match->stage)));
+  });
+  LockTouch(data, seq, false);
+  Enqueue(data, seq);
+}
+
+void StageClearEventHandler::Handle(const StageClearEvent& event) {
+  MainGameSharedData& data = *Data();
+  UIController* ui = data.uiController;
+  if (!ui || !ui->imgStageClear) return;
+  Eng::Image* badge = ui->imgStageClear;
+  Eng::Node* node = badge->GetNode();
+  const Platform::Vector3 rest = ui->stageClearPoint ? ui->stageClearPoint->Position() : node->Position();
+
+  if (!event.show) {
+    if (!event.anim) {
+      Tw::Tweens::Kill(badge);
+      node->SetActive(false);
+      return;
+    }
+    Tw::Tweens::Kill(badge);
+    Tw::Fade(badge, 0.f, 0.25f)->OnComplete([node] { node->SetActive(false); });
+    return;
+  }
+  if (!event.anim) {
+    Tw::Tweens::Kill(badge);
+    Tw::Tweens::Kill(node);
+    badge->SetAlpha(1);
+    node->SetPosition(rest);
+    node->SetLocalScale({kRestScale, kRestScale, kRestScale});
+    node->SetActive(true);
+    return;
+  }
+  node->SetActive(true);
+  node->SetPosition({0, 0, 0});
+  node->SetLocalScale({0, 0, 0});
+  MainGameSharedData* shared = &data;
+  auto seq = NewSequence(data);
+  LockTouch(data, seq, true);
+  seq->AppendCallback([shared] {
+    const int stage = shared->MainGameData() ? shared->MainGameData()->stage : 0;
+    SignalHub::Fire(StageClearSignal(stage));
+  });
+  seq->Append(Tw::Fade(badge, 1.f, 0.25f));
+  seq->Join(Tw::Scale(node, 0.8f, 0.25f));
+  seq->AppendInterval(1.f);
+  seq->Append(Tw::Scale(node, kRestScale, 0.5f));
+  seq->Join(Tw::Move(node, rest, 0.5f));
+  LockTouch(data, seq, false);
+  Enqueue(data, seq);
+}
+
+// ---- Bonus ----------------------------------------------------------------------------------
+
+std::vector<CalculateBonusScoreEventHandler::BonusStep> CalculateBonusScoreEventHandler::Steps(
+    const std::vector<TileRef>& remainTiles, std::vector<TileRef>& rest) {
+  std::vector<TileRef> ordered = remainTiles;
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const TileRef& a, const TileRef& b) { return a->pos.row > b->pos.row; });
+  std::vector<BonusStep> steps;
+  int bonus = kBonusStart, step = 20;
+  std::size_t i = 0;
+  for (; i < ordered.size() && bonus > 0; ++i) {
+    bonus -= step;
+    step += 40;
+    if (bonus < 0) bonus = 0;
+    steps.push_back({ordered[i], bonus});
+  }
+  rest.assign(ordered.begin() + static_cast<std::ptrdiff_t>(i), ordered.end());
+  return steps;
+}
+
+void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& event) {
+  MainGameSharedData& data = *Data();
+  MainGameSharedData* shared = &data;
+  UIController* ui = data.uiController;
+  Eng::Text* bonusLabel = ui ? ui->textBonusScore : nullptr;
+  Eng::Text* remainLabel = ui ? ui->textBonusRemainingTile : nullptr;
+  const int remaining = static_cast<int>(event.remainTiles.size());
+  std::vector<TileRenderer*> views;
+  for (const TileRef& tile : event.remainTiles)
+    if (TileRenderer* view = ViewOf(data, tile)) views.push_back(view);
+
+  auto seq = NewSequence(data);
+  LockTouch(data, seq, true);
+  seq->AppendCallback([bonusLabel, remainLabel, remaining] {
+    if (remainLabel) {
+      remainLabel->SetText(fmt::format("{} CATS REMAINING", remaining));
+      remainLabel->GetNode()->SetActive(true);
+    }
+    if (bonusLabel) {
+      Eng::Node* n = bonusLabel->GetNode();
+      bonusLabel->SetText(fmt::format("BONUS {}", kBonusStart));
+      n->SetLocalScale({1, 1, 1});
+      n->SetPosition({0, 0, n->Position().z});
+      n->SetActive(true);
+    }
+  });
+
+  auto showAll = [views, remainLabel](bool shown) {
+    for (TileRenderer* view : views) view->GetNode()->SetActive(shown);
+    if (remainLabel) remainLabel->GetNode()->SetActive(shown);
+  };
+  for (int blink = 0; blink < 10; ++blink) {
+    seq->AppendCallback([showAll] { showAll(false); });
+    seq->AppendInterval(0.02f);
+    seq->AppendCallback([showAll] { showAll(true); });
+    seq->AppendInterval(0.1f);
+  }
+  seq->AppendInterval(0.5f);
+
+  std::vector<TileRef> rest;
+  const std::vector<BonusStep> steps = Steps(event.remainTiles, rest);
+  for (const BonusStep& step : steps) {
+    TileRenderer* view = ViewOf(data, step.tile);
+    const int bonus = step.bonus;
+    seq->AppendCallback([shared, view, bonusLabel, bonus] {
+      if (bonusLabel) bonusLabel->SetText(fmt::format("BONUS {}", bonus));
+      if (view) GameUtils::DestroyTile(*shared, view, 0);
+      SignalHub::Fire(DestroyTileSignal{});
+    });
+    if (bonusLabel) {
+      seq->Append(Tw::Scale(bonusLabel->GetNode(), 1.1f, 0.15f));
+      seq->Append(Tw::Scale(bonusLabel->GetNode(), 1.f, 0.15f));
+    }
+  }
+  if (!rest.empty()) {
+    std::vector<TileRenderer*> restViews;
+    for (const TileRef& tile : rest)
+      if (TileRenderer* view = ViewOf(data, tile)) restViews.push_back(view);
+    const std::size_t count = rest.size();
+    seq->AppendCallback([shared, restViews, count] {
+      for (TileRenderer* view : restViews) GameUtils::DestroyTile(*shared, view, 0);
+      for (std::size_t i = 0; i < count; ++i) SignalHub::Fire(DestroyTileSignal{});
+    });
+  }
+  seq->AppendInterval(1.f);
+
+  const int finalBonus = steps.empty() ? kBonusStart : steps.back().bonus;
+  if (finalBonus > 0 && bonusLabel) {
+    Eng::Text* scoreLabel = ui->textScore;
+    const float descY =
+        ui->textScoreDesc ? ui->textScoreDesc->GetNode()->Position().y : bonusLabel->GetNode()->Position().y;
+    const int newScore = data.MainGameData() ? data.MainGameData()->score : event.oldScore + finalBonus;
+    seq->Append(Tw::MoveY(bonusLabel->GetNode(), descY, 1.f));
+    seq->Append(CountText(bonusLabel, finalBonus, 0, 2.f, [](int n) { return fmt::format("BONUS {}", n); }));
+    if (scoreLabel) seq->Join(CountText(scoreLabel, event.oldScore, newScore, 2.f, Decimal));
+  }
+  seq->AppendInterval(1.f);
+  seq->AppendCallback([bonusLabel, remainLabel] {
+    if (bonusLabel) bonusLabel->GetNode()->SetActive(false);
+    if (remainLabel) remainLabel->GetNode()->SetActive(false);
+  });
+  LockTouch(data, seq, false);
+  Enqueue(data, seq);
+}
+
+// ---- Lost stage -----------------------------------------------------------------------------
+
+void EndGameEventHandler::Handle(const EndGameEvent& event) {
+  MainGameSharedData& data = *Data();
+  MainGameSharedData* shared = &data;
+  const int score = event.score, target = event.target;
+  auto seq = NewSequence(data);
+  seq->AppendInterval(1.f);
+  seq->AppendCallback([this, shared, score, target] {
+    SignalHub::Fire(GameOverSignal{});
+    UIController* ui = shared->uiController;
+    if (!ui) return;
+    ui->ShowCover(0.5f);
+    const int stage = shared->MainGameData() ? shared->MainGameData()->stage : 0;
+    if (ui->losePopupUI) ui->losePopupUI->Show(score, target, stage, [this] { Continue(); });
+  });
+  Enqueue(data, seq);
+
+  if (UserData* user = PlayerRecord()) {
+    const int matchScore = data.MainGameData() ? data.MainGameData()->score : event.score;
+    if (user->highscore < matchScore) {
+      user->highscore = matchScore;
+      user->Save(true);
+      SignalHub::Fire(HighScoreUpdatedSignal{});
+    }
+    user->Save(true);
+  }
+}
+
+void EndGameEventHandler::Continue() {
+  MainGameSharedData& data = *Data();
+  auto* match = data.MainGameData();
+  auto* hub = dynamic_cast<GameCore::IGameHub*>(DataSource());
+  if (!match || !hub) return;
+  if (data.uiController) data.uiController->HideCover(0.25f);
+  match->score = match->lastScore;
+  hub->Process(std::make_shared<NewStateCommand>(false));
+  hub->AddEvent(UpdateScoreEvent(0, match->lastScore, false));
+}
+
+// ---- New stage ------------------------------------------------------------------------------
+
+void NewStateEventHandler::Handle(const NewStateEvent&) {
+  MainGameSharedData& data = *Data();
+  auto seq = NewSequence(data);
+  seq->AppendCallback([] { SignalHub::Fire(NewStageCompletedSignal{}); });
+  Enqueue(data, seq);
+}
+
+void RegisterStageHandlers() {
+  auto set = [](std::size_t slot, auto make) { MainGameController::SetEventHandler(slot, make); };
+  set(2, [] { return std::make_shared<NewStateEventHandler>(); });
+  set(5, [] { return std::make_shared<UpdateScoreEventHandler>(); });
+  set(6, [] { return std::make_shared<UpdateScoreDescriptionEventHandler>(); });
+  set(8, [] { return std::make_shared<UpdateStageEventHandler>(); });
+  set(12, [] { return std::make_shared<EndGameEventHandler>(); });
+  set(18, [] { return std::make_shared<CalculateBonusScoreEventHandler>(); });
+  set(19, [] { return std::make_shared<StageClearEventHandler>(); });
+}
+
+}  // namespace Tessel

@@ -1,0 +1,40 @@
+#include "ui/BasePopupUI.h"
+
+#include "platform/tween/Shortcuts.h"
+
+namespace Tessel {
+
+namespace Tw = Platform::Tweening;
+
+void BasePopupUI::Show() {
+  GetNode()->SetActive(true);
+  if (_imgCover) {
+    // A show while a hide runs must not be undone by the hide's end.
+    Tw::Tweens::Kill(_imgCover);
+    _imgCover->color = {0, 0, 0, 0};
+    Tw::Fade(_imgCover, kCoverAlpha, kDuration);
+  }
+  if (_transformPanel) {
+    Tw::Tweens::Kill(_transformPanel);
+    _transformPanel->SetLocalScale({0, 0, 0});
+    Tw::Scale(_transformPanel, 1.f, kDuration)->SetEase(Tw::Ease::OutBack);
+  }
+}
+
+void BasePopupUI::Hide() {
+  if (_imgCover) {
+    Tw::Tweens::Kill(_imgCover);
+    Tw::Fade(_imgCover, 0.f, kDuration);
+  }
+  Platform::Engine::Node* node = GetNode();
+  if (!_transformPanel) {
+    node->SetActive(false);
+    return;
+  }
+  Tw::Tweens::Kill(_transformPanel);
+  Tw::Scale(_transformPanel, 0.f, kDuration)->SetEase(Tw::Ease::InBack).OnComplete([node] {
+    node->SetActive(false);
+  });
+}
+
+}  // namespace Tessel

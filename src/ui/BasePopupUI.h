@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/engine/Components.h"
+#include "platform/engine/Node.h"
+
+namespace Tessel {
+
+// Base of the popups: the popup's own cover fades in to 0.7 while the panel scales in with an
+// overshoot; hiding reverses both and deactivates the popup object.
+class BasePopupUI : public Platform::Engine::Component {
+ public:
+  static constexpr float kDuration = 0.5f;
+  static constexpr float kCoverAlpha = 0.7f;
+
+  BasePopupUI(Platform::Engine::Image* imgCover, Platform::Engine::Node* transformPanel)
+      : _imgCover(imgCover), _transformPanel(transformPanel) {}
+
+  virtual void Show();
+  virtual void Hide();
+
+ protected:
+  Platform::Engine::Image* _imgCover;
+  Platform::Engine::Node* _transformPanel;
+};
+
+}  // namespace Tessel

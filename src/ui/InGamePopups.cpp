@@ -1,0 +1,543 @@
+#include "ui/InGamePopups.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "ui/ButtonBubbleAnimation.h"
+#include "ui/ButtonPressedEventEmitter.h"
+#include "ui/HudShapes.h"
+#include "ui/LosePopupUI.h"
+#include "ui/TutorialTipPopupUI.h"
+#include "ui/UiCommon.h"
+#include "ui/UnlockItemPopupUI.h"
+
+namespace Tessel::InGamePopups {
+
+namespace fs = std::filesystem;
+namespace Eng = Platform::Engine;
+using Json = nlohmann::ordered_json;
+using Platform::Color;
+using Platform::Vector2;
+
+namespace {
+
+constexpr PowerupType kPowerups[] = {PowerupType::ChangeColor, PowerupType::Shuffle, PowerupType::Rocket,
+                                     PowerupType::Bomb};
+
+// ---- Reading ---------------------------------------------------------------------------------
+
+std::string Shown(const Json& value) {
+  std::string text = value.dump();
+  return text.size() > 60 ? text.substr(0, 57) + "..." : text;
+}
+
+// Messages read "<file>: <field>: expected <what>, found <value>".
+class Reader {
+ public:
+  explicit Reader(std::string source) : _source(std::move(source)) {}
+
+  [[noreturn]] void Fail(const std::string& field, std::string_view expected, const Json* found) const {
+    if (!found)
+      throw PopupConfigError(
+          fmt::format("{}: {}: expected {}, but the field is missing", _source, field, expected));
+    throw PopupConfigError(
+        fmt::format("{}: {}: expected {}, found {}", _source, field, expected, Shown(*found)));
+  }
+
+  const Json& Field(const Json& object, const std::string& path, const char* key,
+                    std::string_view expected) const {
+    auto it = object.find(key);
+    if (it == object.end()) Fail(Join(path, key), expected, nullptr);
+    return *it;
+  }
+  const Json& Array(const Json& object, const std::string& path, const char* key) const {
+    const Json& v = Field(object, path, key, "a list");
+    if (!v.is_array()) Fail(Join(path, key), "a list", &v);
+    return v;
+  }
+  std::string Text(const Json& object, const std::string& path, const char* key) const {
+    const Json& v = Field(object, path, key, "a non-empty text");
+    if (!v.is_string() || v.get<std::string>().empty()) Fail(Join(path, key), "a non-empty text", &v);
+    return v.get<std::string>();
+  }
+  int Int(const Json& object, const std::string& path, const char* key, int min, int max) const {
+    const std::string expected = fmt::format("a whole number from {} to {}", min, max);
+    const Json& v = Field(object, path, key, expected);
+    if (!v.is_number_integer() || v.get<long long>() < min || v.get<long long>() > max)
+      Fail(Join(path, key), expected, &v);
+    return v.get<int>();
+  }
+  PowerupType Powerup(const Json& object, const std::string& path) const {
+    const char* expected = R"("ChangeColor", "Shuffle", "Rocket" or "Bomb")";
+    const Json& v = Field(object, path, "type", expected);
+    if (v.is_string())
+      if (auto type = Platform::Json::ValueOf<PowerupType>(v.get<std::string>());
+          type && *type != PowerupType::None)
+        return *type;
+    Fail(Join(path, "type"), expected, &v);
+  }
+  SaleType Sale(const Json& object, const std::string& path) const {
+    const char* expected = R"("None", "Off_20" or "Off_30")";
+    const Json& v = Field(object, path, "saleType", expected);
+    if (v.is_string()) {
+      const std::string s = v.get<std::string>();
+      if (s == "None") return SaleType::None;
+      if (s == "Off_20") return SaleType::Off_20;
+      if (s == "Off_30") return SaleType::Off_30;
+    }
+    Fail(Join(path, "saleType"), expected, &v);
+  }
+
+  static std::string Join(const std::string& path, const char* key) {
+    return path.empty() ? key : path + "." + key;
+  }
+  const std::string& Source() const { return _source; }
+
+ private:
+  std::string _source;
+};
+
+Json ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in)
+    throw PopupConfigError(
+        fmt::format("{}: expected a readable file, but it cannot be opened", file.string()));
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    Json root = Json::parse(text.str());
+    if (!root.is_object())
+      throw PopupConfigError(fmt::format("{}: expected a JSON object, found {}", file.string(), Shown(root)));
+    return root;
+  } catch (const Json::parse_error& e) {
+    throw PopupConfigError(fmt::format("{}: expected JSON text: {}", file.string(), e.what()));
+  }
+}
+
+// ---- Layout ----------------------------------------------------------------------------------
+
+constexpr Color kInk{0.29f, 0.18f, 0.52f, 1};
+constexpr Color kInkSoft{0.52f, 0.40f, 0.78f, 1};
+constexpr Color kCream{1.f, 0.976f, 0.93f, 1};
+constexpr Color kBorder{0.56f, 0.42f, 0.94f, 1};
+constexpr Color kGreen{0.36f, 0.80f, 0.37f, 1};
+constexpr Color kGreenDark{0.16f, 0.45f, 0.18f, 1};
+constexpr Color kOrange{1.f, 0.62f, 0.2f, 1};
+constexpr Color kOrangeDark{0.6f, 0.3f, 0.05f, 1};
+constexpr Color kPink{1.f, 0.44f, 0.57f, 1};
+constexpr Color kRed{0.93f, 0.3f, 0.36f, 1};
+
+class Layout {
+ public:
+  Layout(Eng::Scene& scene, const HudArt& art) : _scene(scene), _art(art) {}
+
+  Eng::Node* Rect(const std::string& name, Eng::Node* parent, Vector2 anchorMin, Vector2 anchorMax,
+                  Vector2 pivot, Vector2 pos, Vector2 size) {
+    Eng::Node* n = _scene.CreateNode(name, parent);
+    auto& r = n->Rect();
+    r.anchorMin = anchorMin;
+    r.anchorMax = anchorMax;
+    r.pivot = pivot;
+    r.anchoredPosition = pos;
+    r.sizeDelta = size;
+    return n;
+  }
+  Eng::Node* At(const std::string& name, Eng::Node* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
+    return Rect(name, parent, anchor, anchor, {0.5f, 0.5f}, pos, size);
+  }
+  Eng::Node* Fill(const std::string& name, Eng::Node* parent) {
+    return Rect(name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  }
+  Eng::Image* Image(Eng::Node* n, Eng::SpritePtr sprite, Color color = Color::White(), bool raycast = false) {
+    auto* img = n->AddComponent<Eng::Image>();
+    img->sprite = std::move(sprite);
+    img->color = color;
+    img->raycastTarget = raycast;
+    return img;
+  }
+  Eng::Text* Label(Eng::Node* n, int size, Color color, const std::string& text = {}, bool bold = true) {
+    auto* t = n->AddComponent<Eng::Text>();
+    t->fontSize = size;
+    t->color = color;
+    t->bold = bold;
+    t->richText = false;
+    t->SetText(text);
+    return t;
+  }
+  Eng::Text* Banner(Eng::Node* n, int size, const std::string& text, Color rim = kInk) {
+    Eng::Text* t = Label(n, size, Color::White(), text);
+    t->outlineWidth = size / 14.f;
+    t->outlineColor = rim;
+    return t;
+  }
+  Eng::SpritePtr Shape(Platform::PixelImage image) { return Eng::MakeSprite(std::move(image)); }
+  Eng::SpritePtr Panel(int w, int h, float radius, Color fill = kCream, Color border = kBorder,
+                       float borderWidth = 8) {
+    HudShapes::Style s;
+    s.fill = fill;
+    s.border = border;
+    s.borderWidth = borderWidth;
+    s.dropShadow = 8;
+    return Shape(HudShapes::RoundedRect(w, h, radius, s));
+  }
+  Eng::SpritePtr Art(const char* name) {
+    if (!_art.ui) return nullptr;
+    const Platform::Art::ArtImage* image = _art.ui->Find(name);
+    if (!image) {
+      Platform::Log::Warning("The popups have no image '{}'", name);
+      return nullptr;
+    }
+    return UiCommon::SpriteOf(*image);
+  }
+  // A glossy rounded button with a caption; returns the button, the caption through `caption`.
+  Eng::Button* Button(Eng::Node* n, const std::string& sound, Color fill, Color rim, const std::string& text,
+                      int textSize, Eng::Text** caption = nullptr) {
+    const Vector2 size = n->Rect().sizeDelta;
+    HudShapes::Style s;
+    s.fill = fill;
+    s.border = Color::White();
+    s.borderWidth = 6;
+    s.gloss = 0.35f;
+    s.dropShadow = 8;
+    Image(n,
+          Shape(HudShapes::RoundedRect(static_cast<int>(size.x), static_cast<int>(size.y), size.y * 0.4f, s)),
+          Color::White(), true);
+    auto* b = n->AddComponent<Eng::Button>();
+    n->AddComponent<ButtonBubbleAnimation>();
+    n->AddComponent<ButtonPressedEventEmitter>(sound);
+    Eng::Text* t = Banner(Fill("Caption", n), textSize, text, rim);
+    if (caption) *caption = t;
+    return b;
+  }
+  // A round close button with a cross.
+  Eng::Button* CloseButton(Eng::Node* parent, Vector2 pos) {
+    Eng::Node* n = Rect("ButtonClose", parent, {1, 1}, {1, 1}, {0.5f, 0.5f}, pos, {120, 120});
+    HudShapes::Style s;
+    s.fill = kRed;
+    s.border = Color::White();
+    s.borderWidth = 7;
+    s.gloss = 0.35f;
+    s.dropShadow = 6;
+    Image(n, Shape(HudShapes::Circle(120, s)), Color::White(), true);
+    auto* b = n->AddComponent<Eng::Button>();
+    n->AddComponent<ButtonBubbleAnimation>();
+    n->AddComponent<ButtonPressedEventEmitter>("close");
+    for (float angle : {45.f, -45.f}) {
+      Eng::Node* bar = At("Bar", n, {0.5f, 0.5f}, {0, 0}, {64, 14});
+      bar->SetLocalRotation(angle);
+      Image(bar, Shape(HudShapes::RoundedRect(64, 14, 7, {})));
+    }
+    return b;
+  }
+
+  Eng::Scene& _scene;
+  const HudArt& _art;
+};
+
+Eng::SpritePtr PowerupArt(Layout& l, PowerupType type) {
+  switch (type) {
+    case PowerupType::ChangeColor:
+      return l.Art("powerup_change_color");
+    case PowerupType::Shuffle:
+      return l.Art("powerup_shuffle");
+    case PowerupType::Rocket:
+      return l.Art("powerup_rocket");
+    case PowerupType::Bomb:
+      return l.Art("powerup_bomb");
+    default:
+      return nullptr;
+  }
+}
+
+const PowerupTexts* TextsFor(const PopupConfig& config, PowerupType type) {
+  for (const auto& t : config.texts)
+    if (t.type == type) return &t;
+  return nullptr;
+}
+
+LosePopupUI* BuildLose(Layout& l, Eng::Node* root) {
+  Eng::Node* panel = l.At("LosePopup", root, {0.5f, 0.5f}, {0, 60}, {900, 1040});
+  l.Image(panel, l.Panel(900, 1040, 70), Color::White(), true);
+  l.Banner(l.Rect("Title", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -56}, {-240, 120}), 80, "OUT OF MOVES",
+           kRed);
+  l.Label(l.Rect("Subtitle", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -180}, {-80, 60}), 44, kInkSoft,
+          "The target was not reached", false);
+
+  LosePopupUI::Parts p;
+  auto row = [&](const char* name, const char* caption, float y, Color valueColor) {
+    Eng::Node* r = l.Rect(name, panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, y}, {-120, 120});
+    HudShapes::Style s;
+    s.fill = {0.93f, 0.89f, 1.f, 1};
+    l.Image(r, l.Shape(HudShapes::RoundedRect(780, 120, 50, s)));
+    l.Label(l.Rect("Caption", r, {0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), 46, kInkSoft, caption);
+    return l.Label(l.Rect("Value", r, {0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), 64, valueColor);
+  };
+  p.textScores = {row("Score", "SCORE", -290, kInk)};
+  p.textTarget = {row("Target", "TARGET", -430, kPink)};
+
+  Eng::Node* free =
+      l.Rect("ButtonContinueFree", panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 300}, {620, 170});
+  p.buttonContinueFree = l.Button(free, "continue_free", kGreen, kGreenDark, "Continue", 72);
+  Eng::Node* freeBadge = l.Rect("ImgFree", free, {1, 1}, {1, 1}, {0.5f, 0.5f}, {-30, -10}, {170, 80});
+  HudShapes::Style fs;
+  fs.fill = kPink;
+  fs.border = Color::White();
+  fs.borderWidth = 5;
+  p.imgFree = l.Image(freeBadge, l.Shape(HudShapes::RoundedRect(170, 80, 40, fs)));
+  freeBadge->SetLocalRotation(-12);
+  l.Banner(l.Fill("Caption", freeBadge), 46, "FREE", kRed);
+
+  Eng::Node* paid =
+      l.Rect("ButtonContinuePrice", panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 300}, {620, 170});
+  Eng::Text* priceText = nullptr;
+  p.buttonContinuePrice = l.Button(paid, "continue_price", kOrange, kOrangeDark, "Continue", 64, &priceText);
+  priceText->GetNode()->Rect().anchoredPosition = {-40, 0};
+  l.Image(l.Rect("Coin", paid, {1, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {-80, 0}, {96, 96}), l.Art("coin"));
+  p.textPrices = {priceText};
+
+  l.Label(l.Rect("Hint", panel, {0, 0}, {1, 0}, {0.5f, 0}, {0, 90}, {-120, 80}), 38, kInkSoft,
+          "Play this stage again from its start score", false);
+  p.buttonClose = l.CloseButton(panel, {-30, -30});
+  auto* popup = panel->AddComponent<LosePopupUI>(p);
+  panel->SetActive(false);
+  return popup;
+}
+
+ShopPopupUI* BuildShop(Layout& l, Eng::Node* root, const PopupConfig& config) {
+  Eng::Node* node = l.Fill("ShopPopup", root);
+  Eng::Node* panel = l.At("Panel", node, {0.5f, 0.5f}, {0, 40}, {980, 1280});
+  l.Image(panel, l.Panel(980, 1280, 70), Color::White(), true);
+
+  ShopPopupUI::Parts p;
+  p.transformPanel = panel;
+  p.textTitles = {l.Banner(l.Rect("Title", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -44}, {-200, 120}), 84, "")};
+  Eng::Node* iconBack = l.Rect("IconBack", panel, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -180}, {260, 260});
+  HudShapes::Style glow;
+  glow.fill = {0.93f, 0.89f, 1.f, 1};
+  l.Image(iconBack, l.Shape(HudShapes::Circle(260, glow)));
+  p.imgPowerup = l.Image(l.At("ImgPowerup", iconBack, {0.5f, 0.5f}, {0, 0}, {210, 210}), nullptr);
+  Eng::Text* info =
+      l.Label(l.Rect("Info", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -460}, {-120, 150}), 42, kInk, "", false);
+  info->wrap = true;
+  p.textInfos = {info};
+
+  // Sale badges are drawn here; an offer without a sale shows none.
+  HudShapes::Style b20;
+  b20.fill = kPink;
+  b20.border = Color::White();
+  b20.borderWidth = 5;
+  HudShapes::Style b30 = b20;
+  b30.fill = kOrange;
+  p.saleSpriteConfigs = {{SaleType::Off_20, l.Shape(HudShapes::RoundedRect(150, 70, 35, b20)), "-20%"},
+                         {SaleType::Off_30, l.Shape(HudShapes::RoundedRect(150, 70, 35, b30)), "-30%"}};
+
+  constexpr int kSlots = 3;
+  constexpr float kSlotW = 270, kSlotH = 420, kGap = 30;
+  for (int i = 0; i < kSlots; ++i) {
+    const float x = (i - 1) * (kSlotW + kGap);
+    Eng::Node* slot = l.Rect("Item" + std::to_string(i), panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {x, 110},
+                             {kSlotW, kSlotH});
+    HudShapes::Style s;
+    s.fill = Color::White();
+    s.border = kBorder;
+    s.borderWidth = 6;
+    s.gloss = 0.2f;
+    s.dropShadow = 8;
+    l.Image(slot, l.Shape(HudShapes::RoundedRect(static_cast<int>(kSlotW), static_cast<int>(kSlotH), 40, s)),
+            Color::White(), true);
+    ShopItemUI::Parts ip;
+    ip.button = slot->AddComponent<Eng::Button>();
+    slot->AddComponent<ButtonBubbleAnimation>();
+    slot->AddComponent<ButtonPressedEventEmitter>("shop_item");
+    ip.imgPowerup = l.Image(l.At("ImgPowerup", slot, {0.5f, 1}, {0, -110}, {150, 150}), nullptr);
+    ip.textQuantities = {
+        l.Label(l.Rect("Quantity", slot, {0, 1}, {1, 1}, {0.5f, 1}, {0, -200}, {0, 80}), 64, kInk)};
+    Eng::Node* price = l.Rect("Price", slot, {0, 0}, {1, 0}, {0.5f, 0}, {0, 22}, {-36, 100});
+    HudShapes::Style ps;
+    ps.fill = kGreen;
+    ps.border = Color::White();
+    ps.borderWidth = 5;
+    ps.gloss = 0.35f;
+    l.Image(price, l.Shape(HudShapes::RoundedRect(234, 100, 40, ps)));
+    l.Image(l.Rect("Coin", price, {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {48, 0}, {66, 66}), l.Art("coin"));
+    ip.textPrices = {
+        l.Banner(l.Rect("Text", price, {0, 0}, {1, 1}, {0.5f, 0.5f}, {30, 0}, {-70, 0}), 54, "", kGreenDark)};
+    Eng::Node* badge = l.Rect("ImgSale", slot, {0, 1}, {0, 1}, {0.5f, 0.5f}, {30, -10}, {150, 70});
+    badge->SetLocalRotation(12);
+    ip.imgSale = l.Image(badge, nullptr);
+    ip.textSale = l.Banner(l.Fill("Caption", badge), 40, "", kRed);
+    badge->SetActive(false);
+    p.itemUIs.push_back(slot->AddComponent<ShopItemUI>(ip));
+  }
+  p.buttonClose = l.CloseButton(panel, {-30, -30});
+  Eng::Node* notice = l.At("Notice", panel, {0.5f, 0.5f}, {0, 0}, {760, 150});
+  HudShapes::Style ns;
+  ns.fill = {0.2f, 0.12f, 0.36f, 0.92f};
+  ns.border = Color::White();
+  ns.borderWidth = 5;
+  l.Image(notice, l.Shape(HudShapes::RoundedRect(760, 150, 60, ns)));
+  p.notice = notice;
+  p.textNotice = l.Label(l.Fill("Text", notice), 60, Color::White());
+  notice->SetActive(false);
+
+  for (const auto& page : config.shopPages) {
+    ShopTypeConfig c;
+    c.type = page.type;
+    c.sprite = l.Art(page.sprite.c_str());
+    c.title = page.title;
+    c.info = page.info;
+    c.items = page.items;
+    p.shopConfigs.push_back(std::move(c));
+  }
+  auto* popup = node->AddComponent<ShopPopupUI>(p);
+  node->SetActive(false);
+  return popup;
+}
+
+UnlockItemPopupUI* BuildUnlock(Layout& l, Eng::Node* root, const PopupConfig& config) {
+  Eng::Node* node = l.Fill("UnlockItemPopup", root);
+  UnlockItemPopupUI::Parts p;
+  p.imgCover = l.Image(l.Fill("ImgCover", node), l.Art("cover"), Color::Clear(), true);
+  Eng::Node* panel = l.At("Panel", node, {0.5f, 0.5f}, {0, 60}, {900, 1120});
+  p.transformPanel = panel;
+  l.Image(panel, l.Panel(900, 1120, 70), Color::White(), true);
+  l.Banner(l.Rect("Title", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -56}, {-120, 120}), 76, "NEW POWERUP!",
+           kBorder);
+  Eng::Node* iconBack = l.Rect("IconBack", panel, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -190}, {320, 320});
+  HudShapes::Style glow;
+  glow.fill = {1.f, 0.93f, 0.6f, 1};
+  glow.border = {1.f, 0.78f, 0.24f, 1};
+  glow.borderWidth = 8;
+  l.Image(iconBack, l.Shape(HudShapes::Circle(320, glow)));
+  p.imgPowerup = l.Image(l.At("ImgPowerup", iconBack, {0.5f, 0.5f}, {0, 0}, {250, 250}), nullptr);
+  for (PowerupType type : kPowerups) {
+    const PowerupTexts* texts = TextsFor(config, type);
+    Eng::Node* group = l.Rect(fmt::format("Info{}", static_cast<int>(type)), panel, {0, 1}, {1, 1}, {0.5f, 1},
+                              {0, -540}, {-100, 320});
+    l.Banner(l.Rect("Name", group, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 100}), 70,
+             texts ? texts->title : "", kInk);
+    Eng::Text* info =
+        l.Label(l.Rect("Info", group, {0, 1}, {1, 1}, {0.5f, 1}, {0, -110}, {0, 200}), 44, kInk, "", false);
+    info->wrap = true;
+    info->SetText(texts ? texts->info : "");
+    group->SetActive(false);
+    p.datas.push_back({type, PowerupArt(l, type), group});
+  }
+  Eng::Node* ok = l.Rect("ButtonOk", panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 130}, {520, 160});
+  p.buttonClose = l.Button(ok, "unlock_ok", kGreen, kGreenDark, "Got it!", 72);
+  auto* popup = node->AddComponent<UnlockItemPopupUI>(p);
+  node->SetActive(false);
+  return popup;
+}
+
+TutorialTipPopupUI* BuildTip(Layout& l, Eng::Node* root, const PopupConfig& config) {
+  // Above the powerup bar and the hand that bounces over a button; it never catches touches.
+  Eng::Node* node = l.Rect("TutorialTipPopup", root, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 500}, {1000, 240});
+  Eng::Node* panel = l.Fill("Panel", node);
+  l.Image(panel, l.Panel(1000, 240, 60, kCream, {1.f, 0.78f, 0.24f, 1}, 8));
+  std::vector<TutorialTipData> datas;
+  for (PowerupType type : kPowerups) {
+    const PowerupTexts* texts = TextsFor(config, type);
+    Eng::Node* group = l.Fill(fmt::format("Tip{}", static_cast<int>(type)), panel);
+    l.Image(l.Rect("Icon", group, {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {120, 0}, {160, 160}),
+            PowerupArt(l, type));
+    Eng::Text* text = l.Label(l.Rect("Text", group, {0, 0}, {1, 1}, {0.5f, 0.5f}, {100, 0}, {-260, -40}), 44,
+                              kInk, "", true);
+    text->wrap = true;
+    text->align = Eng::TextAlign::Left;
+    text->SetText(texts ? texts->tip : "");
+    group->SetActive(false);
+    datas.push_back({type, group});
+  }
+  auto* popup = node->AddComponent<TutorialTipPopupUI>(std::move(datas), panel);
+  node->SetActive(false);
+  return popup;
+}
+
+}  // namespace
+
+std::vector<ShopPageConfig> LoadShopPages(const fs::path& file) {
+  const Json root = ReadFile(file);
+  Reader r(file.string());
+  std::vector<ShopPageConfig> pages;
+  const Json& list = r.Array(root, "", "pages");
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string path = fmt::format("pages[{}]", i);
+    const Json& entry = list[i];
+    if (!entry.is_object()) r.Fail(path, "an object", &entry);
+    ShopPageConfig page;
+    page.type = r.Powerup(entry, path);
+    for (const auto& earlier : pages)
+      if (earlier.type == page.type) r.Fail(path + ".type", "a powerup without a page yet", &entry["type"]);
+    page.sprite = r.Text(entry, path, "sprite");
+    page.title = r.Text(entry, path, "title");
+    page.info = r.Text(entry, path, "info");
+    const Json& items = r.Array(entry, path, "items");
+    if (items.empty()) r.Fail(path + ".items", "at least one offer", &items);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      const std::string itemPath = fmt::format("{}.items[{}]", path, k);
+      if (!items[k].is_object()) r.Fail(itemPath, "an object", &items[k]);
+      ShopItem item;
+      item.saleType = r.Sale(items[k], itemPath);
+      item.quantity = r.Int(items[k], itemPath, "quantity", 1, 999);
+      item.price = r.Int(items[k], itemPath, "price", 0, 1000000);
+      page.items.push_back(item);
+    }
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
+std::vector<PowerupTexts> LoadTexts(const fs::path& file) {
+  const Json root = ReadFile(file);
+  Reader r(file.string());
+  std::vector<PowerupTexts> texts;
+  const Json& list = r.Array(root, "", "powerups");
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string path = fmt::format("powerups[{}]", i);
+    const Json& entry = list[i];
+    if (!entry.is_object()) r.Fail(path, "an object", &entry);
+    PowerupTexts t;
+    t.type = r.Powerup(entry, path);
+    for (const auto& earlier : texts)
+      if (earlier.type == t.type) r.Fail(path + ".type", "a powerup without texts yet", &entry["type"]);
+    t.title = r.Text(entry, path, "title");
+    t.info = r.Text(entry, path, "info");
+    t.tip = r.Text(entry, path, "tip");
+    texts.push_back(std::move(t));
+  }
+  // The unlock popup and the tip need an entry for every powerup that can be unlocked.
+  for (PowerupType type : kPowerups) {
+    bool found = false;
+    for (const auto& t : texts) found = found || t.type == type;
+    if (!found)
+      throw PopupConfigError(fmt::format("{}: powerups: expected an entry for \"{}\", but there is none",
+                                         file.string(), *Platform::Json::NameOf(type)));
+  }
+  return texts;
+}
+
+PopupConfig Load(const fs::path& configFolder) {
+  PopupConfig config;
+  config.shopPages = LoadShopPages(configFolder / kShopFile);
+  config.texts = LoadTexts(configFolder / kTextsFile);
+  return config;
+}
+
+void Build(Eng::Scene& scene, UIController& ui, const HudArt& art, const PopupConfig& config) {
+  Layout l(scene, art);
+  Eng::Node* root = ui.popupRoot ? ui.popupRoot : ui.GetNode();
+  // Drawn in this order: the tip lowest, the unlock popup (with its own cover) on top.
+  ui.tutorialTipPopupUI = BuildTip(l, root, config);
+  ui.losePopupUI = BuildLose(l, root);
+  ui.shopPopupUI = BuildShop(l, root, config);
+  ui.unlockItemPopupUI = BuildUnlock(l, root, config);
+}
+
+}  // namespace Tessel::InGamePopups

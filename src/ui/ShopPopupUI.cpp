@@ -1,0 +1,102 @@
+#include "ui/ShopPopupUI.h"
+
+#include "core/SignalHub.h"
+#include "platform/log/Log.h"
+#include "platform/tween/Shortcuts.h"
+#include "rules/GameSignals.h"
+#include "ui/UiCommon.h"
+
+namespace Tessel {
+
+namespace Tw = Platform::Tweening;
+
+ShopPopupUI::ShopPopupUI(Parts parts) : _p(std::move(parts)) {
+  if (_p.buttonClose) _p.buttonClose->onClick.AddListener([this] { OnClose(); });
+}
+
+Platform::Engine::Node* ShopPopupUI::Panel() const {
+  return _p.transformPanel ? _p.transformPanel : GetNode();
+}
+
+void ShopPopupUI::Show(PowerupType type, std::function<void()> onClosed, std::function<void()> onNEC) {
+  _onClosed = std::move(onClosed);
+  _onNEC = std::move(onNEC);
+  _currentType = type;
+  const ShopTypeConfig* page = nullptr;
+  for (const auto& config : _p.shopConfigs)
+    if (config.type == type) {
+      page = &config;
+      break;
+    }
+  if (!page) {
+    Platform::Log::Info("Something is wrong!");
+    return;
+  }
+  for (std::size_t i = 0; i < _p.itemUIs.size(); ++i) {
+    ShopItemUI* slot = _p.itemUIs[i];
+    if (!slot) continue;
+    if (i >= page->items.size()) {
+      slot->GetNode()->SetActive(false);
+      continue;
+    }
+    const ShopItem item = page->items[i];
+    const SaleSpriteConfig* badge = nullptr;
+    for (const auto& sale : _p.saleSpriteConfigs)
+      if (sale.saleType == item.saleType) {
+        badge = &sale;
+        break;
+      }
+    slot->GetNode()->SetActive(true);
+    slot->Set(page->sprite, badge ? badge->sprite : nullptr, "x" + std::to_string(item.quantity),
+              std::to_string(item.price), badge ? badge->text : std::string());
+    slot->OnClick = [this, item] { OnBuyItem(item); };
+  }
+  if (_p.imgPowerup) _p.imgPowerup->sprite = page->sprite;
+  UiCommon::SetTexts(_p.textTitles, page->title);
+  UiCommon::SetTexts(_p.textInfos, page->info);
+
+  GetNode()->SetActive(true);
+  Platform::Engine::Node* panel = Panel();
+  Tw::Tweens::Kill(panel);
+  panel->SetLocalScale({0, 0, 0});
+  Tw::Scale(panel, 1.f, kDuration)->SetEase(Tw::Ease::OutBack);
+}
+
+void ShopPopupUI::OnBuyItem(const ShopItem& item) {
+  UserData* user = UiCommon::PlayerRecordOrNull();
+  if (user && user->coin >= item.price) {
+    user->coin -= item.price;
+    user->powerupQuantities[_currentType] += item.quantity;
+    // Saved at once: a purchase must survive the game being closed right after it.
+    user->Save(true);
+    GameCore::SignalHub::Fire(ItemUpdatedSignal(_currentType));
+    GameCore::SignalHub::Fire(BankrollUpdatedSignal{});
+    return;
+  }
+  if (_onNEC) _onNEC();
+}
+
+void ShopPopupUI::ShowNotice(const std::string& text) {
+  if (!_p.notice) return;
+  Platform::Engine::Node* node = _p.notice;
+  if (_p.textNotice) _p.textNotice->SetText(text);
+  node->SetActive(true);
+  Tw::Tweens::Kill(node);
+  node->SetLocalScale({0.6f, 0.6f, 1});
+  auto seq = Tw::Tweens::NewSequence();
+  seq->Append(Tw::Scale(node, 1.f, 0.2f)->SetEase(Tw::Ease::OutBack).shared_from_this());
+  seq->AppendInterval(kNoticeSeconds);
+  seq->AppendCallback([node] { node->SetActive(false); });
+  seq->SetTarget(node).SetLifeGuard(std::weak_ptr<const void>(node->weak_from_this()));
+  seq->Play();
+}
+
+void ShopPopupUI::OnClose() {
+  Platform::Engine::Node* node = GetNode();
+  Platform::Engine::Node* panel = Panel();
+  Tw::Tweens::Kill(panel);
+  Tw::Scale(panel, 0.f, kDuration)->SetEase(Tw::Ease::InBack).OnComplete([node] { node->SetActive(false); });
+  if (_onClosed) _onClosed();
+}
+
+}  // namespace Tessel

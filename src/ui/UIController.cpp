@@ -1,0 +1,112 @@
+#include "ui/UIController.h"
+
+#include "core/SignalHub.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/tween/Shortcuts.h"
+#include "ui/BasePopupUI.h"
+#include "ui/ShopPopupUI.h"
+#include "ui/UiCommon.h"
+
+namespace Tessel {
+
+namespace Tw = Platform::Tweening;
+
+void UIController::Start() {
+  RefreshHighScore();
+  if (!_bound) {
+    GameCore::SignalHub::Bind(
+        GameCore::SignalHandler<HighScoreUpdatedSignal>::From<&UIController::OnHighScoreUpdated>(this),
+        false);
+    _bound = true;
+  }
+}
+
+void UIController::OnDestroy() {
+  if (!_bound) return;
+  GameCore::SignalHub::Unbind(
+      GameCore::SignalHandler<HighScoreUpdatedSignal>::From<&UIController::OnHighScoreUpdated>(this));
+  _bound = false;
+}
+
+void UIController::RefreshHighScore() {
+  if (!textHighScore) return;
+  const UserData* user = UiCommon::PlayerRecordOrNull();
+  textHighScore->SetText(std::to_string(user ? user->highscore : 0));
+}
+
+void UIController::OnHighScoreUpdated(const HighScoreUpdatedSignal&) { RefreshHighScore(); }
+
+PowerupCellUI* UIController::GetPowerupCellUI(PowerupType type) const {
+  switch (type) {
+    case PowerupType::ChangeColor:
+      return powerupChangeColor;
+    case PowerupType::Shuffle:
+      return powerupShuffle;
+    case PowerupType::Rocket:
+      return powerupRocket;
+    case PowerupType::Bomb:
+      return powerupBomb;
+    default:
+      return nullptr;
+  }
+}
+
+void UIController::ShowCover(float time) {
+  if (!imgCover) return;
+  // A hide still running would switch the cover off when it ends.
+  Tw::Tweens::Kill(imgCover);
+  imgCover->raycastTarget = true;
+  imgCover->GetNode()->SetActive(true);
+  imgCover->color = {0, 0, 0, 0};
+  Tw::Fade(imgCover, kCoverAlpha, time);
+}
+
+void UIController::HideCover(float time) {
+  if (!imgCover) return;
+  Tw::Tweens::Kill(imgCover);
+  Platform::Engine::Image* cover = imgCover;
+  Tw::Fade(imgCover, kCoverAlpha, time)->OnComplete([cover] {
+    cover->GetNode()->SetActive(false);
+    cover->raycastTarget = false;
+  });
+}
+
+void UIController::OpenShopUI(PowerupType type) {
+  if (!shopPopupUI) {
+    // Without a shop nothing would hide the cover again.
+    Platform::Log::Warning("The powerup shop is not part of this scene (powerup {})", static_cast<int>(type));
+    return;
+  }
+  ShowCover(0.5f);
+  shopPopupUI->Show(
+      type, [this] { HideCover(0.5f); }, [this] { ShowShopIAP(); });
+}
+
+void UIController::ShowShopIAP() {
+  if (!shopIAPPopupUIPrefab) {
+    Platform::Log::Warning("The coin store is not part of this scene yet");
+    return;
+  }
+  if (BasePopupUI* popup = shopIAPPopupUIPrefab(popupRoot ? popupRoot : GetNode())) popup->Show();
+}
+
+void UIController::OnMainMenuPressed() {
+  GameCore::SignalHub::Fire(PauseGameSignal{});
+  if (!settingPopupUI) {
+    // Without the settings popup the menu button leads straight back to the main menu; the match
+    // is saved after every turn, so nothing is lost.
+    if (auto* engine = Platform::Engine::Engine::Current()) engine->LoadScene("MainMenu");
+    return;
+  }
+}
+
+void UIController::OnLevelupRewardPressed() {
+  if (!levelUpChooseRewardPopupUI) Platform::Log::Warning("The random gift is not part of this scene yet");
+}
+
+void UIController::OnChestRewardPressed() {
+  if (!stageRewardPopupUI) Platform::Log::Warning("The stage chest is not part of this scene yet");
+}
+
+}  // namespace Tessel

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/art/TileArt.h"
+#include "platform/art/UiArt.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Node.h"
+#include "rules/GameSignals.h"
+#include "rules/PowerupType.h"
+#include "ui/BankrollUI.h"
+#include "ui/ChangeTileColorUI.h"
+#include "ui/PowerupCellUI.h"
+#include "ui/PowerupDescriptionUI.h"
+
+namespace Tessel {
+
+// Popups that the display holds and opens; each is defined with its own screen.
+class BasePopupUI;
+class ShopPopupUI;
+class LosePopupUI;
+class SettingPopupUI;
+class UnlockItemPopupUI;
+class TutorialTipPopupUI;
+class LevelUpChooseRewardPopupUI;
+class LevelUpRewardPopupUI;
+class StageRewardPopupUI;
+
+// The heads-up display of the game scene: references to every label, button and widget drawn over
+// the board, and the few operations the board, popups and menus share. Lives on the display's canvas node.
+class UIController : public Platform::Engine::Component {
+ public:
+  // A template: makes a new popup under `parent` and returns it (not yet shown).
+  using PopupTemplate = std::function<BasePopupUI*(Platform::Engine::Node* parent)>;
+
+  static constexpr float kCoverAlpha = 0.5f;
+
+  Platform::Engine::Text* textScore = nullptr;
+  Platform::Engine::Text* textHighScore = nullptr;
+  Platform::Engine::Text* textStage = nullptr;
+  Platform::Engine::Text* textTarget = nullptr;
+  Platform::Engine::Text* textScoreDesc = nullptr;
+  Platform::Engine::Text* textIntroStage = nullptr;
+  Platform::Engine::Text* textIntroTarget = nullptr;
+  Platform::Engine::Text* textBonusScore = nullptr;
+  Platform::Engine::Text* textBonusRemainingTile = nullptr;
+  PowerupCellUI* powerupChangeColor = nullptr;
+  PowerupCellUI* powerupShuffle = nullptr;
+  PowerupCellUI* powerupRocket = nullptr;
+  PowerupCellUI* powerupBomb = nullptr;
+  ShopPopupUI* shopPopupUI = nullptr;
+  LosePopupUI* losePopupUI = nullptr;
+  BankrollUI* bankrollUI = nullptr;
+  PopupTemplate shopIAPPopupUIPrefab;
+  SettingPopupUI* settingPopupUI = nullptr;
+  UnlockItemPopupUI* unlockItemPopupUI = nullptr;
+  TutorialTipPopupUI* tutorialTipPopupUI = nullptr;
+  LevelUpChooseRewardPopupUI* levelUpChooseRewardPopupUI = nullptr;
+  LevelUpRewardPopupUI* levelUpRewardPopupUI = nullptr;
+  StageRewardPopupUI* stageRewardPopupUI = nullptr;
+  Platform::Engine::Image* imgCover = nullptr;
+  Platform::Engine::CanvasGroup* rootCombo = nullptr;
+  Platform::Engine::Image* imgCombo = nullptr;
+  Platform::Engine::Image* imgHand = nullptr;
+  Platform::Engine::Image* imgStageClear = nullptr;
+  Platform::Engine::Node* stageClearPoint = nullptr;
+  Platform::Engine::Button* buttonRandomGift = nullptr;
+  Platform::Engine::Button* buttonStageReward = nullptr;
+  Platform::Engine::Node* giftMarkerIn = nullptr;
+  Platform::Engine::Node* giftMarkerOut = nullptr;
+  ChangeTileColorUI* changeTileColorUI = nullptr;
+  PowerupDescriptionUI* powerupDescriptionUI = nullptr;
+  PopupTemplate rateMeDialog;
+
+  // Laid out with the display as well: the menu button (bound to OnMainMenuPressed) and the popup
+  // layer, whose own canvas draws above everything else of the display.
+  Platform::Engine::Button* buttonMenu = nullptr;
+  Platform::Engine::Node* popupRoot = nullptr;
+
+  // Shows the player record's high score and follows HighScoreUpdatedSignal.
+  void Start() override;
+  void OnDestroy() override;
+
+  // None (or any other value) gives nullptr.
+  PowerupCellUI* GetPowerupCellUI(PowerupType type) const;
+  void ShowCover(float time);
+  void HideCover(float time);
+
+  // Popup openers. Each only logs a warning while its popup is not part of the scene, except the
+  // menu button's, which then leads straight to the main menu.
+  void OpenShopUI(PowerupType type);
+  void ShowShopIAP();
+  void OnMainMenuPressed();
+  void OnLevelupRewardPressed();
+  void OnChestRewardPressed();
+
+  // Writes UserData.highscore into textHighScore (0 without a player record).
+  void RefreshHighScore();
+
+ private:
+  void OnHighScoreUpdated(const HighScoreUpdatedSignal& signal);
+  bool _bound = false;
+};
+
+// Everything the display is drawn with.
+struct HudArt {
+  const Platform::Art::UiArt* ui = nullptr;
+  // The tile themes, for the colour chooser's pictures.
+  const Platform::Art::TileRendererConfig* tiles = nullptr;
+};
+
+// Builds the whole heads-up display of the game scene on a new root canvas of the active scene
+// (sorting order 0: popups and selected powerup buttons draw above it on their own canvases) and returns its
+// controller. Laid out on the 1080 x 1920 reference canvas with anchors, so any aspect from 9:21 to 3:4 fits:
+//  - top band, kHudTopHeight canvas units from the top edge: menu button, coins, stage, score,
+//    target, best score, the group description and the gift buttons;
+//  - bottom band, kHudBottomHeight units from the bottom edge: the four powerup buttons;
+//  - the board may use everything in between (world units = canvas units / 100 on every screen).
+// Hidden at first: cover, chooser, description strip, hand, combo caption, intro and bonus labels,
+// stage-clear badge, gift buttons. Bind the powerup buttons' clicks in the scene
+// (`GetPowerupCellUI(type)->GetButton()->onClick.AddListener(...)`).
+UIController* BuildHud(Platform::Engine::Scene& scene, const HudArt& art);
+
+inline constexpr float kHudTopHeight = 440;
+inline constexpr float kHudBottomHeight = 260;
+
+}  // namespace Tessel

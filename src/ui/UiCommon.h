@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "persistence/UserData.h"
+#include "platform/art/TileArt.h"
+#include "platform/engine/Components.h"
+
+namespace Tessel::UiCommon {
+
+// The player record of the registered data system, or nullptr while there is none.
+UserData* PlayerRecordOrNull();
+
+// The engine sprite of a generated image, shared with the board's (one texture per image).
+Platform::Engine::SpritePtr SpriteOf(const Platform::Art::ArtImage& image);
+
+// Same text into every label.
+void SetTexts(const std::vector<Platform::Engine::Text*>& labels, const std::string& text);
+
+}  // namespace Tessel::UiCommon

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/engine/Components.h"
+#include "rules/PowerupType.h"
+#include "ui/BasePopupUI.h"
+
+namespace Tessel {
+
+struct UnlockItemData {
+  PowerupType type = PowerupType::None;
+  Platform::Engine::SpritePtr sprite;
+  // The node holding that powerup's explanation.
+  Platform::Engine::Node* infoGroup = nullptr;
+};
+
+// Announces a newly available powerup. The unlock is recorded in the player record when the
+// player closes it.
+class UnlockItemPopupUI : public BasePopupUI {
+ public:
+  struct Parts {
+    Platform::Engine::Image* imgCover = nullptr;
+    Platform::Engine::Node* transformPanel = nullptr;
+    Platform::Engine::Image* imgPowerup = nullptr;
+    std::vector<UnlockItemData> datas;
+    Platform::Engine::Button* buttonClose = nullptr;
+  };
+  // Wires the close button to Hide.
+  explicit UnlockItemPopupUI(Parts parts);
+
+  void Show(PowerupType type, std::function<void()> onClosed);
+  void Show() override { BasePopupUI::Show(); }
+  // Records the unlock, then calls onClosed. Only the first call after a Show counts.
+  void Hide() override;
+
+  PowerupType Type() const { return _type; }
+  bool IsOpen() const { return _open; }
+  const Parts& GetParts() const { return _p; }
+
+ private:
+  Parts _p;
+  std::function<void()> _onClosed;
+  PowerupType _type = PowerupType::None;
+  bool _open = false;
+};
+
+}  // namespace Tessel

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Locator.h"
+#include "hub/GameHub.h"
+#include "persistence/DataSystem.h"
+#include "persistence/IDataSerializer.h"
+#include "persistence/UserData.h"
+#include "platform/engine/Components.h"
+#include "platform/fs/FileSystem.h"
+#include "rules/GameExecutors.h"
+#include "rules/LevelConfig.h"
+#include "rules/SaveGameFormat.h"
+#include "scene/CameraAutoSize.h"
+#include "scene/GameScenes.h"
+#include "scene/VisualHelper.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace Tessel;
+using TestSupport::TempDir;
+
+struct RunResult {
+  int code;
+  std::string output;
+};
+
+RunResult RunGame(const TempDir& dir, const std::string& args) {
+  auto out = dir / "output.txt";
+  std::string command = "'" + TestSupport::GameBinary().string() + "' --data-dir '" + dir.Path().string() +
+                        "' --headless --size 540x960 --fixed-dt 0.02 --seed 5 " + args + " > '" +
+                        out.string() + "' 2>&1";
+  int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TestSupport::ReadFile(out)};
+}
+
+// Reference-canvas pixels of a cell's centre on a 9:16 screen, where the canvas is the screen.
+Platform::Vector2 CellPixels(int col, int row) {
+  GameCore::CameraAutoSize sizer(nullptr);
+  sizer.Fit(9.f / 16);
+  VisualHelper helper;
+  using L = GameScenes::BoardLayout;
+  helper.cameraAutoSize = &sizer;
+  helper.originalTileSize = {L::kOriginalTileSize, L::kOriginalTileSize};
+  helper.tilePaddingEdge = L::kPaddingEdge;
+  helper.tilePaddingEachOther = L::kPaddingEachOther;
+  helper.tileOffsetY = L::kOffsetY;
+  helper.Calculate();
+  auto p = helper.BoardPos(col, row, 0);
+  return {(p.x - sizer.Left()) * 100, (sizer.Top() - p.y) * 100};
+}
+
+std::shared_ptr<MainGameData> ReadSave(const TempDir& dir) {
+  return SaveGameFormat::Deserialize(TestSupport::ReadFile(dir / "SaveGame.data"));
+}
+
+// The rules alone, over a copy of the player's data folder: what a tap on this match must give.
+class Referee {
+ public:
+  explicit Referee(const TempDir& playerDir) {
+    std::filesystem::copy(playerDir.Path() / "SharedData", _dir.Path() / "SharedData",
+                          std::filesystem::copy_options::recursive);
+    Platform::DataFolder::Set(_dir.Path());
+    _system = std::make_shared<DataSystem>(_dir.Path());
+    _system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
+    _system->Load();
+    GameCore::Locator<IDataSystem>::Set(_system);
+    GameCore::Locator<LevelConfig>::Set(std::make_shared<LevelConfig>(
+        LevelConfig::Load(TestSupport::SourceDir() / "assets" / "config" / "level_config.json")));
+    RegisterRuleExecutors(_hub);
+  }
+  ~Referee() {
+    GameCore::Locator<IDataSystem>::Set(nullptr);
+    GameCore::Locator<LevelConfig>::Set(nullptr);
+    Platform::DataFolder::Reset();
+  }
+  std::shared_ptr<MainGameData> Tap(std::shared_ptr<MainGameData> match, TilePos pos, int times) {
+    _hub.ReplaceGameData(match);
+    for (int i = 0; i < times; ++i) _hub.Process(std::make_shared<TapOnTileAction>(pos));
+    return _hub.GameData();
+  }
+
+ private:
+  TempDir _dir;
+  std::shared_ptr<DataSystem> _system;
+  GameCore::GameHub<MainGameData> _hub;
+};
+
+TilePos SomeGroup(const MainGameData& data, std::size_t& size) {
+  for (int c = 0; c < 10; ++c)
+    for (int r = 0; r < 10; ++r) {
+      auto group = TapOnTileActionExecutor::GetSelectingTiles(data, c, r);
+      if (!group.empty()) {
+        size = group.size();
+        return {c, r};
+      }
+    }
+  size = 0;
+  return {-1, -1};
+}
+
+void SetSingleTap(const TempDir& dir, bool singleTap) {
+  DataSystem system(dir.Path());
+  system.SetDataSerializer(std::make_shared<JsonDataSerializer>());
+  system.Load();
+  system.Get<UserData>()->isSingleTap = singleTap;
+  system.Get<UserData>()->Save(false);
+}
+
+// Plays a few real taps headless: after each removal the saved match is what the rules make of the
+// match it was restored from, so every launch restored the board it had saved.
+TEST(PlaySceneTest, EveryRemovalIsSavedAndTheNextLaunchRestoresTheSavedBoard) {
+  TempDir dir;
+  // No saved match: the menu comes first, and Play opens the game, which saves its new match.
+  TestSupport::WriteFile(dir / "menu.json", R"([{"at": 0.3, "tap": [540, 1152]}])");
+  auto first = RunGame(dir, "--frames 300 --script '" + (dir / "menu.json").string() + "'");
+  ASSERT_EQ(first.code, 0) << first.output;
+  ASSERT_TRUE(std::filesystem::exists(dir / "SaveGame.data")) << first.output;
+
+  for (int turn = 0; turn < 3; ++turn) {
+    const bool singleTap = turn == 2;
+    SetSingleTap(dir, singleTap);
+    const std::string beforeText = TestSupport::ReadFile(dir / "SaveGame.data");
+    auto before = SaveGameFormat::Deserialize(beforeText);
+    std::size_t size = 0;
+    const TilePos cell = SomeGroup(*before, size);
+    ASSERT_GE(size, 2u);
+    const auto px = CellPixels(cell.col, cell.row);
+    std::string script = fmt::format(R"([{{"at": 5.2, "tap": [{}, {}]}})", px.x, px.y);
+    if (!singleTap) script += fmt::format(R"(, {{"at": 5.6, "tap": [{}, {}]}})", px.x, px.y);
+    script += "]";
+    TestSupport::WriteFile(dir / "taps.json", script);
+    auto run = RunGame(dir, "--frames 400 --script '" + (dir / "taps.json").string() + "'");
+    ASSERT_EQ(run.code, 0) << run.output;
+
+    std::shared_ptr<MainGameData> expected;
+    {
+      Referee referee(dir);
+      expected = referee.Tap(SaveGameFormat::Deserialize(beforeText), cell, singleTap ? 1 : 2);
+    }
+    auto after = ReadSave(dir);
+    EXPECT_EQ(SaveGameFormat::BoardText(*after), SaveGameFormat::BoardText(*expected)) << "turn " << turn;
+    EXPECT_EQ(after->score, before->score + 5 * static_cast<int>(size * size)) << "turn " << turn;
+    EXPECT_EQ(after->turn, before->turn + 1) << "turn " << turn;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Frame.h"
+#include "core/Locator.h"
+#include "core/Runner.h"
+#include "core/SignalHub.h"
+#include "hub/EventHandler.h"
+#include "persistence/DataSystem.h"
+#include "persistence/IDataSerializer.h"
+#include "persistence/MemCache.h"
+#include "persistence/UserData.h"
+#include "platform/engine/Engine.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/random/Random.h"
+#include "platform/tween/Tween.h"
+#include "rules/BoardSetup.h"
+#include "rules/LevelConfig.h"
+#include "scene/CameraAutoSize.h"
+#include "scene/GameScenes.h"
+#include "scene/MainGameController.h"
+#include "support/TempDir.h"
+
+namespace SceneTest {
+
+using namespace Tessel;
+namespace Eng = Platform::Engine;
+
+// The shipped assets, drawn once for the whole test program.
+inline const GameScenes::SceneAssets& Assets() {
+  static const GameScenes::SceneAssets assets = [] {
+    auto a = GameScenes::LoadAssets(TestSupport::SourceDir() / "assets" / "config");
+    // A small tuning table, so that a few taps reach a target.
+    auto levels = std::make_shared<LevelConfig>(*a.levelConfig);
+    levels->targetPoints = {100, 300, 600};
+    a.levelConfig = levels;
+    return a;
+  }();
+  return assets;
+}
+
+// Records every event of one type the hub delivers.
+template <typename E>
+class EventLog final : public GameCore::EventHandler<E, MainGameSharedData> {
+ public:
+  explicit EventLog(std::vector<E>* log) : _log(log) {}
+
+ protected:
+  void Handle(const E& event) override { _log->push_back(event); }
+
+ private:
+  std::vector<E>* _log;
+};
+
+// A headless engine driving the frame loop as the game does, a player record in a temporary folder
+// and the game's scenes registered.
+class SceneFixture : public ::testing::Test {
+ protected:
+  static constexpr float kDt = 1.f / 60;
+
+  void SetUp() override {
+    Platform::DataFolder::Set(dir.Path());
+    Platform::Random::Seed(11);
+    system = std::make_shared<DataSystem>(dir.Path());
+    system->SetSyncWrites(false);
+    system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
+    system->Load();
+    GameCore::Locator<IDataSystem>::Set(system);
+    MakeEngine(270, 480);
+  }
+
+  void TearDown() override {
+    engine.reset();
+    savedHandlers.clear();
+    for (auto& [slot, factory] : restoreHandlers) MainGameController::SetEventHandler(slot, factory);
+    Platform::Tweening::Tweens::KillAll();
+    GameCore::Runner::ResetForTests();
+    GameCore::Frame::ResetForTests();
+    GameCore::SignalHub::ResetForTests();
+    GameCore::Locator<IDataSystem>::Set(nullptr);
+    GameCore::Locator<LevelConfig>::Set(nullptr);
+    MemCache::Reset();
+    Platform::DataFolder::Reset();
+  }
+
+  void MakeEngine(int w, int h) {
+    engine.reset();
+    Eng::EngineOptions options;
+    options.headless = true;
+    options.width = w;
+    options.height = h;
+    engine = std::make_unique<Eng::Engine>(options);
+    ASSERT_TRUE(engine->Init());
+    engine->hooks.begin = [](float dt) { GameCore::Frame::Begin(dt); };
+    engine->hooks.update = [] { GameCore::Frame::Run(GameCore::FramePhase::Update); };
+    engine->hooks.lateUpdate = [] { GameCore::Frame::Run(GameCore::FramePhase::LateUpdate); };
+    engine->hooks.endOfFrame = [] { GameCore::Frame::Run(GameCore::FramePhase::EndOfFrame); };
+    GameCore::Runner::InitRunner();
+    GameScenes::Register(*engine, Assets());
+  }
+
+  // Puts a recorder into a handler slot for this test (1-based, as in the registration table).
+  template <typename E>
+  void Record(std::size_t slot, std::vector<E>* log) {
+    restoreHandlers.emplace_back(slot, MainGameController::EventHandlerTable()[slot - 1]);
+    MainGameController::SetEventHandler(slot, [log] { return std::make_shared<EventLog<E>>(log); });
+  }
+
+  // Builds the game scene and runs its first frame (the controller starts the match there).
+  MainGameController* OpenGame() {
+    engine->LoadSceneNow(GameScenes::kMainGame);
+    engine->Step(kDt);
+    return GameScenes::FindController(engine->ActiveScene());
+  }
+
+  void Run(float seconds) {
+    for (float t = 0; t < seconds; t += kDt) engine->Step(kDt);
+  }
+
+  // Until the animation queue is idle (or the time is up).
+  void Settle(MainGameController* c, float maxSeconds = 10) {
+    for (float t = 0; t < maxSeconds && c->SharedData()->animController->IsPlaying(); t += kDt)
+      engine->Step(kDt);
+  }
+
+  MainGameData& Match(MainGameController* c) { return *c->Hub()->GameData(); }
+  UserData& User() { return *system->Get<UserData>(); }
+
+  // A tap at the centre of a cell, through the touch signal, as the dispatcher sends it.
+  void TouchCell(MainGameController* c, int col, int row) {
+    c->OnTouchBegan(GameCore::TouchBeganSignal([&] {
+      auto p = c->SharedData()->visualHelper->BoardPos(col, row, 0);
+      return Platform::Vector2{p.x, p.y};
+    }()));
+  }
+
+  TestSupport::TempDir dir;
+  std::shared_ptr<DataSystem> system;
+  std::unique_ptr<Eng::Engine> engine;
+  std::vector<std::shared_ptr<void>> savedHandlers;
+  std::vector<std::pair<std::size_t, MainGameController::EventHandlerFactory>> restoreHandlers;
+};
+
+}  // namespace SceneTest

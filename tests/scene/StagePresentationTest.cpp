@@ -1,0 +1,208 @@
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "StagePresentationFixture.h"
+#include "rules/GameSignals.h"
+#include "scene/SceneEvents.h"
+#include "ui/LosePopupUI.h"
+
+namespace SceneTest {
+namespace {
+
+using GameCore::SignalHub;
+
+class StagePresentationTest : public StagePresentationFixture {
+ protected:
+  template <typename S>
+  void Count(int* counter) {
+    SignalHub::Bind(GameCore::SignalHandler<S>([counter](const S&) { ++*counter; }), false);
+  }
+  const std::string& Label(Eng::Text* t) { return t->GetText(); }
+};
+
+TEST(BonusStepsTest, OneStepPerTileUntilTheBonusIsUsedUp) {
+  auto tiles = [](int n) {
+    std::vector<TileRef> list;
+    for (int i = 0; i < n; ++i) {
+      auto t = std::make_shared<Tile>(i, i % 5);
+      t->pos = {i / 2, i % 2};  // column by column, bottom to top
+      list.push_back(t);
+    }
+    return list;
+  };
+  struct Case {
+    int remaining;
+    std::size_t steps, rest;
+    int lastBonus;
+  };
+  const Case cases[] = {{1, 1, 0, 1980}, {3, 3, 0, 1820}, {9, 9, 0, 380}, {10, 10, 0, 0}, {12, 10, 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remaining);
+    std::vector<TileRef> rest;
+    auto steps = CalculateBonusScoreEventHandler::Steps(tiles(c.remaining), rest);
+    ASSERT_EQ(steps.size(), c.steps);
+    EXPECT_EQ(rest.size(), c.rest);
+    EXPECT_EQ(steps.back().bonus, c.lastBonus);
+    EXPECT_EQ(steps.back().bonus,
+              std::max(0, 2000 - 20 * std::min(c.remaining, 10) * std::min(c.remaining, 10)));
+    // Highest row first, equal rows by column.
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+      const Tile& a = *steps[i - 1].tile;
+      const Tile& b = *steps[i].tile;
+      EXPECT_TRUE(a.pos.row > b.pos.row || (a.pos.row == b.pos.row && a.pos.col < b.pos.col));
+    }
+  }
+  std::vector<TileRef> rest;
+  EXPECT_TRUE(CalculateBonusScoreEventHandler::Steps({}, rest).empty());
+}
+
+TEST_F(StagePresentationTest, ScoreCountsUpAndASecondCountTakesOverWhereTheFirstStopped) {
+  auto* c = StartOn({"0011"});
+  Eng::Text* score = Ui(c).textScore;
+  c->Hub()->AddEvent(UpdateScoreEvent(0, 300, true));
+  Run(1);
+  const int partway = std::stoi(Label(score));
+  EXPECT_GT(partway, 0);
+  EXPECT_LT(partway, 300);
+  c->Hub()->AddEvent(UpdateScoreEvent(1000, 2000, true));
+  Run(0.1f);
+  EXPECT_GE(std::stoi(Label(score)), 1000);
+  Run(3);
+  EXPECT_EQ(Label(score), "2000");
+
+  // Without animation the label is set at once, and a running count no longer overwrites it.
+  c->Hub()->AddEvent(UpdateScoreEvent(0, 500, true));
+  Run(0.5f);
+  c->Hub()->AddEvent(UpdateScoreEvent(0, 77, false));
+  EXPECT_EQ(Label(score), "77");
+  Run(3);
+  EXPECT_EQ(Label(score), "77");
+}
+
+TEST_F(StagePresentationTest, GroupDescriptionAnnouncesTheGroupsPoints) {
+  auto* c = StartOn({"0011"});
+  const std::pair<int, const char*> cases[] = {
+      {4, "4 Cats 80 Points"}, {1, ""}, {13, "13 Cats 845 Points"}, {0, ""}};
+  for (auto [total, text] : cases) {
+    c->Hub()->AddEvent(UpdateScoreDescriptionEvent(total));
+    EXPECT_EQ(Label(Ui(c).textScoreDesc), text);
+  }
+}
+
+TEST_F(StagePresentationTest, ReachingTheTargetShowsTheBadgeThenAnEmptiedBoardCountsTheFullBonus) {
+  int cleared = 0, completed = 0, bursts = 0;
+  Count<StageClearSignal>(&cleared);
+  Count<NewStageCompletedSignal>(&completed);
+  auto* c = StartOn({"0000011"});
+  Eng::Image* badge = Ui(c).imgStageClear;
+
+  TouchCell(c, 0, 0);  // five tiles: 125 of the 100 wanted
+  EXPECT_TRUE(Shown(badge));
+  Run(0.2f);
+  EXPECT_TRUE(c->SharedData()->lockTouch) << "the badge holds the board";
+  Settle(c);
+  EXPECT_EQ(cleared, 1);
+  EXPECT_FALSE(c->SharedData()->lockTouch);
+  EXPECT_NEAR(badge->GetNode()->LocalScale().x, 0.2f, 1e-3);
+  const auto rest = Ui(c).stageClearPoint->Position();
+  EXPECT_NEAR(badge->GetNode()->Position().x, rest.x, 1e-3);
+  EXPECT_NEAR(badge->GetNode()->Position().y, rest.y, 1e-3);
+
+  Count<DestroyTileSignal>(&bursts);
+  TouchCell(c, 0, 0);  // the last two: 145, nothing left
+  EXPECT_EQ(Match(c).stage, 1);
+  Run(0.5f);
+  EXPECT_FALSE(Shown(badge)) << "a new stage fades the badge out at once";
+  // The burst of two plays first; then the bonus count begins.
+  Run(0.4f);
+  EXPECT_TRUE(Shown(Ui(c).textBonusRemainingTile));
+  EXPECT_EQ(Label(Ui(c).textBonusRemainingTile), "0 CATS REMAINING");
+  EXPECT_EQ(Label(Ui(c).textBonusScore), "BONUS 2000");
+  Settle(c, 20);
+  EXPECT_EQ(Label(Ui(c).textScore), "2145");
+  EXPECT_EQ(Label(Ui(c).textBonusScore), "BONUS 0");
+  EXPECT_FALSE(Shown(Ui(c).textBonusScore));
+  EXPECT_EQ(Label(Ui(c).textStage), "2");
+  EXPECT_EQ(Label(Ui(c).textTarget), "300");
+  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(bursts, 2) << "no bonus steps on an empty board";
+  EXPECT_FALSE(c->SharedData()->lockTouch);
+}
+
+// Twelve single tiles are left after the pair: ten bonus steps, the last two together, no bonus.
+#define TWELVE_LEFT \
+  { "0341234", "0123412" }
+
+TEST_F(StagePresentationTest, TwelveTilesLeftStepTheBonusToZeroAndTheStageIsLost) {
+  int bursts = 0, gameOver = 0, highScores = 0;
+  Count<GameOverSignal>(&gameOver);
+  Count<HighScoreUpdatedSignal>(&highScores);
+  auto* c = StartOn(TWELVE_LEFT);
+  Settle(c);
+  Count<DestroyTileSignal>(&bursts);
+  TouchCell(c, 0, 0);
+  EXPECT_EQ(Match(c).GameState(), GameCore::GameState::Ended);
+  EXPECT_EQ(User().highscore, 20);
+  Settle(c, 20);
+  EXPECT_EQ(bursts, 2 + 12);
+  EXPECT_EQ(Label(Ui(c).textBonusScore), "BONUS 0");
+  EXPECT_EQ(Label(Ui(c).textScore), "20") << "without a bonus the score label is left alone";
+  EXPECT_EQ(gameOver, 1);
+  EXPECT_GE(highScores, 1);
+
+  LosePopupUI* lose = Ui(c).losePopupUI;
+  EXPECT_TRUE(Shown(lose));
+  EXPECT_TRUE(Shown(Ui(c).imgCover));
+  EXPECT_EQ(Label(lose->GetParts().textScores[0]), "20");
+  EXPECT_EQ(Label(lose->GetParts().textTarget[0]), "100");
+  ASSERT_TRUE(Shown(lose->GetParts().buttonContinueFree));
+
+  // The free continue: the stage again on a new board, from the score it started with.
+  lose->GetParts().buttonContinueFree->onClick.Invoke();
+  EXPECT_EQ(Label(Ui(c).textScore), "0");
+  EXPECT_EQ(Match(c).GameState(), GameCore::GameState::Playing);
+  EXPECT_EQ(Match(c).stage, 0);
+  EXPECT_EQ(Match(c).score, 0);
+  EXPECT_TRUE(User().useFreeContinue);
+  Settle(c, 20);
+  Run(0.6f);
+  EXPECT_FALSE(Shown(lose));
+  EXPECT_FALSE(Shown(Ui(c).imgCover));
+  int tiles = 0;
+  for (auto& column : Match(c).tiles)
+    for (auto& t : column) tiles += t != nullptr;
+  EXPECT_EQ(tiles, 100);
+  EXPECT_TRUE(std::filesystem::exists(dir / MainGameController::kSaveFileName))
+      << "the continued match is saved again";
+}
+
+TEST_F(StagePresentationTest, ClosingTheLostStagePopupGoesBackToTheMainMenu) {
+  User().useFreeContinue = true;
+  auto* c = StartOn(TWELVE_LEFT);
+  TouchCell(c, 0, 0);
+  Settle(c, 20);
+  LosePopupUI* lose = Ui(c).losePopupUI;
+  ASSERT_TRUE(Shown(lose));
+  EXPECT_FALSE(lose->GetParts().buttonContinuePrice->interactable) << "no coins for the paid continue";
+  lose->GetParts().buttonClose->onClick.Invoke();
+  Run(0.3f);
+  EXPECT_EQ(engine->ActiveScene().Name(), GameScenes::kMainGame);
+  Run(0.4f);
+  EXPECT_EQ(engine->ActiveScene().Name(), GameScenes::kMainMenu);
+}
+
+TEST_F(StagePresentationTest, ARestoredClearedStageShowsTheBadgeAtRest) {
+  auto* c = StartOn({"0011"});
+  c->Hub()->AddEvent(StageClearEvent(true, false));
+  Eng::Node* badge = Ui(c).imgStageClear->GetNode();
+  EXPECT_TRUE(badge->ActiveSelf());
+  EXPECT_NEAR(badge->LocalScale().x, 0.2f, 1e-3);
+  EXPECT_NEAR(badge->Position().y, Ui(c).stageClearPoint->Position().y, 1e-3);
+  c->Hub()->AddEvent(StageClearEvent(false, false));
+  EXPECT_FALSE(badge->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace SceneTest
