@@ -13,8 +13,6 @@
 #include "rules/LevelConfig.h"
 #include "scene/GameScenes.h"
 #include "scene/MainGameController.h"
-#include "scene/PowerupHandlers.h"
-#include "scene/StageHandlers.h"
 
 namespace Tessel::GameStart {
 
@@ -42,13 +40,14 @@ bool Start(Platform::Engine::Engine& engine, const std::string& firstScene) {
   } catch (const LevelConfigError& e) {
     Platform::Log::Error("{}", e.what());
     return false;
+  } catch (const InGamePopups::PopupConfigError& e) {
+    Platform::Log::Error("{}", e.what());
+    return false;
   } catch (const Platform::Art::ArtConfigError& e) {
     Platform::Log::Error("{}", e.what());
     return false;
   }
   engine.SetTargetFrameRate(60);
-  RegisterStageHandlers();
-  RegisterPowerupHandlers();
   GameScenes::Register(engine, std::move(assets));
   const std::string scene = firstScene.empty() ? FirstScene() : firstScene;
   if (!engine.HasScene(scene)) {

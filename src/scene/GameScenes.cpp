@@ -11,6 +11,7 @@
 #include "scene/ComboArt.h"
 #include "scene/PowerupHandlers.h"
 #include "scene/SceneKeeper.h"
+#include "scene/StageHandlers.h"
 #include "scene/TouchSignalDispatcher.h"
 #include "scene/VisualHelper.h"
 #include "ui/UIController.h"
@@ -80,6 +81,7 @@ void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
   hudArt.ui = assets.ui.get();
   hudArt.tiles = assets.tiles.get();
   UIController* ui = BuildHud(scene, hudArt);
+  if (ui) InGamePopups::Build(scene, *ui, hudArt, assets.popups);
 
   auto shared = std::make_shared<MainGameSharedData>();
   shared->comboTextConfigs = assets.comboTextConfigs;
@@ -208,10 +210,13 @@ SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vect
     assets.backgroundPixelsPerUnit = screenSize.y / sizer.Height();
   }
   assets.comboTextConfigs = ComboArt::DefaultTable();
+  assets.popups = InGamePopups::Load(configFolder);
   return assets;
 }
 
 void Register(Eng::Engine& engine, SceneAssets assets) {
+  RegisterStageHandlers();
+  RegisterPowerupHandlers();
   auto shared = std::make_shared<const SceneAssets>(std::move(assets));
   engine.RegisterScene(kMainGame, [shared](Eng::Engine& e, Eng::Scene& s) { BuildMainGame(e, s, *shared); });
   engine.RegisterScene(kMainMenu, [shared](Eng::Engine& e, Eng::Scene& s) { BuildMainMenu(e, s, *shared); });

@@ -9,6 +9,7 @@
 #include "rules/LevelConfig.h"
 #include "scene/MainGameController.h"
 #include "scene/MainGameSharedData.h"
+#include "ui/InGamePopups.h"
 
 namespace Tessel::GameScenes {
 
@@ -21,6 +22,7 @@ struct SceneAssets {
   std::shared_ptr<const Platform::Art::TileRendererConfig> tiles;
   std::shared_ptr<const Platform::Art::UiArt> ui;
   std::vector<ComboTextConfig> comboTextConfigs;
+  InGamePopups::PopupConfig popups;
   // Density of the tile images; above 100 when they were drawn for a particular screen.
   float tilePixelsPerUnit = 100;
   // The background resampled to cover that screen pixel for pixel (empty without a screen size).

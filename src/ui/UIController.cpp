@@ -80,7 +80,14 @@ void UIController::OpenShopUI(PowerupType type) {
   }
   ShowCover(0.5f);
   shopPopupUI->Show(
-      type, [this] { HideCover(0.5f); }, [this] { ShowShopIAP(); });
+      type, [this] { HideCover(0.5f); },
+      [this] {
+        // Until the coin store exists the shop says why nothing was bought.
+        if (shopIAPPopupUIPrefab)
+          ShowShopIAP();
+        else
+          shopPopupUI->ShowNotice("Not enough coins");
+      });
 }
 
 void UIController::ShowShopIAP() {

@@ -175,8 +175,10 @@ TEST_F(BoardHandlersTest, ANewBoardShowsTheIntroThenDropsItsRowsFromTheBottom) {
   UIController* ui = c->SharedData()->uiController;
   EXPECT_EQ(ui->textIntroStage->GetText(), "STAGE 1");
   EXPECT_EQ(ui->textIntroTarget->GetText(), "TARGET SCORE IS 100");
+  // The stage label's step plays first; the queue starts the intro, which locks touches, a frame later.
+  engine->Step(kDt);
   EXPECT_TRUE(c->SharedData()->lockTouch);
-  Run(2.9f);
+  Run(2.9f - kDt);
   for (auto* view : c->SharedData()->tileRenderers) EXPECT_FALSE(view->GetNode()->ActiveSelf());
   Run(0.2f);
   const TileRef bottomLeft = Match(c).tiles[0][0];
