@@ -29,24 +29,6 @@ TileRenderer* ViewOf(MainGameSharedData& data, const TileRef& tile) {
   return data.tileRenderers[static_cast<std::size_t>(tile->id)];
 }
 
-Tw::SequencePtr NewBoardSequence(MainGameSharedData& data) {
-  auto seq = Tw::Tweens::NewSequence();
-  GameUtils::GuardWithBoard(data, *seq);
-  return seq;
-}
-
-void Enqueue(MainGameSharedData& data, const Tw::SequencePtr& seq) {
-  if (data.animController)
-    data.animController->Enqueue(seq, 0);
-  else
-    seq->Play();
-}
-
-void LockTouch(MainGameSharedData& data, const Tw::SequencePtr& seq, bool locked) {
-  MainGameSharedData* shared = &data;
-  seq->AppendCallback([shared, locked] { shared->lockTouch = locked; });
-}
-
 }  // namespace
 
 void TapOnTileEventHandler::Handle(const TapOnTileEvent& event) {
@@ -90,8 +72,8 @@ void DestroyTilesEventHandler::Handle(const DestroyTilesEvent& event) {
   MainGameSharedData& data = *Data();
   const int n = static_cast<int>(event.tiles.size());
   MainGameSharedData* shared = &data;
-  auto seq = NewBoardSequence(data);
-  LockTouch(data, seq, true);
+  auto seq = GameUtils::NewBoardSequence(data);
+  GameUtils::AppendLockTouch(data, seq, true);
   std::vector<TileRef> ordered =
       event.mainTile ? BurstOrder(event.tiles, *event.mainTile) : std::vector<TileRef>(event.tiles);
   for (const TileRef& tile : ordered) {
@@ -110,7 +92,7 @@ void DestroyTilesEventHandler::Handle(const DestroyTilesEvent& event) {
     GameUtils::ShowLargeScore(*shared, mainView, 5 * n * n);
     if (const Platform::Art::ArtImage* image = shared->GetComboText(n)) ShowCombo(*shared, *image);
   });
-  Enqueue(data, seq);
+  GameUtils::EnqueueAnimation(data, seq);
 }
 
 void DestroyTilesEventHandler::ShowCombo(MainGameSharedData& data, const Platform::Art::ArtImage& image) {
@@ -142,8 +124,8 @@ void DestroyTilesEventHandler::ShowCombo(MainGameSharedData& data, const Platfor
 
 void MoveTilesEventHandler::Handle(const MoveTilesEvent& event) {
   MainGameSharedData& data = *Data();
-  auto seq = NewBoardSequence(data);
-  LockTouch(data, seq, true);
+  auto seq = GameUtils::NewBoardSequence(data);
+  GameUtils::AppendLockTouch(data, seq, true);
   const VisualHelper* helper = data.visualHelper;
   if (event.easeBack) {
     const float lift = 0.5f * (helper ? helper->TileSize().y : 1.f);
@@ -166,15 +148,15 @@ void MoveTilesEventHandler::Handle(const MoveTilesEvent& event) {
     first ? seq->Append(move) : seq->Join(move);
     first = false;
   }
-  LockTouch(data, seq, false);
-  Enqueue(data, seq);
+  GameUtils::AppendLockTouch(data, seq, false);
+  GameUtils::EnqueueAnimation(data, seq);
 }
 
 void UpdateBoardEventHandler::Handle(const UpdateBoardEvent&) {
   MainGameSharedData& data = *Data();
   const Platform::Art::TileThemeConfig* theme = &data.CurrentTileRendererConfig();
   MainGameSharedData* shared = &data;
-  auto seq = NewBoardSequence(data);
+  auto seq = GameUtils::NewBoardSequence(data);
   seq->AppendCallback([shared, theme] {
     for (TileRenderer* view : shared->tileRenderers) view->GetNode()->SetActive(false);
     auto* match = shared->MainGameData();
@@ -191,14 +173,14 @@ void UpdateBoardEventHandler::Handle(const UpdateBoardEvent&) {
         GameUtils::ShowNormalSprite(*shared, *theme, view, *tile);
       }
   });
-  Enqueue(data, seq);
+  GameUtils::EnqueueAnimation(data, seq);
 }
 
 void NewGameEventHandler::Handle(const NewGameEvent&) {
   MainGameSharedData& data = *Data();
   MainGameSharedData* shared = &data;
-  auto seq = NewBoardSequence(data);
-  LockTouch(data, seq, true);
+  auto seq = GameUtils::NewBoardSequence(data);
+  GameUtils::AppendLockTouch(data, seq, true);
   GameUtils::ShowIntroStage(data, seq);
   float t = seq->Duration(false);
   auto* match = data.MainGameData();
@@ -225,8 +207,8 @@ void NewGameEventHandler::Handle(const NewGameEvent&) {
     t += 0.1f;
   }
   GameUtils::HideIntroStage(data, seq);
-  LockTouch(data, seq, false);
-  Enqueue(data, seq);
+  GameUtils::AppendLockTouch(data, seq, false);
+  GameUtils::EnqueueAnimation(data, seq);
 }
 
 void UpdateCoinEventHandler::Handle(const UpdateCoinEvent&) {

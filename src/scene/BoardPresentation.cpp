@@ -122,4 +122,22 @@ void HideIntroStage(MainGameSharedData& data, const Tw::SequencePtr& seq) {
   });
 }
 
+Platform::Tweening::SequencePtr NewBoardSequence(const MainGameSharedData& data) {
+  auto seq = Platform::Tweening::Tweens::NewSequence();
+  GuardWithBoard(data, *seq);
+  return seq;
+}
+
+void EnqueueAnimation(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq) {
+  if (data.animController)
+    data.animController->Enqueue(seq, 0);
+  else
+    seq->Play();
+}
+
+void AppendLockTouch(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq, bool locked) {
+  MainGameSharedData* shared = &data;
+  seq->AppendCallback([shared, locked] { shared->lockTouch = locked; });
+}
+
 }  // namespace Tessel::GameUtils

@@ -21,5 +21,11 @@ void ShowNormalSprite(const MainGameSharedData& data, const Platform::Art::TileT
                       TileRenderer* view, const Tile& tile);
 // Queued sequences stop quietly once the board's views are gone (the scene was left).
 void GuardWithBoard(const MainGameSharedData& data, Platform::Tweening::Tween& tween);
+// A new sequence guarded by GuardWithBoard, for a handler to fill and enqueue.
+Platform::Tweening::SequencePtr NewBoardSequence(const MainGameSharedData& data);
+// Hands seq to the scene's animation queue; plays it at once when there is none.
+void EnqueueAnimation(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq);
+// Appends a step that sets or clears lockTouch.
+void AppendLockTouch(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq, bool locked);
 
 }  // namespace Tessel::GameUtils

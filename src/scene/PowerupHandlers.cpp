@@ -33,19 +33,6 @@ constexpr float kHandTravel = 0.5f;
 constexpr PowerupType kPowerups[] = {PowerupType::ChangeColor, PowerupType::Shuffle, PowerupType::Rocket,
                                      PowerupType::Bomb};
 
-Tw::SequencePtr NewSequence(const MainGameSharedData& data) {
-  auto seq = Tw::Tweens::NewSequence();
-  GameUtils::GuardWithBoard(data, *seq);
-  return seq;
-}
-
-void Enqueue(MainGameSharedData& data, const Tw::SequencePtr& seq) {
-  if (data.animController)
-    data.animController->Enqueue(seq, 0);
-  else
-    seq->Play();
-}
-
 TileRenderer* ViewOf(MainGameSharedData& data, const TileRef& tile) {
   if (!tile || tile->id < 0 || static_cast<std::size_t>(tile->id) >= data.tileRenderers.size())
     return nullptr;
@@ -270,9 +257,9 @@ void UpdatePowerupStateEventHandler::Handle(const UpdatePowerupStateEvent& event
     return;
   }
   MainGameSharedData* shared = &data;
-  auto seq = NewSequence(data);
+  auto seq = GameUtils::NewBoardSequence(data);
   seq->AppendCallback([shared] { Refresh(*shared); });
-  Enqueue(data, seq);
+  GameUtils::EnqueueAnimation(data, seq);
 }
 
 // ---- Effects --------------------------------------------------------------------------------
@@ -285,7 +272,7 @@ void ChangeColorPowerupEventHandler::Handle(const ChangeColorPowerupEvent& event
   Eng::Node* node = view->GetNode();
   const TileRef tile = event.tile;
   const float scale = data.visualHelper ? data.visualHelper->TileScale() : node->LocalScale().x;
-  auto seq = NewSequence(data);
+  auto seq = GameUtils::NewBoardSequence(data);
   seq->AppendCallback([] { SignalHub::Fire(ChangeColorSignal{}); });
   seq->Append(Tw::Scale(node, 0.f, 0.2f));
   seq->AppendCallback([shared, view, tile] {
@@ -293,13 +280,13 @@ void ChangeColorPowerupEventHandler::Handle(const ChangeColorPowerupEvent& event
     if (shared->uiController) shared->uiController->HideCover(0.5f);
   });
   seq->Append(Tw::Scale(node, scale, 0.2f));
-  Enqueue(data, seq);
+  GameUtils::EnqueueAnimation(data, seq);
 }
 
 void ShuffleBoardPowerupEventHandler::Handle(const ShuffleBoardPowerupEvent&) {
   MainGameSharedData& data = *Data();
   MainGameSharedData* shared = &data;
-  auto seq = NewSequence(data);
+  auto seq = GameUtils::NewBoardSequence(data);
   seq->AppendCallback([shared] { shared->lockTouch = true; });
   seq->AppendCallback([] { SignalHub::Fire(ShuffleSignal{}); });
   auto* match = data.MainGameData();
@@ -317,7 +304,7 @@ void ShuffleBoardPowerupEventHandler::Handle(const ShuffleBoardPowerupEvent&) {
       }
   }
   seq->AppendCallback([shared] { shared->lockTouch = false; });
-  Enqueue(data, seq);
+  GameUtils::EnqueueAnimation(data, seq);
   PowerupPresentation::EndTutorial(data);
 }
 
@@ -361,7 +348,7 @@ void RocketPowerupEventHandler::Handle(const RocketPowerupEvent& event) {
   if (!rocket)
     if (Eng::Engine* engine = Eng::Engine::Current()) rocket = engine->CreateNode("Rocket");
   std::weak_ptr<Eng::Node> weakRocket;
-  auto seq = NewSequence(data);
+  auto seq = GameUtils::NewBoardSequence(data);
   seq->AppendCallback([shared] { shared->lockTouch = true; });
   seq->AppendCallback([] { SignalHub::Fire(RocketSignal{}); });
   if (rocket) {
@@ -373,7 +360,7 @@ void RocketPowerupEventHandler::Handle(const RocketPowerupEvent& event) {
     });
   }
   seq->AppendCallback([shared] { shared->lockTouch = false; });
-  Enqueue(data, seq);
+  GameUtils::EnqueueAnimation(data, seq);
 
   std::vector<TileRef> tiles = event.tiles;
   std::stable_sort(tiles.begin(), tiles.end(),
@@ -394,7 +381,7 @@ void BombPowerupEventHandler::Handle(const BombPowerupEvent& event) {
   if (data.visualHelper && mainTile)
     at = data.visualHelper->BoardPos(mainTile->pos.col, mainTile->pos.row, 0);
 
-  auto seq = NewSequence(data);
+  auto seq = GameUtils::NewBoardSequence(data);
   seq->AppendCallback([shared] { shared->lockTouch = true; });
   seq->AppendCallback([shared, at] {
     Eng::Node* bomb = shared->bombPrefab ? shared->bombPrefab(nullptr) : nullptr;
@@ -417,7 +404,7 @@ void BombPowerupEventHandler::Handle(const BombPowerupEvent& event) {
     if (TileRenderer* view = ViewOf(*shared, mainTile)) GameUtils::ShowLargeScore(*shared, view, score);
   });
   seq->AppendCallback([shared] { shared->lockTouch = false; });
-  Enqueue(data, seq);
+  GameUtils::EnqueueAnimation(data, seq);
   PowerupPresentation::EndTutorial(data);
 }
 
@@ -428,7 +415,7 @@ void UnlockItemEventHandler::Handle(const UnlockItemEvent& event) {
   MainGameSharedData* shared = &data;
   GameCore::IGameHub* hub = HubOf(DataSource());
   const PowerupType type = event.type;
-  auto seq = NewSequence(data);
+  auto seq = GameUtils::NewBoardSequence(data);
   seq->AppendCallback([shared, hub, type] {
     UIController* ui = shared->uiController;
     if (!ui || !ui->unlockItemPopupUI) return;
@@ -452,7 +439,7 @@ void UnlockItemEventHandler::Handle(const UnlockItemEvent& event) {
       }
     });
   });
-  Enqueue(data, seq);
+  GameUtils::EnqueueAnimation(data, seq);
 }
 
 void ChangeColorTutorialEventHandler::Handle(const ChangeColorTutorialEvent&) {

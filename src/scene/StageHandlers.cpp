@@ -25,24 +25,6 @@ using GameCore::SignalHub;
 
 namespace {
 
-Tw::SequencePtr NewSequence(const MainGameSharedData& data) {
-  auto seq = Tw::Tweens::NewSequence();
-  GameUtils::GuardWithBoard(data, *seq);
-  return seq;
-}
-
-void Enqueue(MainGameSharedData& data, const Tw::SequencePtr& seq) {
-  if (data.animController)
-    data.animController->Enqueue(seq, 0);
-  else
-    seq->Play();
-}
-
-void LockTouch(MainGameSharedData& data, const Tw::SequencePtr& seq, bool locked) {
-  MainGameSharedData* shared = &data;
-  seq->AppendCallback([shared, locked] { shared->lockTouch = locked; });
-}
-
 TileRenderer* ViewOf(MainGameSharedData& data, const TileRef& tile) {
   if (!tile || tile->id < 0 || static_cast<std::size_t>(tile->id) >= data.tileRenderers.size())
     return nullptr;
@@ -115,8 +97,8 @@ void UpdateScoreDescriptionEventHandler::Handle(const UpdateScoreDescriptionEven
 void UpdateStageEventHandler::Handle(const UpdateStageEvent&) {
   MainGameSharedData& data = *Data();
   MainGameSharedData* shared = &data;
-  auto seq = NewSequence(data);
-  LockTouch(data, seq, true);
+  auto seq = GameUtils::NewBoardSequence(data);
+  GameUtils::AppendLockTouch(data, seq, true);
   seq->AppendCallback([shared] {
     UIController* ui = shared->uiController;
     auto* match = shared->MainGameData();
@@ -125,8 +107,8 @@ void UpdateStageEventHandler::Handle(const UpdateStageEvent&) {
     if (ui->textTarget && shared->levelConfig)
       ui->textTarget->SetText(Decimal(shared->levelConfig->GetTargetPoint(match->stage)));
   });
-  LockTouch(data, seq, false);
-  Enqueue(data, seq);
+  GameUtils::AppendLockTouch(data, seq, false);
+  GameUtils::EnqueueAnimation(data, seq);
 }
 
 void StageClearEventHandler::Handle(const StageClearEvent& event) {
@@ -160,8 +142,8 @@ void StageClearEventHandler::Handle(const StageClearEvent& event) {
   node->SetPosition({0, 0, 0});
   node->SetLocalScale({0, 0, 0});
   MainGameSharedData* shared = &data;
-  auto seq = NewSequence(data);
-  LockTouch(data, seq, true);
+  auto seq = GameUtils::NewBoardSequence(data);
+  GameUtils::AppendLockTouch(data, seq, true);
   seq->AppendCallback([shared] {
     const int stage = shared->MainGameData() ? shared->MainGameData()->stage : 0;
     SignalHub::Fire(StageClearSignal(stage));
@@ -171,8 +153,8 @@ void StageClearEventHandler::Handle(const StageClearEvent& event) {
   seq->AppendInterval(1.f);
   seq->Append(Tw::Scale(node, kRestScale, 0.5f));
   seq->Join(Tw::Move(node, rest, 0.5f));
-  LockTouch(data, seq, false);
-  Enqueue(data, seq);
+  GameUtils::AppendLockTouch(data, seq, false);
+  GameUtils::EnqueueAnimation(data, seq);
 }
 
 // ---- Bonus ----------------------------------------------------------------------------------
@@ -206,8 +188,8 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
   for (const TileRef& tile : event.remainTiles)
     if (TileRenderer* view = ViewOf(data, tile)) views.push_back(view);
 
-  auto seq = NewSequence(data);
-  LockTouch(data, seq, true);
+  auto seq = GameUtils::NewBoardSequence(data);
+  GameUtils::AppendLockTouch(data, seq, true);
   seq->AppendCallback([bonusLabel, remainLabel, remaining] {
     if (remainLabel) {
       remainLabel->SetText(fmt::format("{} CATS REMAINING", remaining));
@@ -276,8 +258,8 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
     if (bonusLabel) bonusLabel->GetNode()->SetActive(false);
     if (remainLabel) remainLabel->GetNode()->SetActive(false);
   });
-  LockTouch(data, seq, false);
-  Enqueue(data, seq);
+  GameUtils::AppendLockTouch(data, seq, false);
+  GameUtils::EnqueueAnimation(data, seq);
 }
 
 // ---- Lost stage -----------------------------------------------------------------------------
@@ -286,7 +268,7 @@ void EndGameEventHandler::Handle(const EndGameEvent& event) {
   MainGameSharedData& data = *Data();
   MainGameSharedData* shared = &data;
   const int score = event.score, target = event.target;
-  auto seq = NewSequence(data);
+  auto seq = GameUtils::NewBoardSequence(data);
   seq->AppendInterval(1.f);
   seq->AppendCallback([this, shared, score, target] {
     SignalHub::Fire(GameOverSignal{});
@@ -296,7 +278,7 @@ void EndGameEventHandler::Handle(const EndGameEvent& event) {
     const int stage = shared->MainGameData() ? shared->MainGameData()->stage : 0;
     if (ui->losePopupUI) ui->losePopupUI->Show(score, target, stage, [this] { Continue(); });
   });
-  Enqueue(data, seq);
+  GameUtils::EnqueueAnimation(data, seq);
 
   if (UserData* user = PlayerRecord()) {
     const int matchScore = data.MainGameData() ? data.MainGameData()->score : event.score;
@@ -324,9 +306,9 @@ void EndGameEventHandler::Continue() {
 
 void NewStateEventHandler::Handle(const NewStateEvent&) {
   MainGameSharedData& data = *Data();
-  auto seq = NewSequence(data);
+  auto seq = GameUtils::NewBoardSequence(data);
   seq->AppendCallback([] { SignalHub::Fire(NewStageCompletedSignal{}); });
-  Enqueue(data, seq);
+  GameUtils::EnqueueAnimation(data, seq);
 }
 
 void RegisterStageHandlers() {
