@@ -9,6 +9,7 @@
 #include "ui/HudShapes.h"
 #include "ui/UIController.h"
 #include "ui/UiCommon.h"
+#include "ui/UiLayout.h"
 
 namespace Tessel {
 
@@ -39,37 +40,9 @@ Eng::SpritePtr Art(const HudArt& art, const char* name) {
   return UiCommon::SpriteOf(*image);
 }
 
-class Builder {
+class Builder : public UiLayout {
  public:
-  Builder(Eng::Scene& scene, const HudArt& art) : _scene(scene), _art(art) {}
-
-  // A node under `parent` with anchors, pivot, position and size in canvas units.
-  Eng::Node* Rect(const std::string& name, Eng::Node* parent, Vector2 anchorMin, Vector2 anchorMax,
-                  Vector2 pivot, Vector2 pos, Vector2 size) {
-    Eng::Node* n = _scene.CreateNode(name, parent);
-    auto& r = n->Rect();
-    r.anchorMin = anchorMin;
-    r.anchorMax = anchorMax;
-    r.pivot = pivot;
-    r.anchoredPosition = pos;
-    r.sizeDelta = size;
-    return n;
-  }
-  // Centred on an anchor point.
-  Eng::Node* At(const std::string& name, Eng::Node* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
-    return Rect(name, parent, anchor, anchor, {0.5f, 0.5f}, pos, size);
-  }
-  Eng::Node* Fill(const std::string& name, Eng::Node* parent) {
-    return Rect(name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-  }
-
-  Eng::Image* Image(Eng::Node* n, Eng::SpritePtr sprite, Color color = Color::White(), bool raycast = false) {
-    auto* img = n->AddComponent<Eng::Image>();
-    img->sprite = std::move(sprite);
-    img->color = color;
-    img->raycastTarget = raycast;
-    return img;
-  }
+  using UiLayout::UiLayout;
 
   Eng::Text* Label(Eng::Node* n, int size, Color color, bool bold = true,
                    Eng::TextAlign align = Eng::TextAlign::Center) {
@@ -112,9 +85,6 @@ class Builder {
     n->AddComponent<ButtonPressedEventEmitter>(soundName);
     return b;
   }
-
-  Eng::Scene& _scene;
-  const HudArt& _art;
 };
 
 void BuildTopBand(Builder& b, UIController* ui, Eng::Node* root) {

@@ -15,6 +15,7 @@
 #include "ui/LosePopupUI.h"
 #include "ui/TutorialTipPopupUI.h"
 #include "ui/UiCommon.h"
+#include "ui/UiLayout.h"
 #include "ui/UnlockItemPopupUI.h"
 
 namespace Tessel::InGamePopups {
@@ -133,34 +134,10 @@ constexpr Color kOrangeDark{0.6f, 0.3f, 0.05f, 1};
 constexpr Color kPink{1.f, 0.44f, 0.57f, 1};
 constexpr Color kRed{0.93f, 0.3f, 0.36f, 1};
 
-class Layout {
+class Layout : public UiLayout {
  public:
-  Layout(Eng::Scene& scene, const HudArt& art) : _scene(scene), _art(art) {}
+  using UiLayout::UiLayout;
 
-  Eng::Node* Rect(const std::string& name, Eng::Node* parent, Vector2 anchorMin, Vector2 anchorMax,
-                  Vector2 pivot, Vector2 pos, Vector2 size) {
-    Eng::Node* n = _scene.CreateNode(name, parent);
-    auto& r = n->Rect();
-    r.anchorMin = anchorMin;
-    r.anchorMax = anchorMax;
-    r.pivot = pivot;
-    r.anchoredPosition = pos;
-    r.sizeDelta = size;
-    return n;
-  }
-  Eng::Node* At(const std::string& name, Eng::Node* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
-    return Rect(name, parent, anchor, anchor, {0.5f, 0.5f}, pos, size);
-  }
-  Eng::Node* Fill(const std::string& name, Eng::Node* parent) {
-    return Rect(name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-  }
-  Eng::Image* Image(Eng::Node* n, Eng::SpritePtr sprite, Color color = Color::White(), bool raycast = false) {
-    auto* img = n->AddComponent<Eng::Image>();
-    img->sprite = std::move(sprite);
-    img->color = color;
-    img->raycastTarget = raycast;
-    return img;
-  }
   Eng::Text* Label(Eng::Node* n, int size, Color color, const std::string& text = {}, bool bold = true) {
     auto* t = n->AddComponent<Eng::Text>();
     t->fontSize = size;
@@ -235,9 +212,6 @@ class Layout {
     }
     return b;
   }
-
-  Eng::Scene& _scene;
-  const HudArt& _art;
 };
 
 Eng::SpritePtr PowerupArt(Layout& l, PowerupType type) {
