@@ -30,8 +30,6 @@ namespace {
 
 constexpr float kHandLift = 1.5f;
 constexpr float kHandTravel = 0.5f;
-constexpr PowerupType kPowerups[] = {PowerupType::ChangeColor, PowerupType::Shuffle, PowerupType::Rocket,
-                                     PowerupType::Bomb};
 
 TileRenderer* ViewOf(MainGameSharedData& data, const TileRef& tile) {
   if (!tile || tile->id < 0 || static_cast<std::size_t>(tile->id) >= data.tileRenderers.size())

@@ -28,9 +28,6 @@ using Platform::Vector2;
 
 namespace {
 
-constexpr PowerupType kPowerups[] = {PowerupType::ChangeColor, PowerupType::Shuffle, PowerupType::Rocket,
-                                     PowerupType::Bomb};
-
 // ---- Reading ---------------------------------------------------------------------------------
 
 std::string Shown(const Json& value) {
