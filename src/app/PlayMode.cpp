@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/GameStart.h"
+#include "app/InputScript.h"
 #include "core/Frame.h"
 #include "core/Runner.h"
 #include "platform/clock/Clock.h"
@@ -107,7 +108,7 @@ int RunPlay(const PlayOptions& o) {
     std::stringstream buffer;
     buffer << in.rdbuf();
     std::string error;
-    auto script = Eng::ParseScript(buffer.str(), error);
+    auto script = ParseScript(buffer.str(), error);
     if (!script) {
       Platform::Log::Error("--script {}: {}", o.script, error);
       return 2;

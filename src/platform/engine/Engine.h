@@ -34,8 +34,8 @@ struct ScriptEntry {
   Vector2 position;
   std::string key;
 };
-// Parses a JSON array of entries; on failure returns nullopt and sets `error` naming the entry.
-std::optional<std::vector<ScriptEntry>> ParseScript(const std::string& json, std::string& error);
+// Whether `name` names a key, spelled as Input::KeyDown spells them.
+bool IsKeyName(const std::string& name);
 
 struct ScreenshotRequest {
   std::string path;
