@@ -1,0 +1,58 @@
+#pragma once
+
+// What the engine's stages share among themselves; included only inside src/platform/engine.
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Node.h"
+#include "platform/math/PixelImage.h"
+#include "platform/math/Vector.h"
+
+namespace Platform::Engine {
+
+struct DrawItem {
+  int order = 0;
+  int seq = 0;
+  std::shared_ptr<Texture> texture;  // none: solid colour
+  Vector2 center, size;
+  float angle = 0;  // degrees, clockwise on screen
+  bool flipX = false, flipY = false;
+  Color color = Color::White();
+  bool clipped = false;
+  SDL_Rect clip{};
+  Node* node = nullptr;  // hit testing: interface node with a touch-catching graphic
+  bool raycast = false;
+};
+
+struct Engine::Sdl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Surface* target = nullptr;
+  bool vsync = false;
+  bool paused = false;
+  PixelImage lastFrame;
+};
+
+// Text (TextLayout.cpp).
+void SetFontPaths(const std::string& regular, const std::string& bold);
+void CloseFonts();
+// Rasterises the text's pieces at `scale` screen pixels per text pixel, wrapped to maxWidth pixels;
+// kept until the text, its style or the scale changes.
+void LayoutText(Text& t, float scale, float maxWidth);
+
+// Software blit (SoftwareBlit.cpp).
+// Below this many pixels the extra copies cost more than the blending they save.
+constexpr int kMinOpaqueSplit = 1024;
+// Textures uploaded before a new renderer was made are uploaded again.
+void NewRendererGeneration();
+// The texture on this renderer, uploaded on first use; also finds its opaque rectangle.
+SDL_Texture* Upload(SDL_Renderer* r, Texture& tex);
+void BlendCopy(const PixelImage& img, SDL_Surface* target, const SDL_Rect& dst, const SDL_Rect& visible,
+               const Uint8 mod[4]);
+
+}  // namespace Platform::Engine

@@ -1,0 +1,207 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/engine/EngineInternals.h"
+#include "platform/engine/Space.h"
+#include "platform/log/Log.h"
+#include "platform/tween/Tween.h"
+
+namespace Platform::Engine {
+
+namespace {
+
+Engine* g_current = nullptr;
+
+}  // namespace
+
+Engine::Engine(EngineOptions options)
+    : _options(std::move(options)),
+      _scene(std::make_unique<Scene>("")),
+      _persistent(std::make_unique<Scene>("DontDestroyOnLoad")),
+      _sdl(std::make_unique<Sdl>()) {
+  if (g_current) throw std::logic_error("Only one engine can run at a time");
+  g_current = this;
+  _screenW = _options.width;
+  _screenH = _options.height;
+  SetFontPaths(_options.fontPath, _options.boldFontPath);
+  UpdateSpace();
+}
+
+Engine::~Engine() {
+  // Kill callbacks may still look at their objects, so tweens go before the scenes.
+  Tweening::Tweens::KillAll();
+  _scene->DestroyAll();
+  _persistent->DestroyAll();
+  CloseFonts();
+  if (_sdl->renderer) SDL_DestroyRenderer(_sdl->renderer);
+  if (_sdl->target) SDL_FreeSurface(_sdl->target);
+  if (_sdl->window) SDL_DestroyWindow(_sdl->window);
+  NewRendererGeneration();
+  if (_initialized) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  g_current = nullptr;
+}
+
+Engine* Engine::Current() { return g_current; }
+
+bool Engine::Init() {
+  if (_initialized) return true;
+  if (_options.headless) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::Error("Can not start the video system: {}", SDL_GetError());
+    return false;
+  }
+  _initialized = true;
+  NewRendererGeneration();
+  if (_options.headless) {
+    _sdl->target =
+        SDL_CreateRGBSurfaceWithFormat(0, _options.width, _options.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (_sdl->target) _sdl->renderer = SDL_CreateSoftwareRenderer(_sdl->target);
+  } else {
+    _sdl->window =
+        SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         _options.width, _options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!_sdl->window) {
+      Log::Error("Can not open the window: {}", SDL_GetError());
+      return false;
+    }
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (_options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    _sdl->renderer = SDL_CreateRenderer(_sdl->window, -1, flags);
+    if (!_sdl->renderer) _sdl->renderer = SDL_CreateRenderer(_sdl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (_sdl->renderer) {
+      SDL_RendererInfo info{};
+      SDL_GetRendererInfo(_sdl->renderer, &info);
+      _sdl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+  }
+  if (!_sdl->renderer) {
+    Log::Error("Can not create a renderer: {}", SDL_GetError());
+    return false;
+  }
+  SDL_SetRenderDrawBlendMode(_sdl->renderer, SDL_BLENDMODE_BLEND);
+  UpdateSpace();
+  return true;
+}
+
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
+  if (!builder) throw std::logic_error("Scene builder can not be null");
+  _builders[name] = std::move(builder);
+}
+
+void Engine::LoadScene(const std::string& name) {
+  if (!HasScene(name)) {
+    Log::Error("Unknown scene '{}'", name);
+    return;
+  }
+  _pendingScene = name;
+}
+
+void Engine::LoadSceneNow(const std::string& name) {
+  if (!HasScene(name)) {
+    Log::Error("Unknown scene '{}'", name);
+    return;
+  }
+  SwitchScene(name);
+}
+
+void Engine::SwitchScene(const std::string& name) {
+  _pointers.clear();
+  _scene->DestroyAll();
+  _scene = std::make_unique<Scene>(name);
+  _builders.at(name)(*this, *_scene);
+}
+
+Node* Engine::CreateNode(const std::string& name, Node* parent) {
+  return parent ? parent->GetScene()->CreateNode(name, parent) : _scene->CreateNode(name);
+}
+
+void Engine::MarkPersistent(Node* node) {
+  if (!node || node->GetScene() == _persistent.get()) return;
+  if (node->Parent() != &node->GetScene()->Root())
+    throw std::logic_error("Only a root-level node can be made persistent");
+  node->SetParent(&_persistent->Root());
+}
+
+Node* Engine::CreateCanvas(const std::string& name, int sortingOrder) {
+  Node* n = CreateNode(name);
+  auto& r = n->Rect();
+  r.pivot = {0, 0};
+  r.anchoredPosition = {0, 0};
+  float s = Canvas::ScaleFor(static_cast<float>(_screenW), static_cast<float>(_screenH));
+  r.sizeDelta = {_screenW / s, _screenH / s};
+  n->AddComponent<Canvas>()->sortingOrder = sortingOrder;
+  return n;
+}
+
+void Engine::UpdateSpace() {
+  if (_sdl && _sdl->renderer && _sdl->window) SDL_GetRendererOutputSize(_sdl->renderer, &_screenW, &_screenH);
+  Space::Mapping m;
+  m.screenWidth = static_cast<float>(std::max(1, _screenW));
+  m.screenHeight = static_cast<float>(std::max(1, _screenH));
+  m.canvasScale = Canvas::ScaleFor(m.screenWidth, m.screenHeight);
+  m.orthoSize = _camera.orthoSize;
+  m.cameraPosition = _camera.position;
+  Space::Set(m);
+}
+
+void Engine::Step(float dt) {
+  ++_frame;
+  if (hooks.begin) hooks.begin(dt);
+  UpdateSpace();
+  RunScript();
+  PollInput();
+  ProcessInterfaceInput();
+  float scale = hooks.timeScale ? hooks.timeScale() : 1.f;
+  float sdt = dt * scale;
+  _time += dt;
+  _persistent->Update(sdt);
+  _scene->Update(sdt);
+  if (hooks.update) hooks.update();
+  Tweening::Tweens::Update(sdt);
+  _persistent->LateUpdate(sdt);
+  _scene->LateUpdate(sdt);
+  if (hooks.lateUpdate) hooks.lateUpdate();
+  if (_initialized) Render();
+  if (hooks.endOfFrame) hooks.endOfFrame();
+  _persistent->CollectDestroyed();
+  _scene->CollectDestroyed();
+  if (_pendingScene) {
+    std::string name = std::move(*_pendingScene);
+    _pendingScene.reset();
+    SwitchScene(name);
+  }
+}
+
+int Engine::Run() {
+  if (!Init()) return 1;
+  using clock = std::chrono::steady_clock;
+  auto last = clock::now();
+  while (!_quit) {
+    auto now = clock::now();
+    float dt = _options.fixedDt ? *_options.fixedDt
+                                : std::clamp(std::chrono::duration<float>(now - last).count(), 0.f, 0.1f);
+    last = now;
+    try {
+      Step(dt);
+    } catch (const std::exception& e) {
+      Log::Error("Frame {} failed: {}", _frame, e.what());
+    }
+    if (_options.frames && _frame >= *_options.frames) break;
+    if (!_options.fixedDt && !_sdl->vsync && _options.targetFrameRate > 0) {
+      auto budget = std::chrono::duration<double>(1.0 / _options.targetFrameRate);
+      auto spent = clock::now() - now;
+      if (spent < budget) std::this_thread::sleep_for(budget - spent);
+    }
+  }
+  TakeScreenshots(true);
+  return 0;
+}
+
+}  // namespace Platform::Engine

@@ -1,0 +1,111 @@
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/EngineInternals.h"
+
+namespace Platform::Engine {
+
+namespace {
+
+std::uintptr_t g_rendererGeneration = 0;
+
+// The largest rectangle of fully opaque pixels (largest rectangle under a histogram of opaque runs).
+// Drawn at full alpha it is a plain copy: blending in software costs several times more.
+void FindOpaqueRect(const PixelImage& img, int out[4]) {
+  out[0] = out[1] = out[2] = out[3] = 0;
+  const int w = img.width, h = img.height;
+  std::vector<int> heights(static_cast<std::size_t>(w) + 1, 0);
+  std::vector<int> stack;
+  stack.reserve(heights.size());
+  long best = 0;
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = img.At(0, y);
+    for (int x = 0; x < w; ++x) heights[x] = row[x * 4 + 3] == 255 ? heights[x] + 1 : 0;
+    stack.clear();
+    for (int x = 0; x <= w; ++x) {
+      int hx = x < w ? heights[x] : 0;
+      while (!stack.empty() && heights[stack.back()] >= hx) {
+        int top = heights[stack.back()];
+        stack.pop_back();
+        int left = stack.empty() ? 0 : stack.back() + 1;
+        long area = static_cast<long>(top) * (x - left);
+        if (area > best) {
+          best = area;
+          out[0] = left, out[1] = y - top + 1, out[2] = x - left, out[3] = top;
+        }
+      }
+      stack.push_back(x);
+    }
+  }
+}
+
+}  // namespace
+
+void NewRendererGeneration() { ++g_rendererGeneration; }
+
+// The software renderer's blend of a colour- or alpha-modulated or nearest-scaled copy, to the bit:
+// src modulated and premultiplied, then dst = src + (255 - srcA) * dst / 255 in every channel. SDL
+// runs these through a generic per-pixel loop that re-derives its set-up on every call; this one
+// skips transparent pixels and hoists the modulation into tables. `visible` is the part of `dst` to
+// write; a scaled copy must be whole (SDL re-derives the source of a clipped scaled copy).
+void BlendCopy(const PixelImage& img, SDL_Surface* target, const SDL_Rect& dst, const SDL_Rect& visible,
+               const Uint8 mod[4]) {
+  std::uint8_t tab[4][256];
+  for (int c = 0; c < 4; ++c)
+    for (unsigned v = 0; v < 256; ++v) tab[c][v] = static_cast<std::uint8_t>(v * mod[c] / 255);
+  const std::uint64_t incx = (static_cast<std::uint64_t>(img.width) << 16) / static_cast<unsigned>(dst.w);
+  const std::uint64_t incy = (static_cast<std::uint64_t>(img.height) << 16) / static_cast<unsigned>(dst.h);
+  std::vector<int> cols(static_cast<std::size_t>(visible.w));
+  for (int i = 0; i < visible.w; ++i)
+    cols[i] = static_cast<int>((incx / 2 + incx * static_cast<unsigned>(visible.x - dst.x + i)) >> 16);
+  for (int j = 0; j < visible.h; ++j) {
+    int sy = static_cast<int>((incy / 2 + incy * static_cast<unsigned>(visible.y - dst.y + j)) >> 16);
+    const std::uint8_t* src = img.At(0, sy);
+    auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(target->pixels) +
+                                          (visible.y + j) * target->pitch) +
+                visible.x;
+    for (int i = 0; i < visible.w; ++i) {
+      const std::uint8_t* p = src + cols[i] * 4;
+      unsigned sa = tab[3][p[3]];
+      if (sa == 0) continue;  // leaves every channel as it was
+      unsigned sr = tab[0][p[0]], sg = tab[1][p[1]], sb = tab[2][p[2]];
+      Uint32 d = out[i];
+      if (sa == 255) {
+        out[i] = 0xff000000u | sr << 16 | sg << 8 | sb;
+        continue;
+      }
+      sr = sr * sa / 255, sg = sg * sa / 255, sb = sb * sa / 255;
+      unsigned k = 255 - sa;
+      unsigned da = d >> 24, dr = (d >> 16) & 255, dg = (d >> 8) & 255, db = d & 255;
+      out[i] = (sa + k * da / 255) << 24 | (sr + k * dr / 255) << 16 | (sg + k * dg / 255) << 8 |
+               (sb + k * db / 255);
+    }
+  }
+}
+
+SDL_Texture* Upload(SDL_Renderer* r, Texture& tex) {
+  if (tex.handle && tex.owner == reinterpret_cast<void*>(g_rendererGeneration))
+    return static_cast<SDL_Texture*>(tex.handle);
+  tex.handle = nullptr;
+  const PixelImage& img = tex.Image();
+  if (img.Empty()) return nullptr;
+  // The renderer's own format: blits without conversion are several times faster in software.
+  SDL_RendererInfo info{};
+  Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+  if (SDL_GetRendererInfo(r, &info) == 0 && info.num_texture_formats > 0 &&
+      SDL_BYTESPERPIXEL(info.texture_formats[0]) == 4 && SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[0]))
+    format = info.texture_formats[0];
+  SDL_Texture* t = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+  if (!t) return nullptr;
+  std::vector<std::uint8_t> converted(img.rgba.size());
+  SDL_ConvertPixels(img.width, img.height, SDL_PIXELFORMAT_ABGR8888, img.rgba.data(), img.width * 4, format,
+                    converted.data(), img.width * 4);
+  SDL_UpdateTexture(t, nullptr, converted.data(), img.width * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  FindOpaqueRect(img, tex.opaqueRect);
+  tex.handle = t;
+  tex.owner = reinterpret_cast<void*>(g_rendererGeneration);
+  return t;
+}
+
+}  // namespace Platform::Engine
