@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "platform/engine/EngineInternals.h"
@@ -14,6 +15,15 @@ namespace Platform::Engine {
 namespace {
 
 Engine* g_current = nullptr;
+
+// Without a display SDL falls back to drivers that draw into memory only: a window there is invisible.
+// A driver the user named in SDL_VIDEODRIVER is their choice.
+bool FellBackToNoDisplay() {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen && *chosen) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+}
 
 }  // namespace
 
@@ -59,6 +69,12 @@ bool Engine::Init() {
     return false;
   }
   _initialized = true;
+  if (!_options.headless && FellBackToNoDisplay()) {
+    Log::Error(
+        "No display found: Tessel plays in a window. Run it on a desktop, or with --headless for a run "
+        "without one.");
+    return false;
+  }
   NewRendererGeneration();
   if (_options.headless) {
     _sdl->target =
