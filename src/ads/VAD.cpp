@@ -98,33 +98,78 @@ float RetryWait(int numRetry) {
   return waits[index];
 }
 
-// Banner ------------------------------------------------------------------------------------------
+// Loading -----------------------------------------------------------------------------------------
 
-GameCore::Routine BannerLoadRoutine(float wait) {
-  S().isBannerLoaded = true;
-  if (!S().adConfig || S().adConfig->bannerId.empty()) {
-    Log::Error("[VAD] Can not load Banner ad. Either configuration is null or id is empty");
+// What sets the three formats apart while they load: their names in the log, their ad unit id and
+// the SDK call that asks for one.
+struct AdUnit {
+  AdType type;
+  // In "Can not load ... ad".
+  const char* missingName;
+  // In "Request ..." and "Requesting ...".
+  const char* requestName;
+  // In "... failed to load".
+  const char* name;
+  std::string AdConfiguration::*id;
+  void (*request)(const std::string& id);
+};
+
+void RequestBanner(const std::string& id) { Sdk().CreateBanner(id, S().mainConfig->bannerPosition); }
+void RequestInterstitial(const std::string& id) { Sdk().LoadInterstitial(id); }
+void RequestRewarded(const std::string& id) { Sdk().LoadRewardedAd(id); }
+
+constexpr AdUnit kBanner{AdType::Banner, "Banner", "Banner", "Banner", &AdConfiguration::bannerId,
+                         RequestBanner};
+constexpr AdUnit kInterstitial{
+    AdType::Interstitial, "interstitial", "Interstitial", "Interstitial", &AdConfiguration::interstitialId,
+    RequestInterstitial};
+constexpr AdUnit kRewarded{
+    AdType::Rewarded, "Rewarded", "Rewarded Video", "Rewarded", &AdConfiguration::rewardedId,
+    RequestRewarded};
+
+GameCore::Routine LoadRoutine(const AdUnit& unit, float wait) {
+  // Once asked for, the banner is not asked for again by ShowBanner.
+  if (unit.type == AdType::Banner) S().isBannerLoaded = true;
+  if (!S().adConfig || ((*S().adConfig).*unit.id).empty()) {
+    Log::Error("[VAD] Can not load {} ad. Either configuration is null or id is empty", unit.missingName);
     co_return;
   }
-  if (S().runtimeData[AdType::Banner].isLoading) co_return;
-  S().runtimeData[AdType::Banner].isLoading = true;
+  if (S().runtimeData[unit.type].isLoading) co_return;
+  S().runtimeData[unit.type].isLoading = true;
   co_await GameCore::WaitForSeconds(wait);
   if (!S().adConfig || !S().mainConfig) co_return;
-  Log::Info("[VAD] Requesting Banner...");
-  Sdk().CreateBanner(S().adConfig->bannerId, S().mainConfig->bannerPosition);
+  Log::Info("[VAD] Requesting {}...", unit.requestName);
+  unit.request((*S().adConfig).*unit.id);
 }
 
-void LoadBannerAd(float wait) {
-  if (!S().isBannerShowing) return;
-  Log::Info("[VAD] Request Banner [Num retry - {}] [Wait time - {}s]",
-            S().runtimeData[AdType::Banner].numRetry, wait);
-  Start(BannerLoadRoutine(wait));
+void RequestLoad(const AdUnit& unit, float wait) {
+  Log::Info("[VAD] Request {} [Num retry - {}] [Wait time - {}s]", unit.requestName,
+            S().runtimeData[unit.type].numRetry, wait);
+  Start(LoadRoutine(unit, wait));
 }
 
-void OnBannerLoadedEvent(const std::string&) {
-  auto& data = S().runtimeData[AdType::Banner];
+void FinishLoad(const AdUnit& unit) {
+  auto& data = S().runtimeData[unit.type];
   data.isLoading = false;
   data.numRetry = 0;
+}
+
+void LogLoadFailure(const AdUnit& unit, const AdError& error) {
+  Log::Warning("[VAD] {} failed to load - [Reason - {}]", unit.name, error.Description());
+}
+
+// Counts the failure and asks again after the wait configured for that many failures in a row.
+void RetryLoad(const AdUnit& unit) {
+  auto& data = S().runtimeData[unit.type];
+  data.numRetry += 1;
+  data.isLoading = false;
+  RequestLoad(unit, RetryWait(data.numRetry));
+}
+
+// Banner ------------------------------------------------------------------------------------------
+
+void OnBannerLoadedEvent(const std::string&) {
+  FinishLoad(kBanner);
   S().isBannerReady = true;
   Log::Info("[VAD] Banner Loaded - is show = {}", S().isBannerShowing ? "True" : "False");
   if (S().adConfig) {
@@ -136,8 +181,9 @@ void OnBannerLoadedEvent(const std::string&) {
   VAD::OnBannerLoaded.Invoke();
 }
 
+// A banner that failed is not asked for again this run.
 void OnBannerFailedEvent(const std::string&, const AdError& error) {
-  Log::Warning("[VAD] Banner failed to load - [Reason - {}]", error.Description());
+  LogLoadFailure(kBanner, error);
   VAD::OnBannerFailed.Invoke();
 }
 
@@ -145,45 +191,21 @@ void OnBannerClickedEvent(const std::string&) { VAD::OnBannerClicked.Invoke(); }
 
 // Interstitial ------------------------------------------------------------------------------------
 
-GameCore::Routine InterstitialLoadRoutine(float wait) {
-  if (!S().adConfig || S().adConfig->interstitialId.empty()) {
-    Log::Error("[VAD] Can not load interstitial ad. Either configuration is null or id is empty");
-    co_return;
-  }
-  if (S().runtimeData[AdType::Interstitial].isLoading) co_return;
-  S().runtimeData[AdType::Interstitial].isLoading = true;
-  co_await GameCore::WaitForSeconds(wait);
-  if (!S().adConfig) co_return;
-  Log::Info("[VAD] Requesting Interstitial...");
-  Sdk().LoadInterstitial(S().adConfig->interstitialId);
-}
-
-void LoadInterstitialAd(float wait) {
-  Log::Info("[VAD] Request Interstitial [Num retry - {}] [Wait time - {}s]",
-            S().runtimeData[AdType::Interstitial].numRetry, wait);
-  Start(InterstitialLoadRoutine(wait));
-}
-
 void OnInterstitialLoadedEvent(const std::string&) {
-  auto& data = S().runtimeData[AdType::Interstitial];
-  data.isLoading = false;
-  data.numRetry = 0;
+  FinishLoad(kInterstitial);
   Log::Info("[VAD] Interstitial Loaded");
   VAD::OnInterstitialLoaded.Invoke();
 }
 
 void OnInterstitialFailedEvent(const std::string&, const AdError& error) {
-  Log::Warning("[VAD] Interstitial failed to load - [Reason - {}]", error.Description());
-  auto& data = S().runtimeData[AdType::Interstitial];
-  data.numRetry += 1;
-  data.isLoading = false;
-  LoadInterstitialAd(RetryWait(data.numRetry));
+  LogLoadFailure(kInterstitial, error);
+  RetryLoad(kInterstitial);
   VAD::OnInterstitialFailed.Invoke(error.AdLoadFailureInfo());
 }
 
 void OnInterstitialHiddenEvent(const std::string&) {
   Log::Warning("[VAD] Interstitial dismiss");
-  LoadInterstitialAd(0);
+  RequestLoad(kInterstitial, 0);
   VAD::OnInterstitialDismissed.Invoke();
 }
 
@@ -199,39 +221,15 @@ void OnInterstitialClickedEvent(const std::string&) {
 
 // Rewarded ----------------------------------------------------------------------------------------
 
-GameCore::Routine RewardedLoadRoutine(float wait) {
-  if (!S().adConfig || S().adConfig->rewardedId.empty()) {
-    Log::Error("[VAD] Can not load Rewarded ad. Either configuration is null or id is empty");
-    co_return;
-  }
-  if (S().runtimeData[AdType::Rewarded].isLoading) co_return;
-  S().runtimeData[AdType::Rewarded].isLoading = true;
-  co_await GameCore::WaitForSeconds(wait);
-  if (!S().adConfig) co_return;
-  Log::Info("[VAD] Requesting Rewarded Video...");
-  Sdk().LoadRewardedAd(S().adConfig->rewardedId);
-}
-
-void LoadRewardedAd(float wait) {
-  Log::Info("[VAD] Request Rewarded Video [Num retry - {}] [Wait time - {}s]",
-            S().runtimeData[AdType::Rewarded].numRetry, wait);
-  Start(RewardedLoadRoutine(wait));
-}
-
 void OnRewardedLoadedEvent(const std::string&) {
-  auto& data = S().runtimeData[AdType::Rewarded];
-  data.isLoading = false;
-  data.numRetry = 0;
+  FinishLoad(kRewarded);
   Log::Info("[VAD] Rewarded Loaded");
   VAD::OnRewardedLoaded.Invoke();
 }
 
 void OnRewardedFailedEvent(const std::string&, const AdError& error) {
-  Log::Warning("[VAD] Rewarded failed to load - [Reason - {}]", error.Description());
-  auto& data = S().runtimeData[AdType::Rewarded];
-  data.numRetry += 1;
-  data.isLoading = false;
-  LoadRewardedAd(RetryWait(data.numRetry));
+  LogLoadFailure(kRewarded, error);
+  RetryLoad(kRewarded);
   VAD::OnRewardedFailed.Invoke(error.AdLoadFailureInfo());
 }
 
@@ -258,7 +256,7 @@ void OnRewardedDisplayFailedEvent(const std::string&, const AdError& error) {
     if (failed) failed();
   });
   // The ad that failed is used up; without a new load no rewarded ad would come again this run.
-  LoadRewardedAd(0);
+  RequestLoad(kRewarded, 0);
 }
 
 void OnRewardedDisplayedEvent(const std::string&) {
@@ -273,16 +271,17 @@ void OnRewardedClickedEvent(const std::string&) {
 
 void OnRewardedHiddenEvent(const std::string&) {
   Log::Warning("[VAD] Rewarded closed");
-  LoadRewardedAd(0);
+  RequestLoad(kRewarded, 0);
   VAD::OnRewardedClosed.Invoke();
 }
 
 // Set-up ------------------------------------------------------------------------------------------
 
 void LoadAllAds() {
-  LoadBannerAd(0);
-  LoadInterstitialAd(0);
-  LoadRewardedAd(0);
+  // The banner waits until it is to be shown.
+  if (S().isBannerShowing) RequestLoad(kBanner, 0);
+  RequestLoad(kInterstitial, 0);
+  RequestLoad(kRewarded, 0);
 }
 
 void OnSdkInitializedEvent() {
@@ -424,7 +423,7 @@ void VAD::ShowBanner() {
   s.isBannerShowing = true;
   Log::Info("[VAD] Show Banner");
   // Nothing loads before consent; AcceptGDPR requests the banner once it is given.
-  if (!s.isBannerLoaded && Sdk().IsInitialized() && HasGDPRConsent()) Start(BannerLoadRoutine(0));
+  if (!s.isBannerLoaded && Sdk().IsInitialized() && HasGDPRConsent()) Start(LoadRoutine(kBanner, 0));
   if (s.isBannerReady && s.adConfig) Sdk().ShowBanner(s.adConfig->bannerId);
 }
 

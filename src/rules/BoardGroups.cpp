@@ -1,37 +1,86 @@
 #include "rules/BoardGroups.h"
 
+#include <algorithm>
 #include <array>
 
+#include "rules/GameUtils.h"
+
 namespace Tessel::BoardGroups {
+namespace {
+
+constexpr int kW = MainGameData::kBoardWidth;
+constexpr int kH = MainGameData::kBoardHeight;
+constexpr int kIdCount = kW * kH;
+
+// Calls visit(tile) for the tiles beside p: left, right, below, above.
+template <typename Visit>
+void ForEachNeighbour(const MainGameData& data, TilePos p, Visit&& visit) {
+  for (TilePos n : {TilePos(p.col - 1, p.row), TilePos(p.col + 1, p.row), TilePos(p.col, p.row - 1),
+                    TilePos(p.col, p.row + 1)}) {
+    if (!GameUtils::IsValidIndex(n.col, n.row)) continue;
+    if (const TileRef& tile = data.tiles[n.col][n.row]) visit(tile);
+  }
+}
+
+}  // namespace
+
+std::vector<TileRef> GroupAt(const MainGameData& data, TilePos pos) {
+  std::vector<TileRef> result;
+  if (!GameUtils::IsValidIndex(pos.col, pos.row) || !data.tiles[pos.col][pos.row]) return result;
+  const TileRef& reference = data.tiles[pos.col][pos.row];
+
+  // Ids come from saved files and tools too; a bitset over the board's range plus a fallback keeps
+  // an odd id from indexing out of bounds.
+  std::array<bool, kIdCount> visited{};
+  std::vector<int> visitedOther;
+  std::vector<TileRef> next;
+  std::vector<TileRef> level;
+
+  auto visit = [&](const TileRef& tile) {
+    if (tile->id >= 0 && tile->id < kIdCount) {
+      if (visited[tile->id]) return;
+      visited[tile->id] = true;
+    } else {
+      if (std::find(visitedOther.begin(), visitedOther.end(), tile->id) != visitedOther.end()) return;
+      visitedOther.push_back(tile->id);
+    }
+    if (tile->Matches(*reference)) next.push_back(tile);
+  };
+
+  visit(reference);
+  while (!next.empty()) {
+    level.swap(next);
+    next.clear();
+    for (const TileRef& tile : level) {
+      result.push_back(tile);
+      ForEachNeighbour(data, tile->pos, visit);
+    }
+  }
+  return result;
+}
+
+bool AnyGroup(const MainGameData& data) {
+  for (int c = 0; c < kW; ++c)
+    for (int r = 0; r < kH; ++r) {
+      const TileRef& tile = data.tiles[c][r];
+      if (!tile) continue;
+      bool found = false;
+      ForEachNeighbour(data, TilePos(c, r),
+                       [&](const TileRef& other) { found = found || other->Matches(*tile); });
+      if (found) return true;
+    }
+  return false;
+}
 
 std::vector<Group> FindAll(const MainGameData& data) {
-  constexpr int kW = MainGameData::kBoardWidth;
-  constexpr int kH = MainGameData::kBoardHeight;
   std::array<std::array<bool, kH>, kW> seen{};
-  std::array<TilePos, kW * kH> stack;
   std::vector<Group> groups;
   for (int c = 0; c < kW; ++c)
     for (int r = 0; r < kH; ++r) {
       if (seen[c][r] || !data.tiles[c][r]) continue;
-      const int colour = data.tiles[c][r]->typeId;
-      int size = 0;
-      int top = 0;
-      stack[top++] = TilePos(c, r);
-      seen[c][r] = true;
-      while (top > 0) {
-        const TilePos p = stack[--top];
-        ++size;
-        const TilePos next[] = {
-            {p.col - 1, p.row}, {p.col + 1, p.row}, {p.col, p.row - 1}, {p.col, p.row + 1}};
-        for (TilePos n : next) {
-          if (n.col < 0 || n.col >= kW || n.row < 0 || n.row >= kH || seen[n.col][n.row]) continue;
-          const TileRef& t = data.tiles[n.col][n.row];
-          if (!t || t->typeId != colour) continue;
-          seen[n.col][n.row] = true;
-          stack[top++] = n;
-        }
-      }
-      if (size >= 2) groups.push_back({TilePos(c, r), size});
+      const std::vector<TileRef> group = GroupAt(data, TilePos(c, r));
+      for (const TileRef& tile : group) seen[tile->pos.col][tile->pos.row] = true;
+      if (group.size() >= 2) groups.push_back({TilePos(c, r), static_cast<int>(group.size())});
     }
   return groups;
 }

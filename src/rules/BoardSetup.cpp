@@ -27,7 +27,7 @@ ColourGrid FromPicture(std::initializer_list<std::string_view> rowsTopFirst) {
     for (char ch : line) {
       if (ch == ' ') continue;
       if (col >= MainGameData::kBoardWidth) throw std::invalid_argument("more than 10 cells in a row");
-      if (ch >= '0' && ch <= '4')
+      if (ch >= '0' && ch < '0' + kColorCount)
         grid[col][row] = ch - '0';
       else if (ch != '.' && ch != '_')
         throw std::invalid_argument(std::string("unknown cell '") + ch + "'");

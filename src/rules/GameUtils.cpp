@@ -12,10 +12,9 @@
 namespace Tessel::GameUtils {
 namespace {
 
-constexpr int kColourCount = 5;
 constexpr int kTilesPerColour = 20;
 constexpr int kTileCount = MainGameData::kBoardWidth * MainGameData::kBoardHeight;
-static_assert(kColourCount * kTilesPerColour == kTileCount);
+static_assert(kColorCount * kTilesPerColour == kTileCount);
 
 // Two digits at least, the sign in front of them.
 std::string TwoDigits(long long value) {

@@ -16,6 +16,8 @@ class MainGameData : public GameCore::IGameData {
  public:
   static constexpr int kBoardWidth = 10;
   static constexpr int kBoardHeight = 10;
+  // Each colour has this many images to choose from (sprIndice).
+  static constexpr int kSpriteVariantCount = 5;
 
   // Indexed [column][row]; an empty cell holds nullptr.
   using Board = std::array<std::array<TileRef, kBoardHeight>, kBoardWidth>;

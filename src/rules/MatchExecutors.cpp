@@ -44,7 +44,8 @@ SaveGameAction::SaveGameAction(SerializerSettingsPtr settings, const std::string
 std::shared_ptr<MainGameData> NewGameActionExecutor::NewMatchData() {
   auto data = std::make_shared<MainGameData>();
   GameUtils::RandomTiles(*data);
-  for (int colour = 0; colour < 5; ++colour) data->sprIndice[colour] = Platform::Random::Range(0, 5);
+  for (int colour = 0; colour < kColorCount; ++colour)
+    data->sprIndice[colour] = Platform::Random::Range(0, MainGameData::kSpriteVariantCount);
   data->SetGameState(GameCore::GameState::Playing);
   return data;
 }

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kW = MainGameData::kBoardWidth;
 constexpr int kH = MainGameData::kBoardHeight;
-constexpr int kColours = 5;
 constexpr int kFlatScore = 20;
 
 bool HoldsTile(const MainGameData& data, TilePos pos) {
@@ -38,7 +37,8 @@ void EnqueueAfterBlast(GameCore::IDataSource& source) {
 bool ChangeColorPowerupCommandExecutor::Execute(const ChangeColorPowerupCommand& request) {
   MainGameData& data = RuleServices::GameData(*DataSource());
   // A colour outside the five would leave a tile that no view can show.
-  if (!HoldsTile(data, request.pos) || request.newTypeId < 0 || request.newTypeId >= kColours) return false;
+  if (!HoldsTile(data, request.pos) || request.newTypeId < 0 || request.newTypeId >= kColorCount)
+    return false;
   const TileRef& tile = data.tiles[request.pos.col][request.pos.row];
   tile->typeId = request.newTypeId;
   UseOne(PowerupType::ChangeColor);
@@ -52,7 +52,7 @@ bool ShuffleBoardPowerupCommandExecutor::Execute(const ShuffleBoardPowerupComman
   if (!HoldsTile(data, request.pos)) return false;
 
   std::array<std::array<bool, kH>, kW> taken{};
-  std::array<std::vector<TileRef>, kColours> byColour;
+  std::array<std::vector<TileRef>, kColorCount> byColour;
   for (int c = 0; c < kW; ++c)
     for (int r = 0; r < kH; ++r) {
       TileRef& tile = data.tiles[c][r];
@@ -61,7 +61,7 @@ bool ShuffleBoardPowerupCommandExecutor::Execute(const ShuffleBoardPowerupComman
         continue;
       }
       // Colours outside 0..4 never reach the board from the rules; they stay where they are.
-      if (tile->typeId < 0 || tile->typeId >= kColours) {
+      if (tile->typeId < 0 || tile->typeId >= kColorCount) {
         taken[c][r] = true;
         continue;
       }
@@ -69,7 +69,7 @@ bool ShuffleBoardPowerupCommandExecutor::Execute(const ShuffleBoardPowerupComman
     }
 
   std::vector<int> colours;
-  for (int t = 0; t < kColours; ++t)
+  for (int t = 0; t < kColorCount; ++t)
     if (!byColour[t].empty()) colours.push_back(t);
 
   auto fill = [&](TileRef tile) {

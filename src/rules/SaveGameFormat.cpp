@@ -13,7 +13,6 @@ namespace Tessel::SaveGameFormat {
 namespace {
 
 using Json = Platform::Json::Value;
-constexpr int kColours = 5;
 constexpr int kTileCount = MainGameData::kBoardWidth * MainGameData::kBoardHeight;
 
 void AppendInt(std::string& out, long long value) {
@@ -87,7 +86,7 @@ TileRef ReadTile(const Json& json, int col, int row, std::array<bool, kTileCount
   if (typeIt == json.end()) Fail(where() + ".typeId", "a colour", nullptr);
   if (posIt == json.end()) Fail(where() + ".pos", "an object {\"col\", \"row\"}", nullptr);
   const int id = small(*idIt, kTileCount - 1, ".id");
-  const int typeId = small(*typeIt, kColours - 1, ".typeId");
+  const int typeId = small(*typeIt, kColorCount - 1, ".typeId");
   if (seen[id]) throw SaveGameError(fmt::format("{}.id: tile id {} appears more than once", where(), id));
   seen[id] = true;
   const Json& pos = *posIt;
@@ -195,10 +194,10 @@ std::shared_ptr<MainGameData> Deserialize(std::string_view text, const Serialize
 
   const Json& sprites = Member(root, "sprIndice", "$", "an object with keys \"0\" to \"4\"");
   if (!sprites.is_object()) Fail("$.sprIndice", "an object with keys \"0\" to \"4\"", &sprites);
-  for (int colour = 0; colour < kColours; ++colour) {
+  for (int colour = 0; colour < kColorCount; ++colour) {
     const std::string key = std::to_string(colour);
     data->sprIndice[colour] = Int(Member(sprites, key.c_str(), "$.sprIndice", "a sprite variant 0 to 4"),
-                                  "$.sprIndice." + key, 0, 4);
+                                  "$.sprIndice." + key, 0, MainGameData::kSpriteVariantCount - 1);
   }
 
   data->SetVersion(IntMember(root, "Version", 0));

@@ -2,6 +2,7 @@
 
 #include "core/SignalHub.h"
 #include "platform/random/Random.h"
+#include "rules/BoardGroups.h"
 #include "rules/GameEvents.h"
 #include "rules/GameExecutors.h"
 #include "rules/GameSignals.h"
@@ -14,12 +15,6 @@ namespace {
 constexpr int kW = MainGameData::kBoardWidth;
 constexpr int kH = MainGameData::kBoardHeight;
 
-bool IsSameType(const MainGameData& data, const Tile& tile, int c, int r) {
-  if (!GameUtils::IsValidIndex(c, r)) return false;
-  const TileRef& other = data.tiles[c][r];
-  return other && other->typeId == tile.typeId;
-}
-
 }  // namespace
 
 bool CheckStageClearActionExecutor::Execute(const CheckStageClearAction& /*request*/) {
@@ -31,17 +26,7 @@ bool CheckStageClearActionExecutor::Execute(const CheckStageClearAction& /*reque
   return true;
 }
 
-bool CheckEndStateActionExecutor::HasMove(const MainGameData& data) {
-  for (int c = 0; c < kW; ++c)
-    for (int r = 0; r < kH; ++r) {
-      const TileRef& tile = data.tiles[c][r];
-      if (!tile) continue;
-      if (IsSameType(data, *tile, c - 1, r) || IsSameType(data, *tile, c + 1, r) ||
-          IsSameType(data, *tile, c, r - 1) || IsSameType(data, *tile, c, r + 1))
-        return true;
-    }
-  return false;
-}
+bool CheckEndStateActionExecutor::HasMove(const MainGameData& data) { return BoardGroups::AnyGroup(data); }
 
 bool CheckEndStateActionExecutor::Execute(const CheckEndStateAction& /*request*/) {
   if (!HasMove(RuleServices::GameData(*DataSource())))
@@ -100,7 +85,7 @@ PowerupType NewStateCommandExecutor::GetUnlockPowerupType(UserData& user, const 
 void NewStateCommandExecutor::GenerateChangeColorTutorialBoard(MainGameData& data) {
   std::vector<TileRef> pool;
   pool.reserve(kW * kH);
-  for (int t = 0; t < 5; ++t)
+  for (int t = 0; t < kColorCount; ++t)
     for (int i = 0; i < 20; ++i) pool.push_back(std::make_shared<Tile>(t * 20 + i, t));
   for (auto& column : data.tiles) column.fill(nullptr);
 

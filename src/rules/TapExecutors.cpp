@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <array>
 
+#include "rules/BoardGroups.h"
 #include "rules/GameEvents.h"
 #include "rules/GameExecutors.h"
 #include "rules/GameUtils.h"
@@ -11,49 +11,11 @@ namespace {
 
 constexpr int kW = MainGameData::kBoardWidth;
 constexpr int kH = MainGameData::kBoardHeight;
-constexpr int kIdCount = kW * kH;
 
 }  // namespace
 
 std::vector<TileRef> TapOnTileActionExecutor::GetSelectingTiles(const MainGameData& data, int c, int r) {
-  std::vector<TileRef> result;
-  if (!GameUtils::IsValidIndex(c, r) || !data.tiles[c][r]) return result;
-  const int reference = data.tiles[c][r]->typeId;
-
-  // Ids come from saved files and tools too; a bitset over the board's range plus a fallback keeps
-  // an odd id from indexing out of bounds.
-  std::array<bool, kIdCount> visited{};
-  std::vector<int> visitedOther;
-  std::vector<TileRef> next;
-  std::vector<TileRef> level;
-
-  auto visit = [&](int col, int row) {
-    if (!GameUtils::IsValidIndex(col, row)) return;
-    const TileRef& tile = data.tiles[col][row];
-    if (!tile) return;
-    if (tile->id >= 0 && tile->id < kIdCount) {
-      if (visited[tile->id]) return;
-      visited[tile->id] = true;
-    } else {
-      if (std::find(visitedOther.begin(), visitedOther.end(), tile->id) != visitedOther.end()) return;
-      visitedOther.push_back(tile->id);
-    }
-    if (tile->typeId == reference) next.push_back(tile);
-  };
-
-  visit(c, r);
-  while (!next.empty()) {
-    level.swap(next);
-    next.clear();
-    for (const TileRef& tile : level) {
-      result.push_back(tile);
-      const TilePos p = tile->pos;
-      visit(p.col - 1, p.row);
-      visit(p.col + 1, p.row);
-      visit(p.col, p.row - 1);
-      visit(p.col, p.row + 1);
-    }
-  }
+  std::vector<TileRef> result = BoardGroups::GroupAt(data, TilePos(c, r));
   if (result.size() < 2) result.clear();
   return result;
 }

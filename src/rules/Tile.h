@@ -6,6 +6,9 @@
 
 namespace Tessel {
 
+// Tiles come in this many colours, 0 to kColorCount - 1.
+inline constexpr int kColorCount = 5;
+
 // One tile of the board. Shared by identity: the board, selections, events and queued animations
 // hold the same object, so a tile outlives a board that replaced it.
 class Tile {
@@ -17,7 +20,7 @@ class Tile {
 
   // 0 to 99, unique on the board; also the index of the tile's view.
   int id;
-  // The colour, 0 to 4.
+  // The colour, 0 to kColorCount - 1.
   int typeId;
   // Kept equal to the cell the tile lies in by every rule that moves it.
   TilePos pos;

@@ -12,6 +12,7 @@
 #include "platform/random/Random.h"
 #include "platform/tween/Shortcuts.h"
 #include "rules/GameSignals.h"
+#include "rules/GameUtils.h"
 #include "scene/ArtSprites.h"
 #include "scene/BoardPresentation.h"
 
@@ -20,16 +21,6 @@ namespace Tessel {
 namespace Eng = Platform::Engine;
 namespace Tw = Platform::Tweening;
 using GameCore::SignalHub;
-
-namespace {
-
-TileRenderer* ViewOf(MainGameSharedData& data, const TileRef& tile) {
-  if (!tile || tile->id < 0 || static_cast<std::size_t>(tile->id) >= data.tileRenderers.size())
-    return nullptr;
-  return data.tileRenderers[static_cast<std::size_t>(tile->id)];
-}
-
-}  // namespace
 
 void TapOnTileEventHandler::Handle(const TapOnTileEvent& event) {
   MainGameSharedData& data = *Data();
@@ -40,7 +31,7 @@ void TapOnTileEventHandler::Handle(const TapOnTileEvent& event) {
   if (event.selectingTiles.empty()) return;
   const float hop = 0.08f * (data.visualHelper ? data.visualHelper->TileSize().y : 1.f);
   for (const TileRef& tile : event.selectingTiles) {
-    TileRenderer* view = ViewOf(data, tile);
+    TileRenderer* view = data.ViewOf(tile);
     if (!view) continue;
     view->SetSelecting(event.isSelecting);
     data.selectingTileRenderers.push_back(view);
@@ -77,19 +68,19 @@ void DestroyTilesEventHandler::Handle(const DestroyTilesEvent& event) {
   std::vector<TileRef> ordered =
       event.mainTile ? BurstOrder(event.tiles, *event.mainTile) : std::vector<TileRef>(event.tiles);
   for (const TileRef& tile : ordered) {
-    TileRenderer* view = ViewOf(data, tile);
+    TileRenderer* view = data.ViewOf(tile);
     seq->AppendCallback([shared, view, n] {
       if (!view) return;
       view->GetNode()->SetActive(false);
-      GameUtils::DestroyTile(*shared, view, 5 * n);
+      GameUtils::DestroyTile(*shared, view, GameUtils::ScorePerTile(n));
       SignalHub::Fire(DestroyTileSignal{});
     });
     seq->AppendInterval(0.1f);
   }
-  TileRenderer* mainView = ViewOf(data, event.mainTile);
+  TileRenderer* mainView = data.ViewOf(event.mainTile);
   seq->AppendCallback([shared, mainView, n] {
     shared->lockTouch = false;
-    GameUtils::ShowLargeScore(*shared, mainView, 5 * n * n);
+    GameUtils::ShowLargeScore(*shared, mainView, GameUtils::CalculateScore(n));
     if (const Platform::Art::ArtImage* image = shared->GetComboText(n)) ShowCombo(*shared, *image);
   });
   GameUtils::EnqueueAnimation(data, seq);
@@ -131,7 +122,7 @@ void MoveTilesEventHandler::Handle(const MoveTilesEvent& event) {
     const float lift = 0.5f * (helper ? helper->TileSize().y : 1.f);
     bool first = true;
     for (const TileRef& tile : event.tiles) {
-      TileRenderer* view = ViewOf(data, tile);
+      TileRenderer* view = data.ViewOf(tile);
       if (!view) continue;
       auto up = Tw::MoveY(view->GetNode(), lift, 0.1f);
       up->SetRelative().SetEase(Tw::Ease::OutSine);
@@ -141,7 +132,7 @@ void MoveTilesEventHandler::Handle(const MoveTilesEvent& event) {
   }
   bool first = true;
   for (const TileRef& tile : event.tiles) {
-    TileRenderer* view = ViewOf(data, tile);
+    TileRenderer* view = data.ViewOf(tile);
     if (!view || !helper) continue;
     auto move = Tw::Move(view->GetNode(), helper->BoardPos(tile->pos.col, tile->pos.row, 0), 0.2f);
     move->SetEase(Tw::Ease::InSine);
@@ -164,7 +155,7 @@ void UpdateBoardEventHandler::Handle(const UpdateBoardEvent&) {
     for (int c = 0; c < MainGameData::kBoardWidth; ++c)
       for (int r = 0; r < MainGameData::kBoardHeight; ++r) {
         const TileRef& tile = match->tiles[c][r];
-        TileRenderer* view = ViewOf(*shared, tile);
+        TileRenderer* view = shared->ViewOf(tile);
         if (!view) continue;
         view->GetNode()->SetName(fmt::format("Tile {} - {}", tile->id, tile->typeId));
         view->GetNode()->SetPosition(shared->visualHelper->BoardPos(c, r, 0));
@@ -190,7 +181,7 @@ void NewGameEventHandler::Handle(const NewGameEvent&) {
   for (int r = 0; r < MainGameData::kBoardHeight; ++r) {
     for (int c = 0; c < MainGameData::kBoardWidth; ++c) {
       const TileRef tile = match ? match->tiles[c][r] : nullptr;
-      TileRenderer* view = ViewOf(data, tile);
+      TileRenderer* view = data.ViewOf(tile);
       if (!view || !helper) continue;
       const Platform::Vector3 target = helper->BoardPos(c, r, 0);
       seq->InsertCallback(t, [shared, view, tile, target, top] {

@@ -1,6 +1,6 @@
 #include "scene/MainGameController.h"
 
-#include <stdexcept>
+#include <typeinfo>
 
 #include "core/Locator.h"
 #include "core/SignalHub.h"
@@ -12,6 +12,7 @@
 #include "rules/GameUtils.h"
 #include "scene/BoardEventHandlers.h"
 #include "scene/InitGameAction.h"
+#include "scene/PowerupHandlers.h"
 #include "scene/SceneEvents.h"
 
 namespace Tessel {
@@ -34,27 +35,51 @@ template <typename H>
 MainGameController::EventHandlerFactory Make() {
   return [] { return std::make_shared<H>(); };
 }
+
+// What a board touch asks for while the powerup is armed (none: a plain tap); null for the colour
+// change, which opens its chooser instead.
+GameCore::RequestPtr TouchRequest(PowerupType armed, TilePos pos) {
+  switch (armed) {
+    case PowerupType::None:
+      return std::make_shared<TapOnTileAction>(pos);
+    case PowerupType::Shuffle:
+      return std::make_shared<ShuffleBoardPowerupCommand>(pos);
+    case PowerupType::Rocket:
+      return std::make_shared<RocketPowerupCommand>(pos);
+    case PowerupType::Bomb:
+      return std::make_shared<BombPowerupCommand>(pos);
+    case PowerupType::ChangeColor:
+      break;
+  }
+  return nullptr;
+}
 }  // namespace
 
 std::array<MainGameController::EventHandlerFactory, MainGameController::kEventHandlerCount>&
 MainGameController::EventHandlerTable() {
   static std::array<EventHandlerFactory, kEventHandlerCount> table = [] {
     std::array<EventHandlerFactory, kEventHandlerCount> t{};
-    t[0] = Make<NewGameEventHandler>();
-    t[2] = Make<TapOnTileEventHandler>();
-    t[3] = Make<DestroyTilesEventHandler>();
-    t[6] = Make<UpdateBoardEventHandler>();
-    t[8] = Make<UpdateCoinEventHandler>();
-    t[10] = Make<MoveTilesEventHandler>();
-    t[24] = Make<UpdateMatchRecordEventHandler>();
+    auto set = [&t](EventHandlerSlot slot, EventHandlerFactory factory) {
+      t.at(static_cast<std::size_t>(slot)) = std::move(factory);
+    };
+    set(EventHandlerSlot::NewGame, Make<NewGameEventHandler>());
+    set(EventHandlerSlot::TapOnTile, Make<TapOnTileEventHandler>());
+    set(EventHandlerSlot::DestroyTiles, Make<DestroyTilesEventHandler>());
+    set(EventHandlerSlot::UpdateBoard, Make<UpdateBoardEventHandler>());
+    set(EventHandlerSlot::UpdateCoin, Make<UpdateCoinEventHandler>());
+    set(EventHandlerSlot::MoveTiles, Make<MoveTilesEventHandler>());
+    set(EventHandlerSlot::UpdateMatchRecord, Make<UpdateMatchRecordEventHandler>());
     return t;
   }();
   return table;
 }
 
-void MainGameController::SetEventHandler(std::size_t slot, EventHandlerFactory factory) {
-  if (slot < 1 || slot > kEventHandlerCount) throw std::out_of_range("Event handler slot out of range");
-  EventHandlerTable()[slot - 1] = std::move(factory);
+MainGameController::EventHandlerFactory& MainGameController::EventHandlerAt(EventHandlerSlot slot) {
+  return EventHandlerTable().at(static_cast<std::size_t>(slot));
+}
+
+void MainGameController::SetEventHandler(EventHandlerSlot slot, EventHandlerFactory factory) {
+  EventHandlerAt(slot) = std::move(factory);
 }
 
 MainGameController::MainGameController(std::shared_ptr<MainGameSharedData> sharedData)
@@ -125,42 +150,23 @@ void MainGameController::OnTouchBegan(const GameCore::TouchBeganSignal& signal) 
   if (data.lockTouch || !match || match->GameState() != GameCore::GameState::Playing || !data.visualHelper)
     return;
   const TilePos pos = data.visualHelper->BoardPosIndex(signal.pos);
-  GameCore::Result result;
-  switch (data.selectingPowerup) {
-    case PowerupType::None:
-      result = _gameHub->Process(std::make_shared<TapOnTileAction>(pos));
-      break;
-    case PowerupType::Shuffle:
-      result = _gameHub->Process(std::make_shared<ShuffleBoardPowerupCommand>(pos));
-      break;
-    case PowerupType::Rocket:
-      result = _gameHub->Process(std::make_shared<RocketPowerupCommand>(pos));
-      break;
-    case PowerupType::Bomb:
-      result = _gameHub->Process(std::make_shared<BombPowerupCommand>(pos));
-      break;
-    case PowerupType::ChangeColor: {
-      if (!GameUtils::IsValidIndex(pos.col, pos.row)) return;
-      TileRef tile = match->tiles[pos.col][pos.row];
-      if (!tile) return;
-      const Platform::Vector3 p = data.visualHelper->BoardPos(pos.col, pos.row, 0);
-      const float h = data.visualHelper->TileSize().y;
-      const bool isUp = p.y > 0;
-      const Platform::Vector3 anchor{p.x, isUp ? p.y - h / 2 : p.y + h / 2, p.z};
-      for (TileRenderer* view : data.tileRenderers) view->SetSortingOrder(0);
-      if (static_cast<std::size_t>(tile->id) < data.tileRenderers.size())
-        data.tileRenderers[static_cast<std::size_t>(tile->id)]->SetSortingOrder(1);
-      if (data.uiController && data.uiController->changeTileColorUI) {
-        GameCore::GameHub<MainGameData>* hub = _gameHub.get();
-        data.uiController->changeTileColorUI->Show(anchor, tile->typeId, isUp, [hub, pos](int newTypeId) {
-          hub->Process(std::make_shared<ChangeColorPowerupCommand>(pos, newTypeId));
-          hub->AddEvent(SelectPowerupEvent(PowerupType::None));
-        });
-      }
-      return;
-    }
+  if (GameCore::RequestPtr request = TouchRequest(data.selectingPowerup, pos)) {
+    if (_gameHub->Process(std::move(request)).isValid)
+      _gameHub->AddEvent(SelectPowerupEvent(PowerupType::None));
+    return;
   }
-  if (result.isValid) _gameHub->AddEvent(SelectPowerupEvent(PowerupType::None));
+  if (!GameUtils::IsValidIndex(pos.col, pos.row)) return;
+  TileRef tile = match->tiles[pos.col][pos.row];
+  if (!tile) return;
+  const auto [anchor, isUp] = PowerupPresentation::ColorChooserAnchor(data.visualHelper, pos.col, pos.row);
+  PowerupPresentation::BringToFront(data, tile);
+  if (data.uiController && data.uiController->changeTileColorUI) {
+    GameCore::GameHub<MainGameData>* hub = _gameHub.get();
+    data.uiController->changeTileColorUI->Show(anchor, tile->typeId, isUp, [hub, pos](int newTypeId) {
+      hub->Process(std::make_shared<ChangeColorPowerupCommand>(pos, newTypeId));
+      hub->AddEvent(SelectPowerupEvent(PowerupType::None));
+    });
+  }
 }
 
 void MainGameController::OnItemUpdated(const ItemUpdatedSignal&) {

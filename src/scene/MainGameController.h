@@ -14,21 +14,56 @@
 
 namespace Tessel {
 
+// The game scene's event handlers, in the order the controller registers them with the hub.
+enum class EventHandlerSlot : std::size_t {
+  NewGame,
+  NewState,
+  TapOnTile,
+  DestroyTiles,
+  UpdateScore,
+  UpdateScoreDescription,
+  UpdateBoard,
+  UpdateStage,
+  UpdateCoin,
+  UpdatePowerupState,
+  MoveTiles,
+  EndGame,
+  ChangeColorPowerup,
+  ShuffleBoardPowerup,
+  RocketPowerup,
+  BombPowerup,
+  SelectPowerup,
+  CalculateBonusScore,
+  StageClear,
+  UnlockItem,
+  ChangeColorTutorial,
+  GenericTutorial,
+  ShowRandomGift,
+  ShowChest,
+  UpdateMatchRecord,
+};
+
 // The game scene's root behaviour: owns the scene's hub, starts the match and turns touches and
 // powerup buttons into requests.
 class MainGameController final : public Platform::Engine::Component {
  public:
   static constexpr const char* kSaveFileName = "SaveGame.data";
-  static constexpr std::size_t kEventHandlerCount = 25;
+  static constexpr std::size_t kEventHandlerCount =
+      static_cast<std::size_t>(EventHandlerSlot::UpdateMatchRecord) + 1;
   using EventHandlerFactory = std::function<GameCore::EventHandlerPtr()>;
 
   // Shared by the save and load requests.
   static const SerializerSettingsPtr& serializerSettings();
 
   // The event handlers in registration order. The board's own are filled in; the handlers that come
-  // with later parts of the game fill their slots (1-based, as listed) before the scene starts.
+  // with later parts of the game fill their slots before the scene starts.
   static std::array<EventHandlerFactory, kEventHandlerCount>& EventHandlerTable();
-  static void SetEventHandler(std::size_t slot, EventHandlerFactory factory);
+  static EventHandlerFactory& EventHandlerAt(EventHandlerSlot slot);
+  static void SetEventHandler(EventHandlerSlot slot, EventHandlerFactory factory);
+  template <typename Handler>
+  static void SetEventHandler(EventHandlerSlot slot) {
+    SetEventHandler(slot, [] { return std::make_shared<Handler>(); });
+  }
 
   // Registers the level configuration in the locator.
   explicit MainGameController(std::shared_ptr<MainGameSharedData> sharedData);

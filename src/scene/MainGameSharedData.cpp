@@ -10,6 +10,11 @@ namespace Tessel {
 MainGameSharedData::MainGameSharedData()
     : animController(std::make_shared<GameCore::AnimationController>()) {}
 
+TileRenderer* MainGameSharedData::ViewOf(const TileRef& tile) const {
+  if (!tile || tile->id < 0 || static_cast<std::size_t>(tile->id) >= tileRenderers.size()) return nullptr;
+  return tileRenderers[static_cast<std::size_t>(tile->id)];
+}
+
 Tessel::MainGameData* MainGameSharedData::MainGameData() const {
   return dynamic_cast<Tessel::MainGameData*>(_gameData.get());
 }

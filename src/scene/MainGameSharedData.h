@@ -58,6 +58,9 @@ class MainGameSharedData final : public GameCore::IControllerData {
   bool isInTutorial = false;
   std::vector<TileRenderer*> selectingTileRenderers;
 
+  // The view that draws the tile (view n draws the tile with id n); null for no tile or an id
+  // without a view.
+  TileRenderer* ViewOf(const TileRef& tile) const;
   // The game data as the match; null while unset.
   Tessel::MainGameData* MainGameData() const;
   // The player's theme (the first theme when the record names none that exists).

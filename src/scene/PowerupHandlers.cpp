@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "core/Locator.h"
 #include "core/Runner.h"
@@ -30,12 +31,6 @@ namespace {
 
 constexpr float kHandLift = 1.5f;
 constexpr float kHandTravel = 0.5f;
-
-TileRenderer* ViewOf(MainGameSharedData& data, const TileRef& tile) {
-  if (!tile || tile->id < 0 || static_cast<std::size_t>(tile->id) >= data.tileRenderers.size())
-    return nullptr;
-  return data.tileRenderers[static_cast<std::size_t>(tile->id)];
-}
 
 void SetAllSortingOrders(MainGameSharedData& data, int order) {
   for (TileRenderer* view : data.tileRenderers)
@@ -115,6 +110,38 @@ class BombFuse final : public Eng::Component {
   bool _exploded = false;
 };
 
+// What sets the rocket's and the bomb's looks apart.
+struct EffectLook {
+  const char* imageName;
+  const char* nodeName;
+  // Tints the plain sprite that stands in when the art lacks the image.
+  Platform::Color fallbackColor;
+  // In world units, whatever the picture's size.
+  float height;
+};
+
+// A template for a powerup effect's node; `animate` adds the effect's behaviour to each node made.
+MainGameSharedData::NodeTemplate EffectTemplate(
+    const Platform::Art::UiArt* art, EffectLook look,
+    std::function<void(Eng::Node*, Eng::SpriteRenderer*, float scale)> animate) {
+  const Platform::Art::ArtImage* image = art ? art->Find(look.imageName) : nullptr;
+  Eng::SpritePtr sprite = image ? ArtSprites::Get(*image) : nullptr;
+  return [sprite, look, animate](Eng::Node* parent) {
+    Eng::Engine* engine = Eng::Engine::Current();
+    if (!engine) return static_cast<Eng::Node*>(nullptr);
+    Eng::Node* node = engine->CreateNode(look.nodeName, parent);
+    auto* renderer = node->AddComponent<Eng::SpriteRenderer>();
+    renderer->sprite = sprite;
+    renderer->sortingOrder = 10;
+    if (!sprite) renderer->color = look.fallbackColor;
+    const float height = sprite ? sprite->WorldSize().y : 1;
+    const float s = height > 0 ? look.height / height : 1;
+    node->SetLocalScale({s, s, 1});
+    animate(node, renderer, s);
+    return node;
+  };
+}
+
 }  // namespace
 
 // ---- Helpers --------------------------------------------------------------------------------
@@ -145,43 +172,29 @@ void EndTutorial(MainGameSharedData& data) {
   data.isInTutorial = false;
 }
 
+ChooserAnchor ColorChooserAnchor(const VisualHelper* helper, int col, int row) {
+  const Platform::Vector3 p = helper ? helper->BoardPos(col, row, 0) : Platform::Vector3{};
+  const float h = helper ? helper->TileSize().y : 1;
+  const bool isUp = p.y > 0;
+  return {{p.x, isUp ? p.y - h / 2 : p.y + h / 2, p.z}, isUp};
+}
+
+void BringToFront(MainGameSharedData& data, const TileRef& tile) {
+  SetAllSortingOrders(data, 0);
+  if (TileRenderer* view = data.ViewOf(tile)) view->SetSortingOrder(1);
+}
+
 MainGameSharedData::NodeTemplate RocketTemplate(const Platform::Art::UiArt* art) {
-  const Platform::Art::ArtImage* image = art ? art->Find("rocket") : nullptr;
-  Eng::SpritePtr sprite = image ? ArtSprites::Get(*image) : nullptr;
-  return [sprite](Eng::Node* parent) {
-    Eng::Engine* engine = Eng::Engine::Current();
-    if (!engine) return static_cast<Eng::Node*>(nullptr);
-    Eng::Node* node = engine->CreateNode("Rocket", parent);
-    auto* renderer = node->AddComponent<Eng::SpriteRenderer>();
-    renderer->sprite = sprite;
-    renderer->sortingOrder = 10;
-    if (!sprite) renderer->color = {1.f, 0.45f, 0.3f, 1};
-    // About a tile and a half tall, whatever the picture's size.
-    const float height = sprite ? sprite->WorldSize().y : 1;
-    const float s = height > 0 ? 1.8f / height : 1;
-    node->SetLocalScale({s, s, 1});
-    node->AddComponent<RocketTrail>();
-    return node;
-  };
+  return EffectTemplate(
+      art, {"rocket", "Rocket", {1.f, 0.45f, 0.3f, 1}, 1.8f},
+      [](Eng::Node* node, Eng::SpriteRenderer*, float) { node->AddComponent<RocketTrail>(); });
 }
 
 MainGameSharedData::NodeTemplate BombTemplate(const Platform::Art::UiArt* art) {
-  const Platform::Art::ArtImage* image = art ? art->Find("bomb") : nullptr;
-  Eng::SpritePtr sprite = image ? ArtSprites::Get(*image) : nullptr;
-  return [sprite](Eng::Node* parent) {
-    Eng::Engine* engine = Eng::Engine::Current();
-    if (!engine) return static_cast<Eng::Node*>(nullptr);
-    Eng::Node* node = engine->CreateNode("Bomb", parent);
-    auto* renderer = node->AddComponent<Eng::SpriteRenderer>();
-    renderer->sprite = sprite;
-    renderer->sortingOrder = 10;
-    if (!sprite) renderer->color = {0.2f, 0.2f, 0.25f, 1};
-    const float height = sprite ? sprite->WorldSize().y : 1;
-    const float s = height > 0 ? 1.6f / height : 1;
-    node->SetLocalScale({s, s, 1});
-    node->AddComponent<BombFuse>(renderer)->_baseScale = s;
-    return node;
-  };
+  return EffectTemplate(art, {"bomb", "Bomb", {0.2f, 0.2f, 0.25f, 1}, 1.6f},
+                        [](Eng::Node* node, Eng::SpriteRenderer* renderer, float scale) {
+                          node->AddComponent<BombFuse>(renderer)->_baseScale = scale;
+                        });
 }
 
 }  // namespace PowerupPresentation
@@ -264,7 +277,7 @@ void UpdatePowerupStateEventHandler::Handle(const UpdatePowerupStateEvent& event
 
 void ChangeColorPowerupEventHandler::Handle(const ChangeColorPowerupEvent& event) {
   MainGameSharedData& data = *Data();
-  TileRenderer* view = ViewOf(data, event.tile);
+  TileRenderer* view = data.ViewOf(event.tile);
   if (!view) return;
   MainGameSharedData* shared = &data;
   Eng::Node* node = view->GetNode();
@@ -283,9 +296,8 @@ void ChangeColorPowerupEventHandler::Handle(const ChangeColorPowerupEvent& event
 
 void ShuffleBoardPowerupEventHandler::Handle(const ShuffleBoardPowerupEvent&) {
   MainGameSharedData& data = *Data();
-  MainGameSharedData* shared = &data;
   auto seq = GameUtils::NewBoardSequence(data);
-  seq->AppendCallback([shared] { shared->lockTouch = true; });
+  GameUtils::AppendLockTouch(data, seq, true);
   seq->AppendCallback([] { SignalHub::Fire(ShuffleSignal{}); });
   auto* match = data.MainGameData();
   bool first = true;
@@ -293,7 +305,7 @@ void ShuffleBoardPowerupEventHandler::Handle(const ShuffleBoardPowerupEvent&) {
     for (int c = 0; c < MainGameData::kBoardWidth; ++c)
       for (int r = 0; r < MainGameData::kBoardHeight; ++r) {
         const TileRef& tile = match->tiles[c][r];
-        TileRenderer* view = ViewOf(data, tile);
+        TileRenderer* view = data.ViewOf(tile);
         if (!view) continue;
         auto move =
             Tw::Move(view->GetNode(), data.visualHelper->BoardPos(tile->pos.col, tile->pos.row, 0), 0.5f);
@@ -301,7 +313,7 @@ void ShuffleBoardPowerupEventHandler::Handle(const ShuffleBoardPowerupEvent&) {
         first = false;
       }
   }
-  seq->AppendCallback([shared] { shared->lockTouch = false; });
+  GameUtils::AppendLockTouch(data, seq, false);
   GameUtils::EnqueueAnimation(data, seq);
   PowerupPresentation::EndTutorial(data);
 }
@@ -316,7 +328,7 @@ GameCore::Routine RocketPowerupEventHandler::OnRocketFlying(MainGameSharedData* 
                                                             std::vector<TileRef> tiles, int score) {
   TileRenderer* last = nullptr;
   for (const TileRef& tile : tiles) {
-    TileRenderer* view = ViewOf(*data, tile);
+    TileRenderer* view = data->ViewOf(tile);
     const float y = data->visualHelper ? data->visualHelper->BoardPos(tile->pos.col, tile->pos.row, 0).y : 0;
     for (;;) {
       auto r = rocket.lock();
@@ -337,17 +349,14 @@ void RocketPowerupEventHandler::Handle(const RocketPowerupEvent& event) {
   const float bottom = sizer ? sizer->Bottom() : -9.6f;
   const float top = sizer ? sizer->Top() : 9.6f;
   const TileRef& first = event.tiles.front();
-  float x = 0;
-  if (VisualHelper* helper = data.visualHelper)
-    x = helper->TileStartPos().x + (helper->tilePaddingEachOther + helper->TileSize().x) * first->pos.col +
-        helper->TileSize().x / 2;
+  const float x = data.visualHelper ? data.visualHelper->BoardPos(first->pos.col, 0, 0).x : 0;
 
   Eng::Node* rocket = data.rocketPrefab ? data.rocketPrefab(nullptr) : nullptr;
   if (!rocket)
     if (Eng::Engine* engine = Eng::Engine::Current()) rocket = engine->CreateNode("Rocket");
   std::weak_ptr<Eng::Node> weakRocket;
   auto seq = GameUtils::NewBoardSequence(data);
-  seq->AppendCallback([shared] { shared->lockTouch = true; });
+  GameUtils::AppendLockTouch(data, seq, true);
   seq->AppendCallback([] { SignalHub::Fire(RocketSignal{}); });
   if (rocket) {
     rocket->SetPosition({x, bottom - 2, -1});
@@ -357,7 +366,7 @@ void RocketPowerupEventHandler::Handle(const RocketPowerupEvent& event) {
       if (auto r = weakRocket.lock(); r && !r->IsDestroyed()) r->Destroy();
     });
   }
-  seq->AppendCallback([shared] { shared->lockTouch = false; });
+  GameUtils::AppendLockTouch(data, seq, false);
   GameUtils::EnqueueAnimation(data, seq);
 
   std::vector<TileRef> tiles = event.tiles;
@@ -380,7 +389,7 @@ void BombPowerupEventHandler::Handle(const BombPowerupEvent& event) {
     at = data.visualHelper->BoardPos(mainTile->pos.col, mainTile->pos.row, 0);
 
   auto seq = GameUtils::NewBoardSequence(data);
-  seq->AppendCallback([shared] { shared->lockTouch = true; });
+  GameUtils::AppendLockTouch(data, seq, true);
   seq->AppendCallback([shared, at] {
     Eng::Node* bomb = shared->bombPrefab ? shared->bombPrefab(nullptr) : nullptr;
     if (!bomb) return;
@@ -398,10 +407,10 @@ void BombPowerupEventHandler::Handle(const BombPowerupEvent& event) {
   seq->AppendCallback([] { SignalHub::Fire(BombSignal{}); });
   seq->AppendCallback([shared, tiles, mainTile, score] {
     for (const TileRef& tile : tiles)
-      if (TileRenderer* view = ViewOf(*shared, tile)) GameUtils::DestroyTile(*shared, view, 0);
-    if (TileRenderer* view = ViewOf(*shared, mainTile)) GameUtils::ShowLargeScore(*shared, view, score);
+      if (TileRenderer* view = shared->ViewOf(tile)) GameUtils::DestroyTile(*shared, view, 0);
+    if (TileRenderer* view = shared->ViewOf(mainTile)) GameUtils::ShowLargeScore(*shared, view, score);
   });
-  seq->AppendCallback([shared] { shared->lockTouch = false; });
+  GameUtils::AppendLockTouch(data, seq, false);
   GameUtils::EnqueueAnimation(data, seq);
   PowerupPresentation::EndTutorial(data);
 }
@@ -444,11 +453,7 @@ void ChangeColorTutorialEventHandler::Handle(const ChangeColorTutorialEvent&) {
   MainGameSharedData& data = *Data();
   UIController* ui = data.uiController;
   GameCore::IGameHub* hub = HubOf(DataSource());
-  const Platform::Vector3 p =
-      data.visualHelper ? data.visualHelper->BoardPos(kCol, kRow, 0) : Platform::Vector3{};
-  const float h = data.visualHelper ? data.visualHelper->TileSize().y : 1;
-  const bool isUp = p.y > 0;
-  const Platform::Vector3 anchor{p.x, isUp ? p.y - h / 2 : p.y + h / 2, p.z};
+  const auto [anchor, isUp] = PowerupPresentation::ColorChooserAnchor(data.visualHelper, kCol, kRow);
 
   data.selectingPowerup = PowerupType::ChangeColor;
   if (ui && ui->tutorialTipPopupUI) ui->tutorialTipPopupUI->Hide();
@@ -462,9 +467,7 @@ void ChangeColorTutorialEventHandler::Handle(const ChangeColorTutorialEvent&) {
       }
       shared->isInTutorial = false;
     });
-  SetAllSortingOrders(data, 0);
-  if (auto* match = data.MainGameData())
-    if (TileRenderer* view = ViewOf(data, match->tiles[kCol][kRow])) view->SetSortingOrder(1);
+  if (auto* match = data.MainGameData()) PowerupPresentation::BringToFront(data, match->tiles[kCol][kRow]);
 }
 
 void GenericTutorialEventHandler::Handle(const GenericTutorialEvent& event) {
@@ -486,16 +489,17 @@ void GenericTutorialEventHandler::Handle(const GenericTutorialEvent& event) {
 }
 
 void RegisterPowerupHandlers() {
-  auto set = [](std::size_t slot, auto make) { MainGameController::SetEventHandler(slot, make); };
-  set(10, [] { return std::make_shared<UpdatePowerupStateEventHandler>(); });
-  set(13, [] { return std::make_shared<ChangeColorPowerupEventHandler>(); });
-  set(14, [] { return std::make_shared<ShuffleBoardPowerupEventHandler>(); });
-  set(15, [] { return std::make_shared<RocketPowerupEventHandler>(); });
-  set(16, [] { return std::make_shared<BombPowerupEventHandler>(); });
-  set(17, [] { return std::make_shared<SelectPowerupEventHandler>(); });
-  set(20, [] { return std::make_shared<UnlockItemEventHandler>(); });
-  set(21, [] { return std::make_shared<ChangeColorTutorialEventHandler>(); });
-  set(22, [] { return std::make_shared<GenericTutorialEventHandler>(); });
+  using Slot = EventHandlerSlot;
+  using Controller = MainGameController;
+  Controller::SetEventHandler<UpdatePowerupStateEventHandler>(Slot::UpdatePowerupState);
+  Controller::SetEventHandler<ChangeColorPowerupEventHandler>(Slot::ChangeColorPowerup);
+  Controller::SetEventHandler<ShuffleBoardPowerupEventHandler>(Slot::ShuffleBoardPowerup);
+  Controller::SetEventHandler<RocketPowerupEventHandler>(Slot::RocketPowerup);
+  Controller::SetEventHandler<BombPowerupEventHandler>(Slot::BombPowerup);
+  Controller::SetEventHandler<SelectPowerupEventHandler>(Slot::SelectPowerup);
+  Controller::SetEventHandler<UnlockItemEventHandler>(Slot::UnlockItem);
+  Controller::SetEventHandler<ChangeColorTutorialEventHandler>(Slot::ChangeColorTutorial);
+  Controller::SetEventHandler<GenericTutorialEventHandler>(Slot::GenericTutorial);
 }
 
 }  // namespace Tessel

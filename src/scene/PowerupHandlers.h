@@ -103,6 +103,16 @@ void StopHand(MainGameSharedData& data);
 // Ends a running tutorial when its powerup's effect is shown.
 void EndTutorial(MainGameSharedData& data);
 
+// Where the colour chooser opens over a cell: on the tile's lower edge, opening downwards (isUp),
+// for a cell above the middle of the view; else on its upper edge.
+struct ChooserAnchor {
+  Platform::Vector3 position;
+  bool isUp = false;
+};
+ChooserAnchor ColorChooserAnchor(const VisualHelper* helper, int col, int row);
+// The tile's view in front of the others, which go back to their usual order.
+void BringToFront(MainGameSharedData& data, const TileRef& tile);
+
 // The rocket and bomb effects, drawn from the interface art.
 MainGameSharedData::NodeTemplate RocketTemplate(const Platform::Art::UiArt* art);
 MainGameSharedData::NodeTemplate BombTemplate(const Platform::Art::UiArt* art);

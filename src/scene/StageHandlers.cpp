@@ -25,12 +25,6 @@ using GameCore::SignalHub;
 
 namespace {
 
-TileRenderer* ViewOf(MainGameSharedData& data, const TileRef& tile) {
-  if (!tile || tile->id < 0 || static_cast<std::size_t>(tile->id) >= data.tileRenderers.size())
-    return nullptr;
-  return data.tileRenderers[static_cast<std::size_t>(tile->id)];
-}
-
 UserData* PlayerRecord() {
   auto system = GameCore::Locator<IDataSystem>::Instance();
   return system ? system->Get<UserData>() : nullptr;
@@ -186,7 +180,7 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
   const int remaining = static_cast<int>(event.remainTiles.size());
   std::vector<TileRenderer*> views;
   for (const TileRef& tile : event.remainTiles)
-    if (TileRenderer* view = ViewOf(data, tile)) views.push_back(view);
+    if (TileRenderer* view = data.ViewOf(tile)) views.push_back(view);
 
   auto seq = GameUtils::NewBoardSequence(data);
   GameUtils::AppendLockTouch(data, seq, true);
@@ -219,7 +213,7 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
   std::vector<TileRef> rest;
   const std::vector<BonusStep> steps = Steps(event.remainTiles, rest);
   for (const BonusStep& step : steps) {
-    TileRenderer* view = ViewOf(data, step.tile);
+    TileRenderer* view = data.ViewOf(step.tile);
     const int bonus = step.bonus;
     seq->AppendCallback([shared, view, bonusLabel, bonus] {
       if (bonusLabel) bonusLabel->SetText(fmt::format("BONUS {}", bonus));
@@ -234,7 +228,7 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
   if (!rest.empty()) {
     std::vector<TileRenderer*> restViews;
     for (const TileRef& tile : rest)
-      if (TileRenderer* view = ViewOf(data, tile)) restViews.push_back(view);
+      if (TileRenderer* view = data.ViewOf(tile)) restViews.push_back(view);
     const std::size_t count = rest.size();
     seq->AppendCallback([shared, restViews, count] {
       for (TileRenderer* view : restViews) GameUtils::DestroyTile(*shared, view, 0);
@@ -312,14 +306,15 @@ void NewStateEventHandler::Handle(const NewStateEvent&) {
 }
 
 void RegisterStageHandlers() {
-  auto set = [](std::size_t slot, auto make) { MainGameController::SetEventHandler(slot, make); };
-  set(2, [] { return std::make_shared<NewStateEventHandler>(); });
-  set(5, [] { return std::make_shared<UpdateScoreEventHandler>(); });
-  set(6, [] { return std::make_shared<UpdateScoreDescriptionEventHandler>(); });
-  set(8, [] { return std::make_shared<UpdateStageEventHandler>(); });
-  set(12, [] { return std::make_shared<EndGameEventHandler>(); });
-  set(18, [] { return std::make_shared<CalculateBonusScoreEventHandler>(); });
-  set(19, [] { return std::make_shared<StageClearEventHandler>(); });
+  using Slot = EventHandlerSlot;
+  using Controller = MainGameController;
+  Controller::SetEventHandler<NewStateEventHandler>(Slot::NewState);
+  Controller::SetEventHandler<UpdateScoreEventHandler>(Slot::UpdateScore);
+  Controller::SetEventHandler<UpdateScoreDescriptionEventHandler>(Slot::UpdateScoreDescription);
+  Controller::SetEventHandler<UpdateStageEventHandler>(Slot::UpdateStage);
+  Controller::SetEventHandler<EndGameEventHandler>(Slot::EndGame);
+  Controller::SetEventHandler<CalculateBonusScoreEventHandler>(Slot::CalculateBonusScore);
+  Controller::SetEventHandler<StageClearEventHandler>(Slot::StageClear);
 }
 
 }  // namespace Tessel

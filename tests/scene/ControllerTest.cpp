@@ -11,7 +11,7 @@ namespace {
 
 class ControllerTest : public SceneFixture {
  protected:
-  static constexpr std::size_t kSelectPowerupSlot = 17;
+  static constexpr EventHandlerSlot kSelectPowerupSlot = EventHandlerSlot::SelectPowerup;
 
   MainGameController* Start(std::initializer_list<std::string_view> picture, bool singleTap = true) {
     User().isSingleTap = singleTap;

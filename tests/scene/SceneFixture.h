@@ -104,10 +104,10 @@ class SceneFixture : public ::testing::Test {
     GameScenes::Register(*engine, Assets());
   }
 
-  // Puts a recorder into a handler slot for this test (1-based, as in the registration table).
+  // Puts a recorder into a handler slot for this test.
   template <typename E>
-  void Record(std::size_t slot, std::vector<E>* log) {
-    restoreHandlers.emplace_back(slot, MainGameController::EventHandlerTable()[slot - 1]);
+  void Record(EventHandlerSlot slot, std::vector<E>* log) {
+    restoreHandlers.emplace_back(slot, MainGameController::EventHandlerAt(slot));
     MainGameController::SetEventHandler(slot, [log] { return std::make_shared<EventLog<E>>(log); });
   }
 
@@ -143,7 +143,7 @@ class SceneFixture : public ::testing::Test {
   std::shared_ptr<DataSystem> system;
   std::unique_ptr<Eng::Engine> engine;
   std::vector<std::shared_ptr<void>> savedHandlers;
-  std::vector<std::pair<std::size_t, MainGameController::EventHandlerFactory>> restoreHandlers;
+  std::vector<std::pair<EventHandlerSlot, MainGameController::EventHandlerFactory>> restoreHandlers;
 };
 
 }  // namespace SceneTest
