@@ -3,12 +3,8 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Space.h"
-#include "platform/log/Log.h"
-#include "ui/ButtonBubbleAnimation.h"
-#include "ui/ButtonPressedEventEmitter.h"
 #include "ui/HudShapes.h"
 #include "ui/UIController.h"
-#include "ui/UiCommon.h"
 #include "ui/UiLayout.h"
 
 namespace Tessel {
@@ -19,75 +15,9 @@ using Platform::Vector2;
 
 namespace {
 
-// The display's palette: bright, rounded and friendly, dark purple text for contrast.
-constexpr Color kInk{0.29f, 0.18f, 0.52f, 1};
-constexpr Color kInkSoft{0.52f, 0.40f, 0.78f, 1};
-constexpr Color kCream{1.f, 0.976f, 0.93f, 0.96f};
-constexpr Color kBorder{0.56f, 0.42f, 0.94f, 1};
-constexpr Color kAccent{1.f, 0.78f, 0.24f, 1};
-constexpr Color kPink{1.f, 0.44f, 0.57f, 1};
-constexpr Color kGreen{0.36f, 0.80f, 0.37f, 1};
+using namespace Palette;
 
-Eng::SpritePtr Sprite(Platform::PixelImage image) { return Eng::MakeSprite(std::move(image)); }
-
-Eng::SpritePtr Art(const HudArt& art, const char* name) {
-  if (!art.ui) return nullptr;
-  const Platform::Art::ArtImage* image = art.ui->Find(name);
-  if (!image) {
-    Platform::Log::Warning("The display has no image '{}'", name);
-    return nullptr;
-  }
-  return UiCommon::SpriteOf(*image);
-}
-
-class Builder : public UiLayout {
- public:
-  using UiLayout::UiLayout;
-
-  Eng::Text* Label(Eng::Node* n, int size, Color color, bool bold = true,
-                   Eng::TextAlign align = Eng::TextAlign::Center) {
-    auto* t = n->AddComponent<Eng::Text>();
-    t->fontSize = size;
-    t->color = color;
-    t->bold = bold;
-    t->align = align;
-    t->richText = false;
-    return t;
-  }
-  Eng::Text* Caption(Eng::Node* n, int size, const std::string& text, Color color) {
-    Eng::Text* t = Label(n, size, color);
-    t->SetText(text);
-    return t;
-  }
-  // White text with a purple rim: readable over the board and the background alike.
-  Eng::Text* Banner(Eng::Node* n, int size) {
-    Eng::Text* t = Label(n, size, Color::White());
-    t->outlineWidth = size / 14.f;
-    t->outlineColor = kInk;
-    t->shadowOffset = {0, -size / 16.f};
-    t->shadowColor = {0.2f, 0.1f, 0.35f, 0.45f};
-    return t;
-  }
-
-  Eng::SpritePtr Panel(int w, int h, float radius, Color fill = kCream, Color border = kBorder,
-                       float borderWidth = 6) {
-    HudShapes::Style s;
-    s.fill = fill;
-    s.border = border;
-    s.borderWidth = borderWidth;
-    s.dropShadow = 6;
-    return Sprite(HudShapes::RoundedRect(w, h, radius, s));
-  }
-
-  Eng::Button* Button(Eng::Node* n, const std::string& soundName) {
-    auto* b = n->AddComponent<Eng::Button>();
-    n->AddComponent<ButtonBubbleAnimation>();
-    n->AddComponent<ButtonPressedEventEmitter>(soundName);
-    return b;
-  }
-};
-
-void BuildTopBand(Builder& b, UIController* ui, Eng::Node* root) {
+void BuildTopBand(UiLayout& b, UIController* ui, Eng::Node* root) {
   Eng::Node* top = b.Rect("Top", root, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kHudTopHeight});
 
   // Menu button, top left.
@@ -96,10 +26,10 @@ void BuildTopBand(Builder& b, UIController* ui, Eng::Node* root) {
   ms.fill = kBorder;
   ms.gloss = 0.35f;
   ms.dropShadow = 6;
-  b.Image(menu, Sprite(HudShapes::RoundedRect(112, 112, 30, ms)), Color::White(), true);
+  b.Image(menu, b.Sprite(HudShapes::RoundedRect(112, 112, 30, ms)), Color::White(), true);
   for (int i = 0; i < 3; ++i) {
     Eng::Node* bar = b.At("Bar" + std::to_string(i), menu, {0.5f, 0.5f}, {0, 22.f - 22.f * i}, {56, 11});
-    b.Image(bar, Sprite(HudShapes::RoundedRect(56, 11, 5.5f, {})));
+    b.Image(bar, b.Sprite(HudShapes::RoundedRect(56, 11, 5.5f, {})));
   }
   ui->buttonMenu = b.Button(menu, "menu");
   ui->buttonMenu->onClick.AddListener([ui] { ui->OnMainMenuPressed(); });
@@ -108,10 +38,9 @@ void BuildTopBand(Builder& b, UIController* ui, Eng::Node* root) {
   Eng::Node* coins = b.Rect("Bankroll", top, {1, 1}, {1, 1}, {1, 0.5f}, {-30, -80}, {300, 96});
   b.Image(coins, b.Panel(300, 96, 48));
   Eng::Node* coinIcon = b.At("Coin", coins, {0, 0.5f}, {52, 3}, {82, 82});
-  b.Image(coinIcon, Art(b._art, "coin"));
+  b.Image(coinIcon, b.Art("coin"));
   Eng::Node* coinText = b.Rect("TextCoins", coins, {0, 0}, {1, 1}, {0.5f, 0.5f}, {40, 3}, {-110, 0});
-  Eng::Text* coinLabel = b.Label(coinText, 50, kInk);
-  coinLabel->SetText("0");
+  Eng::Text* coinLabel = b.Label(coinText, 50, kInk, "0");
   ui->bankrollUI = coins->AddComponent<BankrollUI>(std::vector<Eng::Text*>{coinLabel});
 
   // Where the gift and chest buttons rest and where they fly in from.
@@ -125,42 +54,37 @@ void BuildTopBand(Builder& b, UIController* ui, Eng::Node* root) {
     return b.Rect(name, panel, {anchorX, 0}, {anchorX, 1}, {0.5f, 0.5f}, {0, 0}, {width, -12});
   };
   Eng::Node* stage = column("Stage", 0.16f, 260);
-  b.Caption(b.Rect("Caption", stage, {0, 1}, {1, 1}, {0.5f, 1}, {0, -24}, {0, 50}), 36, "STAGE", kInkSoft);
+  b.Label(b.Rect("Caption", stage, {0, 1}, {1, 1}, {0.5f, 1}, {0, -24}, {0, 50}), 36, kInkSoft, "STAGE");
   ui->textStage =
-      b.Label(b.Rect("TextStage", stage, {0, 1}, {1, 1}, {0.5f, 1}, {0, -78}, {0, 110}), 96, kInk);
-  ui->textStage->SetText("1");
+      b.Label(b.Rect("TextStage", stage, {0, 1}, {1, 1}, {0.5f, 1}, {0, -78}, {0, 110}), 96, kInk, "1");
   ui->stageClearPoint = b.At("StageClearPoint", panel, {0.16f, 1}, {118, -128}, {10, 10});
 
   Eng::Node* score = column("Score", 0.5f, 440);
-  b.Caption(b.Rect("Caption", score, {0, 1}, {1, 1}, {0.5f, 1}, {0, -18}, {0, 44}), 32, "SCORE", kInkSoft);
+  b.Label(b.Rect("Caption", score, {0, 1}, {1, 1}, {0.5f, 1}, {0, -18}, {0, 44}), 32, kInkSoft, "SCORE");
   ui->textScore =
-      b.Label(b.Rect("TextScore", score, {0, 1}, {1, 1}, {0.5f, 1}, {0, -56}, {0, 110}), 92, kInk);
-  ui->textScore->SetText("0");
+      b.Label(b.Rect("TextScore", score, {0, 1}, {1, 1}, {0.5f, 1}, {0, -56}, {0, 110}), 92, kInk, "0");
   Eng::Node* target = b.Rect("Target", score, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 14}, {340, 58});
   HudShapes::Style ts;
-  ts.fill = {0.93f, 0.89f, 1.f, 1};
-  b.Image(target, Sprite(HudShapes::RoundedRect(340, 58, 29, ts)));
-  b.Caption(b.Rect("Caption", target, {0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {12, 0}, {0, 0}), 28, "TARGET",
-            kInkSoft);
+  ts.fill = kLilac;
+  b.Image(target, b.Sprite(HudShapes::RoundedRect(340, 58, 29, ts)));
+  b.Label(b.Rect("Caption", target, {0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {12, 0}, {0, 0}), 28, kInkSoft,
+          "TARGET");
   ui->textTarget =
-      b.Label(b.Rect("TextTarget", target, {0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {-10, 0}, {0, 0}), 38, kInk);
-  ui->textTarget->SetText("0");
+      b.Label(b.Rect("TextTarget", target, {0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {-10, 0}, {0, 0}), 38, kInk, "0");
 
   Eng::Node* best = column("Best", 0.84f, 260);
-  b.Caption(b.Rect("Caption", best, {0, 1}, {1, 1}, {0.5f, 1}, {0, -24}, {0, 50}), 36, "BEST", kInkSoft);
+  b.Label(b.Rect("Caption", best, {0, 1}, {1, 1}, {0.5f, 1}, {0, -24}, {0, 50}), 36, kInkSoft, "BEST");
   ui->textHighScore =
-      b.Label(b.Rect("TextHighScore", best, {0, 1}, {1, 1}, {0.5f, 1}, {0, -92}, {0, 80}), 60, kPink);
-  ui->textHighScore->SetText("0");
+      b.Label(b.Rect("TextHighScore", best, {0, 1}, {1, 1}, {0.5f, 1}, {0, -92}, {0, 80}), 60, kPink, "0");
 
   // The score of the highlighted group, just under the panel.
   ui->textScoreDesc =
       b.Banner(b.Rect("TextScoreDesc", top, {0, 1}, {1, 1}, {0.5f, 1}, {0, -386}, {-40, 50}), 44);
-  ui->textScoreDesc->SetText("");
 
   // Gift and chest buttons wait off screen until a reward flies them in.
   auto giftButton = [&](const char* name, const char* art, const char* sound) {
     Eng::Node* n = b.Rect(name, top, {1, 1}, {1, 1}, {0.5f, 0.5f}, {160, -80}, {132, 132});
-    b.Image(n, Art(b._art, art), Color::White(), true);
+    b.Image(n, b.Art(art), Color::White(), true);
     Eng::Button* button = b.Button(n, sound);
     n->SetActive(false);
     return button;
@@ -171,29 +95,29 @@ void BuildTopBand(Builder& b, UIController* ui, Eng::Node* root) {
   ui->buttonStageReward->onClick.AddListener([ui] { ui->OnChestRewardPressed(); });
 }
 
-PowerupCellUI* BuildPowerupCell(Builder& b, Eng::Node* bar, const char* name, const char* icon, float x,
+PowerupCellUI* BuildPowerupCell(UiLayout& b, Eng::Node* bar, const char* name, const char* icon, float x,
                                 const char* sound) {
   constexpr float kSize = 196;
   Eng::Node* n = b.Rect(name, bar, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {x, 128}, {kSize, kSize});
   PowerupCellUI::Parts p;
   p.canvas = n->AddComponent<Eng::Canvas>();
   HudShapes::Style s;
-  s.fill = kCream;
+  s.fill = kCreamSheer;
   s.border = kBorder;
   s.borderWidth = 7;
   s.gloss = 0.4f;
   s.dropShadow = 8;
-  b.Image(n, Sprite(HudShapes::RoundedRect(196, 196, 46, s)), Color::White(), true);
+  b.Image(n, b.Sprite(HudShapes::RoundedRect(196, 196, 46, s)), Color::White(), true);
   p.button = b.Button(n, sound);
-  p.imgIcon = b.Image(b.At("Icon", n, {0.5f, 0.5f}, {0, 4}, {132, 132}), Art(b._art, icon));
-  p.imgLock = b.Image(b.At("Lock", n, {0.5f, 0.5f}, {0, 4}, {110, 110}), Art(b._art, "lock"));
-  p.imgAdd = b.Image(b.At("Add", n, {1, 1}, {-18, -18}, {72, 72}), Art(b._art, "add_badge"));
+  p.imgIcon = b.Image(b.At("Icon", n, {0.5f, 0.5f}, {0, 4}, {132, 132}), b.Art(icon));
+  p.imgLock = b.Image(b.At("Lock", n, {0.5f, 0.5f}, {0, 4}, {110, 110}), b.Art("lock"));
+  p.imgAdd = b.Image(b.At("Add", n, {1, 1}, {-18, -18}, {72, 72}), b.Art("add_badge"));
   HudShapes::Style badge;
   badge.fill = kPink;
   badge.border = Color::White();
   badge.borderWidth = 5;
   Eng::Node* count = b.At("Quantity", n, {1, 1}, {-18, -18}, {72, 72});
-  b.Image(count, Sprite(HudShapes::Circle(72, badge)));
+  b.Image(count, b.Sprite(HudShapes::Circle(72, badge)));
   Eng::Text* countText = b.Label(count, 38, Color::White());
   p.textQuantities = {countText};
   auto* cell = n->AddComponent<PowerupCellUI>(p);
@@ -201,12 +125,12 @@ PowerupCellUI* BuildPowerupCell(Builder& b, Eng::Node* bar, const char* name, co
   return cell;
 }
 
-void BuildBottomBand(Builder& b, UIController* ui, Eng::Node* root) {
+void BuildBottomBand(UiLayout& b, UIController* ui, Eng::Node* root) {
   Eng::Node* bar = b.Rect("PowerupBar", root, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, kHudBottomHeight});
   HudShapes::Style s;
   s.fill = {1, 1, 1, 0.35f};
   b.Image(b.Rect("Shelf", bar, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 236}),
-          Sprite(HudShapes::RoundedRect(1080, 236, 60, s)));
+          b.Sprite(HudShapes::RoundedRect(1080, 236, 60, s)));
   ui->powerupChangeColor =
       BuildPowerupCell(b, bar, "PowerupChangeColor", "powerup_change_color", -384, "powerup_change_color");
   ui->powerupShuffle = BuildPowerupCell(b, bar, "PowerupShuffle", "powerup_shuffle", -128, "powerup_shuffle");
@@ -215,7 +139,7 @@ void BuildBottomBand(Builder& b, UIController* ui, Eng::Node* root) {
 }
 
 // Elements that the board handlers animate; all hidden until then.
-void BuildMiddle(Builder& b, UIController* ui, Eng::Node* root) {
+void BuildMiddle(UiLayout& b, UIController* ui, Eng::Node* root) {
   Eng::Node* combo = b.At("RootCombo", root, {0.5f, 0.5f}, {0, 280}, {600, 200});
   ui->rootCombo = combo->AddComponent<Eng::CanvasGroup>();
   ui->rootCombo->blocksRaycasts = false;
@@ -225,22 +149,22 @@ void BuildMiddle(Builder& b, UIController* ui, Eng::Node* root) {
   ui->textIntroStage = b.Banner(b.At("TextIntroStage", root, {0.5f, 0.5f}, {0, 110}, {1000, 170}), 140);
   ui->textIntroStage->GetNode()->SetActive(false);
   ui->textIntroTarget = b.Banner(b.At("TextIntroTarget", root, {0.5f, 0.5f}, {0, -40}, {1000, 90}), 62);
-  ui->textIntroTarget->color = {1.f, 0.93f, 0.6f, 1};
+  ui->textIntroTarget->color = kPaleGold;
   ui->textIntroTarget->GetNode()->SetActive(false);
 
   ui->textBonusRemainingTile =
       b.Banner(b.At("TextBonusRemainingTile", root, {0.5f, 0.5f}, {0, 170}, {1000, 90}), 60);
   ui->textBonusRemainingTile->GetNode()->SetActive(false);
   ui->textBonusScore = b.Banner(b.At("TextBonusScore", root, {0.5f, 0.5f}, {0, 0}, {1000, 140}), 110);
-  ui->textBonusScore->color = kAccent;
+  ui->textBonusScore->color = kGold;
   ui->textBonusScore->GetNode()->SetActive(false);
 
   ui->imgStageClear =
-      b.Image(b.At("ImgStageClear", root, {0.5f, 0.5f}, {0, 0}, {400, 400}), Art(b._art, "stage_clear"));
+      b.Image(b.At("ImgStageClear", root, {0.5f, 0.5f}, {0, 0}, {400, 400}), b.Art("stage_clear"));
   ui->imgStageClear->GetNode()->SetActive(false);
 }
 
-ChangeTileColorUI* BuildChooser(Builder& b, Eng::Node* root, const HudArt& art) {
+ChangeTileColorUI* BuildChooser(UiLayout& b, Eng::Node* root, const HudArt& art) {
   constexpr float kButton = 140, kGap = 24;
   constexpr float kWidth = ChangeTileColorUI::kColors * kButton + (ChangeTileColorUI::kColors + 1) * kGap;
   constexpr float kHeight = kButton + 2 * kGap;
@@ -248,25 +172,22 @@ ChangeTileColorUI* BuildChooser(Builder& b, Eng::Node* root, const HudArt& art) 
   p.rt = b.At("ChangeTileColor", root, {0.5f, 0.5f}, {0, 0}, {kWidth, kHeight});
   b.Image(p.rt, b.Panel(static_cast<int>(kWidth), static_cast<int>(kHeight), 44), Color::White(), true);
   p.imgChangeUp = b.Image(b.Rect("PointerUp", p.rt, {0.5f, 1}, {0.5f, 1}, {0.5f, 0}, {0, -2}, {76, 62}),
-                          Sprite(HudShapes::Pointer(76, 62, true, kBorder)));
+                          b.Sprite(HudShapes::Pointer(76, 62, true, kBorder)));
   p.imgChange = b.Image(b.Rect("PointerDown", p.rt, {0.5f, 0}, {0.5f, 0}, {0.5f, 1}, {0, 4}, {64, 34}),
-                        Sprite(HudShapes::Pointer(64, 34, false, kBorder)));
+                        b.Sprite(HudShapes::Pointer(64, 34, false, kBorder)));
   HudShapes::Style s;
   s.fill = {0.95f, 0.93f, 1.f, 1};
-  auto slot = Sprite(HudShapes::RoundedRect(static_cast<int>(kButton), static_cast<int>(kButton), 30, s));
+  auto slot = b.Sprite(HudShapes::RoundedRect(static_cast<int>(kButton), static_cast<int>(kButton), 30, s));
   for (int i = 0; i < ChangeTileColorUI::kColors; ++i) {
     float x = -kWidth / 2 + kGap + kButton / 2 + i * (kButton + kGap);
     Eng::Node* n = b.At("Color" + std::to_string(i), p.rt, {0.5f, 0.5f}, {x, 0}, {kButton, kButton});
     b.Image(n, slot, Color::White(), true);
-    auto* button = n->AddComponent<Eng::Button>();
-    n->AddComponent<ButtonBubbleAnimation>();
-    n->AddComponent<ButtonPressedEventEmitter>("change_color_" + std::to_string(i));
-    p.buttons[static_cast<std::size_t>(i)] = button;
+    p.buttons[static_cast<std::size_t>(i)] = b.Button(n, "change_color_" + std::to_string(i));
     p.images[static_cast<std::size_t>(i)] =
         b.Image(b.At("Image", n, {0.5f, 0.5f}, {0, 0}, {112, 112}), nullptr);
   }
-  p.imgHand = b.Image(b.Rect("Hand", p.rt, {0.5f, 1}, {0.5f, 1}, {0.3f, 0.1f}, {0, 40}, {120, 120}),
-                      Art(art, "hand"));
+  p.imgHand =
+      b.Image(b.Rect("Hand", p.rt, {0.5f, 1}, {0.5f, 1}, {0.3f, 0.1f}, {0, 40}, {120, 120}), b.Art("hand"));
   p.imgHand->GetNode()->SetActive(false);
   p.config = art.tiles;
   auto* chooser = p.rt->AddComponent<ChangeTileColorUI>(p);
@@ -276,17 +197,18 @@ ChangeTileColorUI* BuildChooser(Builder& b, Eng::Node* root, const HudArt& art) 
   return chooser;
 }
 
-PowerupDescriptionUI* BuildDescription(Builder& b, Eng::Node* root) {
+PowerupDescriptionUI* BuildDescription(UiLayout& b, Eng::Node* root) {
   constexpr float kHeight = 200;
   Eng::Node* rt =
       b.Rect("PowerupDescription", root, {0.5f, 1}, {0.5f, 1}, {0.5f, 0}, {0, 0}, {1000, kHeight});
   b.Image(rt, b.Panel(1000, static_cast<int>(kHeight), 50), Color::White(), true);
   Eng::Image* icon = b.Image(b.At("Icon", rt, {0, 0.5f}, {110, 0}, {140, 140}), nullptr);
-  Eng::Text* text = b.Label(b.Rect("Text", rt, {0, 0}, {1, 1}, {0.5f, 0.5f}, {100, 0}, {-260, -40}), 40, kInk,
-                            true, Eng::TextAlign::Left);
+  Eng::Text* text =
+      b.Label(b.Rect("Text", rt, {0, 0}, {1, 1}, {0.5f, 0.5f}, {100, 0}, {-260, -40}), 40, kInk);
+  text->align = Eng::TextAlign::Left;
   text->wrap = true;
   auto desc = [&](PowerupType type, const char* art, const char* line) {
-    return PowerupDescription{type, Art(b._art, art), line};
+    return PowerupDescription{type, b.Art(art), line};
   };
   auto* ui = rt->AddComponent<PowerupDescriptionUI>(
       rt, icon, text,
@@ -304,7 +226,7 @@ PowerupDescriptionUI* BuildDescription(Builder& b, Eng::Node* root) {
 }  // namespace
 
 UIController* BuildHud(Eng::Scene& scene, const HudArt& art) {
-  Builder b(scene, art);
+  UiLayout b(scene, art, kDisplayLook);
   Eng::Node* root = scene.CreateNode("HUD");
   {
     auto& r = root->Rect();
@@ -322,7 +244,7 @@ UIController* BuildHud(Eng::Scene& scene, const HudArt& art) {
 
   // The cover dims everything above; what must stay bright while it shows comes after it.
   Eng::Node* cover = b.Fill("ImgCover", root);
-  ui->imgCover = b.Image(cover, Art(art, "cover"), Color::Clear(), false);
+  ui->imgCover = b.Image(cover, b.Art("cover"), Color::Clear(), false);
   cover->SetActive(false);
 
   ui->powerupDescriptionUI = BuildDescription(b, root);
@@ -332,7 +254,7 @@ UIController* BuildHud(Eng::Scene& scene, const HudArt& art) {
   auto* handCanvas = hand->AddComponent<Eng::Canvas>();
   handCanvas->overrideSorting = true;
   handCanvas->sortingOrder = 2;
-  ui->imgHand = b.Image(hand, Art(art, "hand"));
+  ui->imgHand = b.Image(hand, b.Art("hand"));
   hand->SetActive(false);
 
   // Popups draw above everything else of the display, the selected powerup buttons included.

@@ -9,85 +9,52 @@
 
 #include <fmt/format.h>
 
+#include "platform/art/Raster.h"
+
 namespace Tessel::HudShapes {
 
 namespace {
 
+namespace Art = Platform::Art;
+
 float Clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
 
-// Signed distance to a rounded rectangle centred at the origin (negative inside).
-float RoundedBox(float px, float py, float hw, float hh, float r) {
-  float qx = std::abs(px) - hw + r, qy = std::abs(py) - hh + r;
-  float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
-  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.f) - r;
+// Edges are one pixel wide: a pixel's cover is how far its centre lies inside, from -0.5 to 0.5.
+constexpr float kEdge = 1;
+constexpr Platform::Color kShadow{0.25f, 0.15f, 0.4f, 0.35f};
+
+// `shape` is centred on the image. The shadow settles to whole pixels before the shape goes over it.
+Platform::PixelImage Draw(int width, int height, const Style& s, const Art::Shape& shape) {
+  Art::Canvas canvas(std::max(1, width), std::max(1, height), 1);
+  if (s.dropShadow > 0) {
+    canvas.Fill(Art::Translate(shape, 0, s.dropShadow), kShadow, kEdge);
+    canvas = Art::Canvas(canvas.ToImage());
+  }
+  const Art::Shape body = s.dropShadow > 0 ? Art::Translate(shape, 0, -s.dropShadow * 0.5f) : shape;
+  canvas.Fill(
+      body,
+      [&](float x, float y) {
+        Platform::Color fill = s.fill;
+        float py = y - canvas.Height() / 2.f;
+        if (s.gloss > 0 && py < 0)
+          fill = Art::Lighten(fill, s.gloss * Clamp01(-py / (canvas.Height() / 2.f)));
+        if (s.borderWidth <= 0) return fill;
+        return Art::Mix(s.border, fill, Clamp01(0.5f - (body.sdf(x, y) + s.borderWidth)));
+      },
+      1, kEdge);
+  return canvas.ToImage();
 }
 
-void Put(Platform::PixelImage& img, int x, int y, Platform::Color c) {
-  auto* p = img.At(x, y);
-  // Straight alpha over whatever is there already.
-  float da = p[3] / 255.f, sa = Clamp01(c.a);
-  float oa = sa + da * (1 - sa);
-  auto mix = [&](int i, float s) {
-    float d = p[i] / 255.f;
-    float v = oa > 0 ? (s * sa + d * da * (1 - sa)) / oa : 0;
-    p[i] = static_cast<std::uint8_t>(Clamp01(v) * 255 + 0.5f);
-  };
-  mix(0, c.r);
-  mix(1, c.g);
-  mix(2, c.b);
-  p[3] = static_cast<std::uint8_t>(oa * 255 + 0.5f);
-}
-
-Platform::Color Lighter(Platform::Color c, float k) {
-  return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
-}
-
-// Columns with |x| <= uniformHalfWidth (from the centre) all look like the centre column: each row
-// computes that one pixel and copies it across, which keeps wide panels cheap.
-template <typename Dist>
-Platform::PixelImage Draw(int width, int height, const Style& s, Dist dist, float uniformHalfWidth = -1) {
-  Platform::PixelImage img(std::max(1, width), std::max(1, height));
-  auto shade = [&](int x, int y) {
-    float px = x + 0.5f - img.width / 2.f, py = y + 0.5f - img.height / 2.f;
-    if (s.dropShadow > 0) {
-      float d = dist(px, py - s.dropShadow);
-      float cov = Clamp01(0.5f - d);
-      if (cov > 0) Put(img, x, y, {0.25f, 0.15f, 0.4f, 0.35f * cov});
-    }
-    float d = dist(px, py + (s.dropShadow > 0 ? s.dropShadow * 0.5f : 0));
-    float cov = Clamp01(0.5f - d);
-    if (cov <= 0) return;
-    Platform::Color fill = s.fill;
-    if (s.gloss > 0 && py < 0) fill = Lighter(fill, s.gloss * Clamp01(-py / (img.height / 2.f)));
-    if (s.borderWidth > 0) {
-      float inner = Clamp01(0.5f - (d + s.borderWidth));
-      Platform::Color c{fill.r * inner + s.border.r * (1 - inner), fill.g * inner + s.border.g * (1 - inner),
-                        fill.b * inner + s.border.b * (1 - inner), fill.a * inner + s.border.a * (1 - inner)};
-      c.a *= cov;
-      Put(img, x, y, c);
-    } else {
-      fill.a *= cov;
-      Put(img, x, y, fill);
-    }
-  };
-  int bandLo = img.width, bandHi = -1;
-  if (uniformHalfWidth >= 0)
-    for (int x = 0; x < img.width; ++x)
-      if (std::abs(x + 0.5f - img.width / 2.f) <= uniformHalfWidth) {
-        bandLo = std::min(bandLo, x);
-        bandHi = std::max(bandHi, x);
-      }
+// Puts `extra` more copies of the centre column into the picture.
+Platform::PixelImage Widen(const Platform::PixelImage& narrow, int extra) {
+  if (extra <= 0) return narrow;
+  const int centre = narrow.width / 2;
+  Platform::PixelImage img(narrow.width + extra, narrow.height);
   for (int y = 0; y < img.height; ++y) {
-    for (int x = 0; x < img.width; ++x) {
-      if (x == bandLo) {
-        shade(x, y);
-        const std::uint8_t* src = img.At(x, y);
-        for (int k = x + 1; k <= bandHi; ++k) std::copy(src, src + 4, img.At(k, y));
-        x = bandHi;
-        continue;
-      }
-      shade(x, y);
-    }
+    const std::uint8_t* column = narrow.At(centre, y);
+    std::uint8_t* out = std::copy(narrow.At(0, y), column, img.At(0, y));
+    for (int k = 0; k < extra; ++k) out = std::copy(column, column + 4, out);
+    std::copy(column, narrow.At(0, y) + narrow.width * 4, out);
   }
   return img;
 }
@@ -134,32 +101,40 @@ Platform::PixelImage RoundedRect(int width, int height, float radius, const Styl
   float hw = width / 2.f - 1, hh = height / 2.f - 1 - pad;
   float r = std::min({radius, hw, hh});
   return Cached(Key("rect", width, height, r, style), [&] {
-    return Draw(
-        width, height, style, [=](float x, float y) { return RoundedBox(x, y, hw, hh, r); },
-        hw - r - style.borderWidth - 1);
+    // Columns this near the centre lie on the straight part inside the border and all look alike:
+    // the picture is drawn without all but one of them, which keeps wide panels cheap.
+    const float flat = hw - r - style.borderWidth - 1;
+    int lo = width, hi = -1;
+    for (int x = 0; x < width; ++x)
+      if (std::abs(x + 0.5f - width / 2.f) <= flat) lo = std::min(lo, x), hi = std::max(hi, x);
+    const int extra = std::max(0, hi - lo), narrow = width - extra;
+    return Widen(
+        Draw(narrow, height, style, Art::RoundRect(narrow / 2.f, height / 2.f, hw - extra / 2.f, hh, r)),
+        extra);
   });
 }
 
 Platform::PixelImage Circle(int diameter, const Style& style) {
   float r = diameter / 2.f - 1 - style.dropShadow;
   return Cached(Key("circle", diameter, diameter, r, style), [&] {
-    return Draw(diameter, diameter, style, [=](float x, float y) { return std::sqrt(x * x + y * y) - r; });
+    return Draw(diameter, diameter, style, Art::Circle(diameter / 2.f, diameter / 2.f, r));
   });
 }
 
 Platform::PixelImage Pointer(int width, int height, bool up, Platform::Color color) {
   Style s;
   s.fill = color;
-  float hw = width / 2.f - 1, h = height - 2.f;
   return Cached(Key(up ? "up" : "down", width, height, 0, s), [&] {
-    // Distance to the triangle's edges; the tip is at the top when pointing up (image y grows down).
-    return Draw(width, height, s, [=](float x, float y) {
-      float ty = up ? y + height / 2.f - 1 : height / 2.f - 1 - y;  // 0 at the tip, h at the base
-      float len = std::sqrt(hw * hw + h * h);
-      float side = (std::abs(x) * h - ty * hw) / len;
-      float base = ty - h;
-      return std::max({side, base, -ty});
-    });
+    // Pointing up, the tip is one pixel below the top (image y grows down); pointing down, mirrored.
+    const float hw = width / 2.f - 1, h = height - 2.f, dir = up ? 1.f : -1.f;
+    const Platform::Vector2 tip{width / 2.f, up ? 1 : height - 1.f}, base{tip.x, up ? height - 1.f : 1};
+    const Art::Bounds box{0, 0, static_cast<float>(width), static_cast<float>(height)};
+    auto edge = [&](Platform::Vector2 at, Platform::Vector2 outward) {
+      return Art::HalfPlane(at, outward, box);
+    };
+    return Draw(width, height, s,
+                Art::Intersect(Art::Intersect(edge(tip, {h, -hw * dir}), edge(tip, {-h, -hw * dir})),
+                               Art::Intersect(edge(base, {0, dir}), edge(tip, {0, -dir}))));
   });
 }
 

@@ -120,98 +120,9 @@ Json ReadFile(const fs::path& file) {
 
 // ---- Layout ----------------------------------------------------------------------------------
 
-constexpr Color kInk{0.29f, 0.18f, 0.52f, 1};
-constexpr Color kInkSoft{0.52f, 0.40f, 0.78f, 1};
-constexpr Color kCream{1.f, 0.976f, 0.93f, 1};
-constexpr Color kBorder{0.56f, 0.42f, 0.94f, 1};
-constexpr Color kGreen{0.36f, 0.80f, 0.37f, 1};
-constexpr Color kGreenDark{0.16f, 0.45f, 0.18f, 1};
-constexpr Color kOrange{1.f, 0.62f, 0.2f, 1};
-constexpr Color kOrangeDark{0.6f, 0.3f, 0.05f, 1};
-constexpr Color kPink{1.f, 0.44f, 0.57f, 1};
-constexpr Color kRed{0.93f, 0.3f, 0.36f, 1};
+using namespace Palette;
 
-class Layout : public UiLayout {
- public:
-  using UiLayout::UiLayout;
-
-  Eng::Text* Label(Eng::Node* n, int size, Color color, const std::string& text = {}, bool bold = true) {
-    auto* t = n->AddComponent<Eng::Text>();
-    t->fontSize = size;
-    t->color = color;
-    t->bold = bold;
-    t->richText = false;
-    t->SetText(text);
-    return t;
-  }
-  Eng::Text* Banner(Eng::Node* n, int size, const std::string& text, Color rim = kInk) {
-    Eng::Text* t = Label(n, size, Color::White(), text);
-    t->outlineWidth = size / 14.f;
-    t->outlineColor = rim;
-    return t;
-  }
-  Eng::SpritePtr Shape(Platform::PixelImage image) { return Eng::MakeSprite(std::move(image)); }
-  Eng::SpritePtr Panel(int w, int h, float radius, Color fill = kCream, Color border = kBorder,
-                       float borderWidth = 8) {
-    HudShapes::Style s;
-    s.fill = fill;
-    s.border = border;
-    s.borderWidth = borderWidth;
-    s.dropShadow = 8;
-    return Shape(HudShapes::RoundedRect(w, h, radius, s));
-  }
-  Eng::SpritePtr Art(const char* name) {
-    if (!_art.ui) return nullptr;
-    const Platform::Art::ArtImage* image = _art.ui->Find(name);
-    if (!image) {
-      Platform::Log::Warning("The popups have no image '{}'", name);
-      return nullptr;
-    }
-    return UiCommon::SpriteOf(*image);
-  }
-  // A glossy rounded button with a caption; returns the button, the caption through `caption`.
-  Eng::Button* Button(Eng::Node* n, const std::string& sound, Color fill, Color rim, const std::string& text,
-                      int textSize, Eng::Text** caption = nullptr) {
-    const Vector2 size = n->Rect().sizeDelta;
-    HudShapes::Style s;
-    s.fill = fill;
-    s.border = Color::White();
-    s.borderWidth = 6;
-    s.gloss = 0.35f;
-    s.dropShadow = 8;
-    Image(n,
-          Shape(HudShapes::RoundedRect(static_cast<int>(size.x), static_cast<int>(size.y), size.y * 0.4f, s)),
-          Color::White(), true);
-    auto* b = n->AddComponent<Eng::Button>();
-    n->AddComponent<ButtonBubbleAnimation>();
-    n->AddComponent<ButtonPressedEventEmitter>(sound);
-    Eng::Text* t = Banner(Fill("Caption", n), textSize, text, rim);
-    if (caption) *caption = t;
-    return b;
-  }
-  // A round close button with a cross.
-  Eng::Button* CloseButton(Eng::Node* parent, Vector2 pos) {
-    Eng::Node* n = Rect("ButtonClose", parent, {1, 1}, {1, 1}, {0.5f, 0.5f}, pos, {120, 120});
-    HudShapes::Style s;
-    s.fill = kRed;
-    s.border = Color::White();
-    s.borderWidth = 7;
-    s.gloss = 0.35f;
-    s.dropShadow = 6;
-    Image(n, Shape(HudShapes::Circle(120, s)), Color::White(), true);
-    auto* b = n->AddComponent<Eng::Button>();
-    n->AddComponent<ButtonBubbleAnimation>();
-    n->AddComponent<ButtonPressedEventEmitter>("close");
-    for (float angle : {45.f, -45.f}) {
-      Eng::Node* bar = At("Bar", n, {0.5f, 0.5f}, {0, 0}, {64, 14});
-      bar->SetLocalRotation(angle);
-      Image(bar, Shape(HudShapes::RoundedRect(64, 14, 7, {})));
-    }
-    return b;
-  }
-};
-
-Eng::SpritePtr PowerupArt(Layout& l, PowerupType type) {
+Eng::SpritePtr PowerupArt(UiLayout& l, PowerupType type) {
   switch (type) {
     case PowerupType::ChangeColor:
       return l.Art("powerup_change_color");
@@ -232,7 +143,7 @@ const PowerupTexts* TextsFor(const PopupConfig& config, PowerupType type) {
   return nullptr;
 }
 
-LosePopupUI* BuildLose(Layout& l, Eng::Node* root) {
+LosePopupUI* BuildLose(UiLayout& l, Eng::Node* root) {
   Eng::Node* panel = l.At("LosePopup", root, {0.5f, 0.5f}, {0, 60}, {900, 1040});
   l.Image(panel, l.Panel(900, 1040, 70), Color::White(), true);
   l.Banner(l.Rect("Title", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -56}, {-240, 120}), 80, "OUT OF MOVES",
@@ -244,8 +155,8 @@ LosePopupUI* BuildLose(Layout& l, Eng::Node* root) {
   auto row = [&](const char* name, const char* caption, float y, Color valueColor) {
     Eng::Node* r = l.Rect(name, panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, y}, {-120, 120});
     HudShapes::Style s;
-    s.fill = {0.93f, 0.89f, 1.f, 1};
-    l.Image(r, l.Shape(HudShapes::RoundedRect(780, 120, 50, s)));
+    s.fill = kLilac;
+    l.Image(r, l.Sprite(HudShapes::RoundedRect(780, 120, 50, s)));
     l.Label(l.Rect("Caption", r, {0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), 46, kInkSoft, caption);
     return l.Label(l.Rect("Value", r, {0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), 64, valueColor);
   };
@@ -254,20 +165,21 @@ LosePopupUI* BuildLose(Layout& l, Eng::Node* root) {
 
   Eng::Node* free =
       l.Rect("ButtonContinueFree", panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 300}, {620, 170});
-  p.buttonContinueFree = l.Button(free, "continue_free", kGreen, kGreenDark, "Continue", 72);
+  p.buttonContinueFree = l.CaptionButton(free, "continue_free", kGreen, kGreenDark, "Continue", 72);
   Eng::Node* freeBadge = l.Rect("ImgFree", free, {1, 1}, {1, 1}, {0.5f, 0.5f}, {-30, -10}, {170, 80});
   HudShapes::Style fs;
   fs.fill = kPink;
   fs.border = Color::White();
   fs.borderWidth = 5;
-  p.imgFree = l.Image(freeBadge, l.Shape(HudShapes::RoundedRect(170, 80, 40, fs)));
+  p.imgFree = l.Image(freeBadge, l.Sprite(HudShapes::RoundedRect(170, 80, 40, fs)));
   freeBadge->SetLocalRotation(-12);
   l.Banner(l.Fill("Caption", freeBadge), 46, "FREE", kRed);
 
   Eng::Node* paid =
       l.Rect("ButtonContinuePrice", panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 300}, {620, 170});
   Eng::Text* priceText = nullptr;
-  p.buttonContinuePrice = l.Button(paid, "continue_price", kOrange, kOrangeDark, "Continue", 64, &priceText);
+  p.buttonContinuePrice =
+      l.CaptionButton(paid, "continue_price", kOrange, kOrangeDark, "Continue", 64, &priceText);
   priceText->GetNode()->Rect().anchoredPosition = {-40, 0};
   l.Image(l.Rect("Coin", paid, {1, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {-80, 0}, {96, 96}), l.Art("coin"));
   p.textPrices = {priceText};
@@ -280,7 +192,7 @@ LosePopupUI* BuildLose(Layout& l, Eng::Node* root) {
   return popup;
 }
 
-ShopPopupUI* BuildShop(Layout& l, Eng::Node* root, const PopupConfig& config) {
+ShopPopupUI* BuildShop(UiLayout& l, Eng::Node* root, const PopupConfig& config) {
   Eng::Node* node = l.Fill("ShopPopup", root);
   Eng::Node* panel = l.At("Panel", node, {0.5f, 0.5f}, {0, 40}, {980, 1280});
   l.Image(panel, l.Panel(980, 1280, 70), Color::White(), true);
@@ -290,8 +202,8 @@ ShopPopupUI* BuildShop(Layout& l, Eng::Node* root, const PopupConfig& config) {
   p.textTitles = {l.Banner(l.Rect("Title", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -44}, {-200, 120}), 84, "")};
   Eng::Node* iconBack = l.Rect("IconBack", panel, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -180}, {260, 260});
   HudShapes::Style glow;
-  glow.fill = {0.93f, 0.89f, 1.f, 1};
-  l.Image(iconBack, l.Shape(HudShapes::Circle(260, glow)));
+  glow.fill = kLilac;
+  l.Image(iconBack, l.Sprite(HudShapes::Circle(260, glow)));
   p.imgPowerup = l.Image(l.At("ImgPowerup", iconBack, {0.5f, 0.5f}, {0, 0}, {210, 210}), nullptr);
   Eng::Text* info =
       l.Label(l.Rect("Info", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -460}, {-120, 150}), 42, kInk, "", false);
@@ -305,8 +217,8 @@ ShopPopupUI* BuildShop(Layout& l, Eng::Node* root, const PopupConfig& config) {
   b20.borderWidth = 5;
   HudShapes::Style b30 = b20;
   b30.fill = kOrange;
-  p.saleSpriteConfigs = {{SaleType::Off_20, l.Shape(HudShapes::RoundedRect(150, 70, 35, b20)), "-20%"},
-                         {SaleType::Off_30, l.Shape(HudShapes::RoundedRect(150, 70, 35, b30)), "-30%"}};
+  p.saleSpriteConfigs = {{SaleType::Off_20, l.Sprite(HudShapes::RoundedRect(150, 70, 35, b20)), "-20%"},
+                         {SaleType::Off_30, l.Sprite(HudShapes::RoundedRect(150, 70, 35, b30)), "-30%"}};
 
   constexpr int kSlots = 3;
   constexpr float kSlotW = 270, kSlotH = 420, kGap = 30;
@@ -320,12 +232,10 @@ ShopPopupUI* BuildShop(Layout& l, Eng::Node* root, const PopupConfig& config) {
     s.borderWidth = 6;
     s.gloss = 0.2f;
     s.dropShadow = 8;
-    l.Image(slot, l.Shape(HudShapes::RoundedRect(static_cast<int>(kSlotW), static_cast<int>(kSlotH), 40, s)),
+    l.Image(slot, l.Sprite(HudShapes::RoundedRect(static_cast<int>(kSlotW), static_cast<int>(kSlotH), 40, s)),
             Color::White(), true);
     ShopItemUI::Parts ip;
-    ip.button = slot->AddComponent<Eng::Button>();
-    slot->AddComponent<ButtonBubbleAnimation>();
-    slot->AddComponent<ButtonPressedEventEmitter>("shop_item");
+    ip.button = l.Button(slot, "shop_item");
     ip.imgPowerup = l.Image(l.At("ImgPowerup", slot, {0.5f, 1}, {0, -110}, {150, 150}), nullptr);
     ip.textQuantities = {
         l.Label(l.Rect("Quantity", slot, {0, 1}, {1, 1}, {0.5f, 1}, {0, -200}, {0, 80}), 64, kInk)};
@@ -335,7 +245,7 @@ ShopPopupUI* BuildShop(Layout& l, Eng::Node* root, const PopupConfig& config) {
     ps.border = Color::White();
     ps.borderWidth = 5;
     ps.gloss = 0.35f;
-    l.Image(price, l.Shape(HudShapes::RoundedRect(234, 100, 40, ps)));
+    l.Image(price, l.Sprite(HudShapes::RoundedRect(234, 100, 40, ps)));
     l.Image(l.Rect("Coin", price, {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {48, 0}, {66, 66}), l.Art("coin"));
     ip.textPrices = {
         l.Banner(l.Rect("Text", price, {0, 0}, {1, 1}, {0.5f, 0.5f}, {30, 0}, {-70, 0}), 54, "", kGreenDark)};
@@ -352,7 +262,7 @@ ShopPopupUI* BuildShop(Layout& l, Eng::Node* root, const PopupConfig& config) {
   ns.fill = {0.2f, 0.12f, 0.36f, 0.92f};
   ns.border = Color::White();
   ns.borderWidth = 5;
-  l.Image(notice, l.Shape(HudShapes::RoundedRect(760, 150, 60, ns)));
+  l.Image(notice, l.Sprite(HudShapes::RoundedRect(760, 150, 60, ns)));
   p.notice = notice;
   p.textNotice = l.Label(l.Fill("Text", notice), 60, Color::White());
   notice->SetActive(false);
@@ -371,7 +281,7 @@ ShopPopupUI* BuildShop(Layout& l, Eng::Node* root, const PopupConfig& config) {
   return popup;
 }
 
-UnlockItemPopupUI* BuildUnlock(Layout& l, Eng::Node* root, const PopupConfig& config) {
+UnlockItemPopupUI* BuildUnlock(UiLayout& l, Eng::Node* root, const PopupConfig& config) {
   Eng::Node* node = l.Fill("UnlockItemPopup", root);
   UnlockItemPopupUI::Parts p;
   p.imgCover = l.Image(l.Fill("ImgCover", node), l.Art("cover"), Color::Clear(), true);
@@ -382,10 +292,10 @@ UnlockItemPopupUI* BuildUnlock(Layout& l, Eng::Node* root, const PopupConfig& co
            kBorder);
   Eng::Node* iconBack = l.Rect("IconBack", panel, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -190}, {320, 320});
   HudShapes::Style glow;
-  glow.fill = {1.f, 0.93f, 0.6f, 1};
-  glow.border = {1.f, 0.78f, 0.24f, 1};
+  glow.fill = kPaleGold;
+  glow.border = kGold;
   glow.borderWidth = 8;
-  l.Image(iconBack, l.Shape(HudShapes::Circle(320, glow)));
+  l.Image(iconBack, l.Sprite(HudShapes::Circle(320, glow)));
   p.imgPowerup = l.Image(l.At("ImgPowerup", iconBack, {0.5f, 0.5f}, {0, 0}, {250, 250}), nullptr);
   for (PowerupType type : kPowerups) {
     const PowerupTexts* texts = TextsFor(config, type);
@@ -401,17 +311,17 @@ UnlockItemPopupUI* BuildUnlock(Layout& l, Eng::Node* root, const PopupConfig& co
     p.datas.push_back({type, PowerupArt(l, type), group});
   }
   Eng::Node* ok = l.Rect("ButtonOk", panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 130}, {520, 160});
-  p.buttonClose = l.Button(ok, "unlock_ok", kGreen, kGreenDark, "Got it!", 72);
+  p.buttonClose = l.CaptionButton(ok, "unlock_ok", kGreen, kGreenDark, "Got it!", 72);
   auto* popup = node->AddComponent<UnlockItemPopupUI>(p);
   node->SetActive(false);
   return popup;
 }
 
-TutorialTipPopupUI* BuildTip(Layout& l, Eng::Node* root, const PopupConfig& config) {
+TutorialTipPopupUI* BuildTip(UiLayout& l, Eng::Node* root, const PopupConfig& config) {
   // Above the powerup bar and the hand that bounces over a button; it never catches touches.
   Eng::Node* node = l.Rect("TutorialTipPopup", root, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 500}, {1000, 240});
   Eng::Node* panel = l.Fill("Panel", node);
-  l.Image(panel, l.Panel(1000, 240, 60, kCream, {1.f, 0.78f, 0.24f, 1}, 8));
+  l.Image(panel, l.Panel(1000, 240, 60, kGold));
   std::vector<TutorialTipData> datas;
   for (PowerupType type : kPowerups) {
     const PowerupTexts* texts = TextsFor(config, type);
@@ -502,7 +412,7 @@ PopupConfig Load(const fs::path& configFolder) {
 }
 
 void Build(Eng::Scene& scene, UIController& ui, const HudArt& art, const PopupConfig& config) {
-  Layout l(scene, art);
+  UiLayout l(scene, art, kPopupLook);
   Eng::Node* root = ui.popupRoot ? ui.popupRoot : ui.GetNode();
   // Drawn in this order: the tip lowest, the unlock popup (with its own cover) on top.
   ui.tutorialTipPopupUI = BuildTip(l, root, config);

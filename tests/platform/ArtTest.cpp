@@ -160,6 +160,36 @@ TEST(ArtRasterTest, SupersampledEdgesKeepTheTrueArea) {
   EXPECT_EQ(blended.At(3, 1)[0], 255) << "straight alpha keeps the colour";
 }
 
+TEST(ArtRasterTest, PicturesBlendOverOneAnotherWithStraightAlpha) {
+  // A 2 x 2 picture: opaque red, half-transparent green, clear, and half-transparent white.
+  PixelImage top(2, 2);
+  const std::uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 128, 9, 9, 9, 0, 255, 255, 255, 128};
+  std::copy(std::begin(pixels), std::end(pixels), top.rgba.begin());
+  PixelImage grey(3, 3);
+  for (int i = 0; i < 9; ++i) std::fill_n(grey.rgba.begin() + i * 4, 4, std::uint8_t{100});
+  grey.At(2, 2)[3] = 255;
+
+  DrawOver(grey, top, 1, 1);  // the picture's right column and bottom row fall outside
+  const auto px = [&](int x, int y) { return std::vector<int>(grey.At(x, y), grey.At(x, y) + 4); };
+  EXPECT_EQ(px(0, 0), (std::vector<int>{100, 100, 100, 100})) << "outside the picture";
+  EXPECT_EQ(px(1, 1), (std::vector<int>{255, 0, 0, 255})) << "opaque covers";
+  EXPECT_EQ(px(2, 1), (std::vector<int>{28, 212, 28, 178})) << "half green over a faint grey";
+  EXPECT_EQ(px(1, 2), (std::vector<int>{100, 100, 100, 100})) << "clear leaves it";
+  EXPECT_EQ(px(2, 2), (std::vector<int>{178, 178, 178, 255})) << "half white over opaque grey";
+
+  // A canvas started from a picture gives it back, and what it paints goes over it.
+  Canvas over(top, 1);
+  PixelImage same = over.ToImage();
+  EXPECT_EQ(std::vector<std::uint8_t>(same.rgba.begin(), same.rgba.begin() + 8),
+            std::vector<std::uint8_t>(top.rgba.begin(), top.rgba.begin() + 8));
+  over.Fill(RoundRect(1, 1, 1, 1, 0), Color{0, 0, 1, 0.5f});
+  PixelImage painted = over.ToImage();
+  EXPECT_EQ(painted.At(0, 0)[3], 255);
+  EXPECT_NEAR(painted.At(0, 0)[0], 128, 1) << "half blue over red";
+  EXPECT_NEAR(painted.At(0, 0)[2], 128, 1);
+  EXPECT_EQ(painted.At(0, 1)[3], 128) << "half blue over nothing";
+}
+
 TEST(ArtConfigTest, BadFilesNameTheFieldAndWhatWasExpected) {
   const std::string color = R"({"name":"a","color":"#FF0000","shape":"round"})";
   auto theme = [&](const std::string& colors) {

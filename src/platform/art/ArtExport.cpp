@@ -27,16 +27,8 @@ PixelImage UiSheet(const UiArt& ui) {
       std::uint8_t v = ((xx / 16 + yy / 16) % 2) ? 200 : 230;
       p[0] = p[1] = p[2] = v, p[3] = 255;
     }
-  for (std::size_t i = 0; i < ui.images.size(); ++i) {
-    const PixelImage& img = *ui.images[i].pixels;
-    for (int yy = 0; yy < img.height && at[i].second + yy < sheet.height; ++yy)
-      for (int xx = 0; xx < img.width && at[i].first + xx < sheet.width; ++xx) {
-        const auto* s = img.At(xx, yy);
-        auto* d = sheet.At(at[i].first + xx, at[i].second + yy);
-        float a = s[3] / 255.f;
-        for (int k = 0; k < 3; ++k) d[k] = static_cast<std::uint8_t>(s[k] * a + d[k] * (1 - a) + 0.5f);
-      }
-  }
+  for (std::size_t i = 0; i < ui.images.size(); ++i)
+    DrawOver(sheet, *ui.images[i].pixels, at[i].first, at[i].second);
   return sheet;
 }
 

@@ -245,12 +245,7 @@ void Canvas::Fill(const Shape& shape, const Paint& paint, float opacity, float f
   auto blend = [&](int px, int py, float cover) {
     float cx = (px + 0.5f) * inv, cy = (py + 0.5f) * inv;
     Color c = paint(cx, cy);
-    float a = Clamp01(c.a * cover * opacity);
-    float* dst = &_px[(static_cast<std::size_t>(py) * _w + px) * 4];
-    dst[0] = c.r * a + dst[0] * (1 - a);
-    dst[1] = c.g * a + dst[1] * (1 - a);
-    dst[2] = c.b * a + dst[2] * (1 - a);
-    dst[3] = a + dst[3] * (1 - a);
+    BlendOver(&_px[(static_cast<std::size_t>(py) * _w + px) * 4], c, Clamp01(c.a * cover * opacity));
   };
   // Blocks wholly inside or outside are settled by one distance at their centre: the distance
   // functions never overstate how far the edge is.
@@ -295,14 +290,16 @@ void Canvas::FillOutlined(const Shape& shape, const Paint& paint, Color rim, flo
   Fill(shape, paint);
 }
 
+Canvas::Canvas(const PixelImage& picture, float unit, int supersample)
+    : Canvas(picture.width, picture.height, unit, supersample) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(_w) * _h; ++i)
+    Premultiply(&picture.rgba[i * 4], &_px[i * 4]);
+}
+
 PixelImage Canvas::ToImage() const {
   PixelImage img(_w, _h);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(_w) * _h; ++i) {
-    float a = _px[i * 4 + 3];
-    auto to8 = [](float v) { return static_cast<std::uint8_t>(Clamp01(v) * 255 + 0.5f); };
-    img.rgba[i * 4 + 3] = to8(a);
-    for (int k = 0; k < 3; ++k) img.rgba[i * 4 + k] = a > 0 ? to8(_px[i * 4 + k] / a) : 0;
-  }
+  for (std::size_t i = 0; i < static_cast<std::size_t>(_w) * _h; ++i)
+    Unpremultiply(&_px[i * 4], &img.rgba[i * 4]);
   return img;
 }
 

@@ -66,6 +66,8 @@ class Canvas {
  public:
   // A canvas of w x h pixels showing w/unit x h/unit design units.
   Canvas(int width, int height, float unit, int supersample = 4);
+  // A canvas that starts as `picture`; what is painted next goes over it.
+  explicit Canvas(const PixelImage& picture, float unit = 1, int supersample = 4);
 
   // Paints the shape; feather > 0 gives a soft edge that wide (design units), for glows and shadows.
   void Fill(const Shape& shape, const Paint& paint, float opacity = 1, float feather = 0);

@@ -417,27 +417,18 @@ PixelImage ContactSheet(const TileRendererConfig& tiles) {
       auto* p = sheet.At(x, y);
       p[0] = 58, p[1] = 64, p[2] = 96, p[3] = 255;
     }
-  auto blit = [&](const PixelImage& img, int ox, int oy) {
-    for (int y = 0; y < img.height && oy + y < sheet.height; ++y)
-      for (int x = 0; x < img.width && ox + x < sheet.width; ++x) {
-        const auto* s = img.At(x, y);
-        auto* d = sheet.At(ox + x, oy + y);
-        float a = s[3] / 255.f;
-        for (int k = 0; k < 3; ++k) d[k] = static_cast<std::uint8_t>(std::lround(s[k] * a + d[k] * (1 - a)));
-      }
-  };
   int y = pad;
   for (const auto& t : tiles.themeConfigs) {
     y += themeGap;
     for (const auto& c : t.spriteConfigs) {
       int x = pad;
       for (const auto& s : c.sprs) {
-        blit(*s.pixels, x, y);
+        DrawOver(sheet, *s.pixels, x, y);
         x += step;
       }
       if (!c.sprs.empty() && !c.selectedSpr.Empty()) {
-        blit(*c.sprs[0].pixels, x, y);
-        blit(*c.selectedSpr.pixels, x, y);
+        DrawOver(sheet, *c.sprs[0].pixels, x, y);
+        DrawOver(sheet, *c.selectedSpr.pixels, x, y);
       }
       x += step;
       // The explosion colour as a swatch.

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/math/Vector.h"
+
 namespace Platform {
 
 // An image in memory: rows top to bottom, 4 bytes a pixel (R, G, B, A; straight alpha).
@@ -20,5 +22,22 @@ struct PixelImage {
     return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4;
   }
 };
+
+// Blending works on premultiplied RGBA floats from 0 to 1 and rounds once, on the way back to bytes.
+
+// Paints colour `c` (its own alpha ignored) at opacity `alpha` over the premultiplied pixel `dst`.
+inline void BlendOver(float* dst, Color c, float alpha) {
+  dst[0] = c.r * alpha + dst[0] * (1 - alpha);
+  dst[1] = c.g * alpha + dst[1] * (1 - alpha);
+  dst[2] = c.b * alpha + dst[2] * (1 - alpha);
+  dst[3] = alpha + dst[3] * (1 - alpha);
+}
+
+// An image's pixel as premultiplied floats, and back to straight bytes.
+void Premultiply(const std::uint8_t* rgba, float* premultiplied);
+void Unpremultiply(const float* premultiplied, std::uint8_t* rgba);
+
+// Draws `src` over `dst` with its top-left corner at (x, y); what falls outside `dst` is cut off.
+void DrawOver(PixelImage& dst, const PixelImage& src, int x, int y);
 
 }  // namespace Platform

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ui/HudShapes.h"
+
+namespace UiTest {
+namespace {
+
+using namespace Tessel;
+
+std::vector<std::uint8_t> Column(const Platform::PixelImage& img, int x) {
+  std::vector<std::uint8_t> column;
+  for (int y = 0; y < img.height; ++y) column.insert(column.end(), img.At(x, y), img.At(x, y) + 4);
+  return column;
+}
+
+// A wide rounded rectangle has the ends of one too short to have a straight part, and a flat middle.
+TEST(HudShapesTest, WideRectanglesKeepTheEndsOfShortOnes) {
+  HudShapes::Style s;
+  s.fill = {1.f, 0.976f, 0.93f, 0.96f};
+  s.border = {0.56f, 0.42f, 0.94f, 1};
+  s.borderWidth = 6;
+  s.gloss = 0.4f;
+  s.dropShadow = 6;
+  // 76 wide: the rounded ends (radius 30) and the border meet in the middle.
+  const auto shortOne = HudShapes::RoundedRect(76, 100, 30, s);
+  for (int width : {400, 401}) {
+    const auto wide = HudShapes::RoundedRect(width, 100, 30, s);
+    ASSERT_EQ(wide.width, width);
+    ASSERT_EQ(wide.height, 100);
+    for (int x = 0; x < 38; ++x) {
+      EXPECT_EQ(Column(wide, x), Column(shortOne, x)) << width << " left column " << x;
+      EXPECT_EQ(Column(wide, width - 1 - x), Column(shortOne, 75 - x)) << width << " right column " << x;
+    }
+    for (int x = 38; x < width - 38; ++x)
+      EXPECT_EQ(Column(wide, x), Column(wide, 38)) << width << " column " << x;
+  }
+}
+
+}  // namespace
+}  // namespace UiTest
