@@ -6,11 +6,10 @@
 #include "core/Locator.h"
 #include "persistence/DataSystem.h"
 #include "persistence/IDataSerializer.h"
-#include "platform/art/ArtConfig.h"
 #include "platform/fs/AssetsFolder.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/json/ConfigError.h"
 #include "platform/log/Log.h"
-#include "rules/LevelConfig.h"
 #include "scene/GameScenes.h"
 #include "scene/MainGameController.h"
 
@@ -37,13 +36,7 @@ bool Start(Platform::Engine::Engine& engine, const std::string& firstScene) {
   GameScenes::SceneAssets assets;
   try {
     assets = GameScenes::LoadAssets(Platform::AssetsFolder() / "config", engine.ScreenSize());
-  } catch (const LevelConfigError& e) {
-    Platform::Log::Error("{}", e.what());
-    return false;
-  } catch (const InGamePopups::PopupConfigError& e) {
-    Platform::Log::Error("{}", e.what());
-    return false;
-  } catch (const Platform::Art::ArtConfigError& e) {
+  } catch (const Platform::Json::ConfigError& e) {
     Platform::Log::Error("{}", e.what());
     return false;
   }

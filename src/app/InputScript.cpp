@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "platform/json/Json.h"
@@ -14,7 +13,7 @@ using Platform::Engine::ScriptEntry;
 
 namespace {
 
-std::optional<float> ScriptNumber(const nlohmann::json& v) {
+std::optional<float> ScriptNumber(const Platform::Json::Value& v) {
   if (!v.is_number()) return std::nullopt;
   double d = v.get<double>();
   if (!std::isfinite(d)) return std::nullopt;
@@ -24,8 +23,7 @@ std::optional<float> ScriptNumber(const nlohmann::json& v) {
 }  // namespace
 
 std::optional<std::vector<ScriptEntry>> ParseScript(const std::string& text, std::string& error) {
-  // Sorted keys: a message names the first unknown field, and shows the entry, in that order.
-  nlohmann::json doc;
+  Platform::Json::Value doc;
   try {
     doc = Platform::Json::Parse(text);
   } catch (const Platform::Json::JsonError&) {

@@ -2,9 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "app/GameStart.h"
 #include "app/InputScript.h"
@@ -13,6 +11,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/engine/DemoScene.h"
 #include "platform/engine/Engine.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 
@@ -100,15 +99,13 @@ int RunPlay(const PlayOptions& o) {
     eo.screenshots.push_back(r);
   }
   if (!o.script.empty()) {
-    std::ifstream in(o.script, std::ios::binary);
-    if (!in) {
+    const auto text = Platform::ReadFileWithin(o.script, Platform::kDefaultReadLimit).bytes;
+    if (!text) {
       Platform::Log::Error("--script {}: can not read the file", o.script);
       return 2;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
     std::string error;
-    auto script = ParseScript(buffer.str(), error);
+    auto script = ParseScript(*text, error);
     if (!script) {
       Platform::Log::Error("--script {}: {}", o.script, error);
       return 2;

@@ -8,16 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "core/Locator.h"
 #include "core/SignalHub.h"
@@ -28,6 +25,7 @@
 #include "persistence/UserData.h"
 #include "platform/fs/AssetsFolder.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/json/ConfigReader.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "rules/BoardGroups.h"
@@ -41,47 +39,32 @@ namespace Tessel {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
+using Json = Platform::Json::Value;
+using Platform::Json::ConfigReader;
+using Platform::Json::Found;
 
-// Input that cannot be used; the message is the one line for stderr.
-class InputError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// Input that cannot be used, a file or an option; the message is the one line for stderr.
+using InputError = Platform::Json::ConfigError;
 
-std::string Shown(const Json& value) {
-  std::string text = value.dump();
-  if (text.size() > 60) text = text.substr(0, 57) + "...";
-  return text;
-}
-
-Json ReadJsonFile(const std::string& file, std::uintmax_t limit = 16u * 1024u * 1024u) {
-  std::error_code error;
-  if (!fs::is_regular_file(file, error))
-    throw InputError(fmt::format("{}: expected a file, but there is none", file));
-  if (fs::file_size(file, error) > limit)
-    throw InputError(fmt::format("{}: expected a file of at most {} bytes", file, limit));
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) throw InputError(fmt::format("{}: expected a readable file", file));
-  try {
-    return Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    throw InputError(fmt::format("{}: expected JSON text: {}", file, e.what()));
+Json ReadJsonFile(const ConfigReader& in, std::uintmax_t limit = 16u * 1024u * 1024u) {
+  auto read = Platform::ReadFileWithin(in.File(), limit);
+  if (!read.bytes) {
+    if (read.failure == Platform::ReadFailure::TooLarge)
+      in.Fail("", fmt::format("a file of at most {} bytes", limit));
+    if (read.failure == Platform::ReadFailure::Unreadable) in.Fail("", "a readable file");
+    in.Fail("", "a file", "but there is none");
   }
+  return in.Parse(*read.bytes);
 }
 
-int IntIn(const Json& object, const char* key, int min, int max, const std::string& where,
-          std::string_view expected) {
+int IntIn(const ConfigReader& in, const Json& object, const char* key, int min, int max,
+          const std::string& where, std::string_view expected) {
+  const std::string field = fmt::format("{}: \"{}\"", where, key);
   const auto it = object.find(key);
-  if (it == object.end())
-    throw InputError(fmt::format("{}: \"{}\": expected {}, but it is missing", where, key, expected));
-  if (it->is_number_integer()) {
-    const auto v = it->get<std::int64_t>();
-    if (v >= min && v <= max) return static_cast<int>(v);
-  }
-  throw InputError(fmt::format("{}: \"{}\": expected {}, found {}", where, key, expected, Shown(*it)));
+  if (it == object.end()) in.Fail(field, expected, "but it is missing");
+  const auto value = Platform::Json::WholeNumber(*it, min, max);
+  if (!value) in.Fail(field, expected, Found(*it));
+  return *value;
 }
 
 struct SimAction {
@@ -91,75 +74,71 @@ struct SimAction {
 };
 
 std::vector<SimAction> ParseActions(const std::string& file) {
-  const Json root = ReadJsonFile(file);
-  if (!root.is_array())
-    throw InputError(fmt::format("{}: expected a JSON array of actions, found {}", file, Shown(root)));
-  const std::map<std::string, SimAction::Kind> kinds = {{"tap", SimAction::Kind::Tap},
-                                                        {"rocket", SimAction::Kind::Rocket},
-                                                        {"bomb", SimAction::Kind::Bomb},
-                                                        {"shuffle", SimAction::Kind::Shuffle},
-                                                        {"changeColor", SimAction::Kind::ChangeColor},
-                                                        {"continue", SimAction::Kind::Continue}};
+  const ConfigReader in(file);
+  const Json root = ReadJsonFile(in);
+  if (!root.is_array()) in.Fail("", "a JSON array of actions", Found(root));
+  constexpr std::array<std::pair<SimAction::Kind, std::string_view>, 6> kinds{{
+      {SimAction::Kind::Tap, "tap"},
+      {SimAction::Kind::Rocket, "rocket"},
+      {SimAction::Kind::Bomb, "bomb"},
+      {SimAction::Kind::Shuffle, "shuffle"},
+      {SimAction::Kind::ChangeColor, "changeColor"},
+      {SimAction::Kind::Continue, "continue"},
+  }};
   std::vector<SimAction> actions;
   for (std::size_t i = 0; i < root.size(); ++i) {
     const Json& entry = root[i];
-    const std::string where = fmt::format("{}: entry {}", file, i);
-    if (!entry.is_object())
-      throw InputError(fmt::format("{}: expected an object with a \"type\", found {}", where, Shown(entry)));
+    const std::string where = fmt::format("entry {}", i);
+    if (!entry.is_object()) in.Fail(where, "an object with a \"type\"", Found(entry));
     const auto type = entry.find("type");
-    const char* typesText = R"("tap", "rocket", "bomb", "shuffle", "changeColor" or "continue")";
-    if (type == entry.end())
-      throw InputError(fmt::format("{}: \"type\": expected {}, but it is missing", where, typesText));
-    const auto kind = type->is_string() ? kinds.find(type->get<std::string>()) : kinds.end();
-    if (kind == kinds.end())
-      throw InputError(fmt::format("{}: \"type\": expected {}, found {}", where, typesText, Shown(*type)));
+    const std::string typeField = where + ": \"type\"";
+    const std::string typesText = Platform::Json::Choices(kinds);
+    if (type == entry.end()) in.Fail(typeField, typesText, "but it is missing");
+    const auto kind = type->is_string() ? Platform::Json::ValueOf(type->get_ref<const std::string&>(), kinds)
+                                        : std::nullopt;
+    if (!kind) in.Fail(typeField, typesText, Found(*type));
 
     SimAction action;
-    action.kind = kind->second;
+    action.kind = *kind;
     if (action.kind != SimAction::Kind::Continue) {
       // A tap at (-1, -1) is the deselecting tap of a powerup button.
       const bool tap = action.kind == SimAction::Kind::Tap;
       const int low = tap ? -1 : 0;
       const char* colText = tap ? "a column from 0 to 9 (or -1 with row -1)" : "a column from 0 to 9";
       const char* rowText = tap ? "a row from 0 to 9 (or -1 with col -1)" : "a row from 0 to 9";
-      action.pos.col = IntIn(entry, "col", low, 9, where, colText);
-      action.pos.row = IntIn(entry, "row", low, 9, where, rowText);
-      if ((action.pos.col < 0) != (action.pos.row < 0))
-        throw InputError(fmt::format("{}: \"{}\": expected {}, found -1", where,
-                                     action.pos.col < 0 ? "col" : "row",
-                                     action.pos.col < 0 ? colText : rowText));
+      action.pos.col = IntIn(in, entry, "col", low, 9, where, colText);
+      action.pos.row = IntIn(in, entry, "row", low, 9, where, rowText);
+      if ((action.pos.col < 0) != (action.pos.row < 0)) {
+        const bool col = action.pos.col < 0;
+        in.Fail(fmt::format("{}: \"{}\"", where, col ? "col" : "row"), col ? colText : rowText, "found -1");
+      }
     }
     if (action.kind == SimAction::Kind::ChangeColor)
-      action.newTypeId = IntIn(entry, "newTypeId", 0, 4, where, "a colour from 0 to 4");
+      action.newTypeId = IntIn(in, entry, "newTypeId", 0, 4, where, "a colour from 0 to 4");
     actions.push_back(action);
   }
   return actions;
 }
 
 BoardSetup::ColourGrid ParseBoard(const std::string& file) {
-  const Json root = ReadJsonFile(file);
+  const ConfigReader in(file);
+  const Json root = ReadJsonFile(in);
   if (!root.is_object() || !root.contains("tiles"))
-    throw InputError(fmt::format("{}: expected an object {{\"tiles\": [10 columns of 10 cells]}}, found {}",
-                                 file, Shown(root)));
-  const Json& tiles = root["tiles"];
+    in.Fail("", "an object {\"tiles\": [10 columns of 10 cells]}", Found(root));
+  const Json& tiles = root.at("tiles");
   if (!tiles.is_array() || tiles.size() != MainGameData::kBoardWidth)
-    throw InputError(fmt::format("{}: tiles: expected 10 columns, found {}", file, Shown(tiles)));
+    in.Fail("tiles", "10 columns", Found(tiles));
   BoardSetup::ColourGrid grid;
   for (int c = 0; c < MainGameData::kBoardWidth; ++c) {
     const Json& column = tiles[c];
     if (!column.is_array() || column.size() != MainGameData::kBoardHeight)
-      throw InputError(
-          fmt::format("{}: tiles[{}]: expected a column of 10 cells, found {}", file, c, Shown(column)));
+      in.Fail(Platform::Json::ElementPath("tiles", c), "a column of 10 cells", Found(column));
     for (int r = 0; r < MainGameData::kBoardHeight; ++r) {
       const Json& cell = column[r];
-      if (cell.is_null()) {
-        grid[c][r] = -1;
-      } else if (cell.is_number_integer() && cell.get<std::int64_t>() >= 0 && cell.get<std::int64_t>() <= 4) {
-        grid[c][r] = cell.get<int>();
-      } else {
-        throw InputError(fmt::format("{}: tiles[{}][{}]: expected a colour from 0 to 4 or null, found {}",
-                                     file, c, r, Shown(cell)));
-      }
+      const auto colour = Platform::Json::WholeNumber(cell, 0, 4);
+      if (!cell.is_null() && !colour)
+        in.Fail(fmt::format("tiles[{}][{}]", c, r), "a colour from 0 to 4 or null", Found(cell));
+      grid[c][r] = colour.value_or(-1);
     }
   }
   return grid;
@@ -283,11 +262,7 @@ class SimWorld {
 LevelConfig LoadLevels(const SimOptions& options) {
   const fs::path path =
       options.levelConfig.empty() ? DefaultLevelConfigPath() : fs::path(options.levelConfig);
-  try {
-    return LevelConfig::Load(path);
-  } catch (const LevelConfigError& error) {
-    throw InputError(error.what());
-  }
+  return LevelConfig::Load(path);
 }
 
 GameCore::RequestPtr MakeRequest(const SimAction& action, MainGameData& data) {

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/json/ConfigReader.h"
 
 namespace Tessel {
 
@@ -17,6 +18,14 @@ struct LevelRewardConfig {
   int numRocket = 0;
 
   friend bool operator==(const LevelRewardConfig&, const LevelRewardConfig&) = default;
+
+  template <typename Self, typename V>
+  static void VisitFields(Self& self, V& v) {
+    v("stage", self.stage);
+    v("numCoin", self.numCoin);
+    v("numChangeColor", self.numChangeColor);
+    v("numRocket", self.numRocket);
+  }
 };
 
 // The once-per-match random gift.
@@ -31,13 +40,19 @@ struct RandomRewardConfig {
   std::vector<int> coins;
   // The largest amount, paid by the gift's top prize.
   int maxCoin = 0;
+
+  template <typename Self, typename V>
+  static void VisitFields(Self& self, V& v) {
+    v("stageUnlock", self.stageUnlock);
+    v("ratePerStage", self.ratePerStage, Platform::Json::Range{0, 1});
+    v("requireEndTurn", self.requireEndTurn);
+    v("coins", self.coins);
+    v("maxCoin", self.maxCoin);
+  }
 };
 
-// A tuning file that cannot be used; the message names the file, the field and what was expected.
-class LevelConfigError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// A tuning file that cannot be used.
+using LevelConfigError = Platform::Json::ConfigError;
 
 // Stage tuning: targets, powerup unlock stages, chests, the random gift and the welcome gift.
 class LevelConfig {
@@ -82,6 +97,22 @@ class LevelConfig {
   static LevelConfig Parse(std::string_view text, std::string_view source);
   // The file form: keys are the field names, in declaration order.
   std::string ToJsonText() const;
+
+  template <typename Self, typename V>
+  static void VisitFields(Self& self, V& v) {
+    v("welcomeGiftCoin", self.welcomeGiftCoin);
+    v("targetPoints", self.targetPoints);
+    v("repeatedTargetPoints", self.repeatedTargetPoints);
+    v("increaseTargetPointsPer10Levels", self.increaseTargetPointsPer10Levels);
+    v("maxTargetPoints", self.maxTargetPoints);
+    v("stageUnlockChangeColor", self.stageUnlockChangeColor);
+    v("stageUnlockShuffle", self.stageUnlockShuffle);
+    v("stageUnlockRocket", self.stageUnlockRocket);
+    v("stageUnlockBomb", self.stageUnlockBomb);
+    v("levelRewardConfigs", self.levelRewardConfigs);
+    v("repeatedLevelReward", self.repeatedLevelReward);
+    v("randomRewardConfig", self.randomRewardConfig);
+  }
 };
 
 }  // namespace Tessel

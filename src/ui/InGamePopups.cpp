@@ -2,11 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
-
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "ui/ButtonBubbleAnimation.h"
@@ -20,103 +15,11 @@
 
 namespace Tessel::InGamePopups {
 
-namespace fs = std::filesystem;
 namespace Eng = Platform::Engine;
-using Json = nlohmann::ordered_json;
 using Platform::Color;
 using Platform::Vector2;
 
 namespace {
-
-// ---- Reading ---------------------------------------------------------------------------------
-
-std::string Shown(const Json& value) {
-  std::string text = value.dump();
-  return text.size() > 60 ? text.substr(0, 57) + "..." : text;
-}
-
-// Messages read "<file>: <field>: expected <what>, found <value>".
-class Reader {
- public:
-  explicit Reader(std::string source) : _source(std::move(source)) {}
-
-  [[noreturn]] void Fail(const std::string& field, std::string_view expected, const Json* found) const {
-    if (!found)
-      throw PopupConfigError(
-          fmt::format("{}: {}: expected {}, but the field is missing", _source, field, expected));
-    throw PopupConfigError(
-        fmt::format("{}: {}: expected {}, found {}", _source, field, expected, Shown(*found)));
-  }
-
-  const Json& Field(const Json& object, const std::string& path, const char* key,
-                    std::string_view expected) const {
-    auto it = object.find(key);
-    if (it == object.end()) Fail(Join(path, key), expected, nullptr);
-    return *it;
-  }
-  const Json& Array(const Json& object, const std::string& path, const char* key) const {
-    const Json& v = Field(object, path, key, "a list");
-    if (!v.is_array()) Fail(Join(path, key), "a list", &v);
-    return v;
-  }
-  std::string Text(const Json& object, const std::string& path, const char* key) const {
-    const Json& v = Field(object, path, key, "a non-empty text");
-    if (!v.is_string() || v.get<std::string>().empty()) Fail(Join(path, key), "a non-empty text", &v);
-    return v.get<std::string>();
-  }
-  int Int(const Json& object, const std::string& path, const char* key, int min, int max) const {
-    const std::string expected = fmt::format("a whole number from {} to {}", min, max);
-    const Json& v = Field(object, path, key, expected);
-    if (!v.is_number_integer() || v.get<long long>() < min || v.get<long long>() > max)
-      Fail(Join(path, key), expected, &v);
-    return v.get<int>();
-  }
-  PowerupType Powerup(const Json& object, const std::string& path) const {
-    const char* expected = R"("ChangeColor", "Shuffle", "Rocket" or "Bomb")";
-    const Json& v = Field(object, path, "type", expected);
-    if (v.is_string())
-      if (auto type = Platform::Json::ValueOf<PowerupType>(v.get<std::string>());
-          type && *type != PowerupType::None)
-        return *type;
-    Fail(Join(path, "type"), expected, &v);
-  }
-  SaleType Sale(const Json& object, const std::string& path) const {
-    const char* expected = R"("None", "Off_20" or "Off_30")";
-    const Json& v = Field(object, path, "saleType", expected);
-    if (v.is_string()) {
-      const std::string s = v.get<std::string>();
-      if (s == "None") return SaleType::None;
-      if (s == "Off_20") return SaleType::Off_20;
-      if (s == "Off_30") return SaleType::Off_30;
-    }
-    Fail(Join(path, "saleType"), expected, &v);
-  }
-
-  static std::string Join(const std::string& path, const char* key) {
-    return path.empty() ? key : path + "." + key;
-  }
-  const std::string& Source() const { return _source; }
-
- private:
-  std::string _source;
-};
-
-Json ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
-    throw PopupConfigError(
-        fmt::format("{}: expected a readable file, but it cannot be opened", file.string()));
-  std::stringstream text;
-  text << in.rdbuf();
-  try {
-    Json root = Json::parse(text.str());
-    if (!root.is_object())
-      throw PopupConfigError(fmt::format("{}: expected a JSON object, found {}", file.string(), Shown(root)));
-    return root;
-  } catch (const Json::parse_error& e) {
-    throw PopupConfigError(fmt::format("{}: expected JSON text: {}", file.string(), e.what()));
-  }
-}
 
 // ---- Layout ----------------------------------------------------------------------------------
 
@@ -342,74 +245,6 @@ TutorialTipPopupUI* BuildTip(UiLayout& l, Eng::Node* root, const PopupConfig& co
 }
 
 }  // namespace
-
-std::vector<ShopPageConfig> LoadShopPages(const fs::path& file) {
-  const Json root = ReadFile(file);
-  Reader r(file.string());
-  std::vector<ShopPageConfig> pages;
-  const Json& list = r.Array(root, "", "pages");
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::string path = fmt::format("pages[{}]", i);
-    const Json& entry = list[i];
-    if (!entry.is_object()) r.Fail(path, "an object", &entry);
-    ShopPageConfig page;
-    page.type = r.Powerup(entry, path);
-    for (const auto& earlier : pages)
-      if (earlier.type == page.type) r.Fail(path + ".type", "a powerup without a page yet", &entry["type"]);
-    page.sprite = r.Text(entry, path, "sprite");
-    page.title = r.Text(entry, path, "title");
-    page.info = r.Text(entry, path, "info");
-    const Json& items = r.Array(entry, path, "items");
-    if (items.empty()) r.Fail(path + ".items", "at least one offer", &items);
-    for (std::size_t k = 0; k < items.size(); ++k) {
-      const std::string itemPath = fmt::format("{}.items[{}]", path, k);
-      if (!items[k].is_object()) r.Fail(itemPath, "an object", &items[k]);
-      ShopItem item;
-      item.saleType = r.Sale(items[k], itemPath);
-      item.quantity = r.Int(items[k], itemPath, "quantity", 1, 999);
-      item.price = r.Int(items[k], itemPath, "price", 0, 1000000);
-      page.items.push_back(item);
-    }
-    pages.push_back(std::move(page));
-  }
-  return pages;
-}
-
-std::vector<PowerupTexts> LoadTexts(const fs::path& file) {
-  const Json root = ReadFile(file);
-  Reader r(file.string());
-  std::vector<PowerupTexts> texts;
-  const Json& list = r.Array(root, "", "powerups");
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::string path = fmt::format("powerups[{}]", i);
-    const Json& entry = list[i];
-    if (!entry.is_object()) r.Fail(path, "an object", &entry);
-    PowerupTexts t;
-    t.type = r.Powerup(entry, path);
-    for (const auto& earlier : texts)
-      if (earlier.type == t.type) r.Fail(path + ".type", "a powerup without texts yet", &entry["type"]);
-    t.title = r.Text(entry, path, "title");
-    t.info = r.Text(entry, path, "info");
-    t.tip = r.Text(entry, path, "tip");
-    texts.push_back(std::move(t));
-  }
-  // The unlock popup and the tip need an entry for every powerup that can be unlocked.
-  for (PowerupType type : kPowerups) {
-    bool found = false;
-    for (const auto& t : texts) found = found || t.type == type;
-    if (!found)
-      throw PopupConfigError(fmt::format("{}: powerups: expected an entry for \"{}\", but there is none",
-                                         file.string(), *Platform::Json::NameOf(type)));
-  }
-  return texts;
-}
-
-PopupConfig Load(const fs::path& configFolder) {
-  PopupConfig config;
-  config.shopPages = LoadShopPages(configFolder / kShopFile);
-  config.texts = LoadTexts(configFolder / kTextsFile);
-  return config;
-}
 
 void Build(Eng::Scene& scene, UIController& ui, const HudArt& art, const PopupConfig& config) {
   UiLayout l(scene, art, kPopupLook);

@@ -57,6 +57,23 @@ TEST(FileSystemTest, ReadIsBoundedAndWarnsNamingTheFile) {
   EXPECT_EQ(log.Count(LogLevel::Warning), 1);
 }
 
+TEST(FileSystemTest, QuietReadSaysWhyItGaveNothing) {
+  TempDir dir;
+  WriteFile(dir / "small", "12345");
+  LogCapture log;
+  EXPECT_EQ(ReadFileWithin(dir / "small", 5).bytes, "12345");
+  const std::pair<std::filesystem::path, ReadFailure> cases[] = {{dir / "absent", ReadFailure::Missing},
+                                                                 {dir.Path(), ReadFailure::NotAFile},
+                                                                 {dir / "small", ReadFailure::TooLarge}};
+  for (const auto& [path, failure] : cases) {
+    const FileRead read = ReadFileWithin(path, 4);
+    EXPECT_EQ(read.bytes, std::nullopt) << path;
+    EXPECT_EQ(read.failure, failure) << path;
+    EXPECT_NE(read.description.find(path.string()), std::string::npos) << read.description;
+  }
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
+
 TEST(FileSystemTest, AtomicWriteReplacesAndLeavesNoTemporaryFile) {
   TempDir dir;
   for (bool sync : {true, false}) {

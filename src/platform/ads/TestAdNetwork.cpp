@@ -8,12 +8,10 @@
 
 #include <fmt/format.h>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/ads/AdOverlays.h"
 #include "platform/engine/Engine.h"
 #include "platform/fs/AssetsFolder.h"
-#include "platform/fs/FileSystem.h"
+#include "platform/json/ConfigReader.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 
@@ -48,32 +46,32 @@ std::string_view FormatName(AdFormat format) {
   return "ad";
 }
 
-using Json = nlohmann::json;
+using Json::Value;
 
-[[noreturn]] void Fail(const std::string& file, std::string_view field, std::string_view expected) {
-  throw TestAdNetworkSettingsError(fmt::format("{}: field '{}': expected {}", file, field, expected));
-}
+struct Reader : Json::SettingsReader {
+  using SettingsReader::SettingsReader;
 
-void ReadNumber(const Json& object, const char* key, double& out, double min, double max,
-                const std::string& file, const std::string& field) {
-  auto it = object.find(key);
-  if (it == object.end()) return;
-  const std::string expected = std::isinf(max) ? fmt::format("a number of at least {}", min)
-                                               : fmt::format("a number from {} to {}", min, max);
-  if (!it->is_number()) Fail(file, field, expected);
-  const double value = it->get<double>();
-  if (!std::isfinite(value) || value < min || value > max) Fail(file, field, expected);
-  out = value;
-}
+  void ReadNumber(const Value& object, const char* key, double& out, double min, double max,
+                  const std::string& field) const {
+    auto it = object.find(key);
+    if (it == object.end()) return;
+    const std::string expected = std::isinf(max) ? fmt::format("a number of at least {}", min)
+                                                 : fmt::format("a number from {} to {}", min, max);
+    if (!it->is_number()) FailField(field, expected);
+    const double value = it->get<double>();
+    if (!std::isfinite(value) || value < min || value > max) FailField(field, expected);
+    out = value;
+  }
 
-void ReadFormat(const Json& root, const char* key, TestAdFormatSettings& out, const std::string& file) {
-  auto it = root.find(key);
-  if (it == root.end()) return;
-  if (!it->is_object()) Fail(file, key, "an object with fillRate and loadLatency");
-  const double inf = INFINITY;
-  ReadNumber(*it, "fillRate", out.fillRate, 0, 1, file, std::string(key) + ".fillRate");
-  ReadNumber(*it, "loadLatency", out.loadLatency, 0, inf, file, std::string(key) + ".loadLatency");
-}
+  void ReadFormat(const Value& root, const char* key, TestAdFormatSettings& out) const {
+    auto it = root.find(key);
+    if (it == root.end()) return;
+    if (!it->is_object()) FailField(key, "an object with fillRate and loadLatency");
+    const double inf = INFINITY;
+    ReadNumber(*it, "fillRate", out.fillRate, 0, 1, std::string(key) + ".fillRate");
+    ReadNumber(*it, "loadLatency", out.loadLatency, 0, inf, std::string(key) + ".loadLatency");
+  }
+};
 
 }  // namespace
 
@@ -101,39 +99,30 @@ std::string BannerPositionNames() {
 std::string AdError::Description() const { return fmt::format("{} (code {})", message, code); }
 
 TestAdNetworkSettings TestAdNetworkSettings::Parse(std::string_view text, const std::string& fileName) {
-  Json root;
-  try {
-    root = Json::parse(text);
-  } catch (const Json::exception& e) {
-    throw TestAdNetworkSettingsError(fmt::format("{}: not valid JSON: {}", fileName, e.what()));
-  }
-  if (!root.is_object()) Fail(fileName, "(root)", "a JSON object");
+  const Reader r(fileName);
+  const Value root = r.Root(text);
   TestAdNetworkSettings s;
   const double inf = INFINITY;
-  ReadNumber(root, "initializationLatency", s.initializationLatency, 0, inf, fileName,
-             "initializationLatency");
-  ReadFormat(root, "banner", s.banner, fileName);
-  ReadNumber(root, "bannerRefreshInterval", s.bannerRefreshInterval, 0, inf, fileName,
-             "bannerRefreshInterval");
-  ReadFormat(root, "interstitial", s.interstitial, fileName);
-  ReadFormat(root, "rewarded", s.rewarded, fileName);
+  r.ReadNumber(root, "initializationLatency", s.initializationLatency, 0, inf, "initializationLatency");
+  r.ReadFormat(root, "banner", s.banner);
+  r.ReadNumber(root, "bannerRefreshInterval", s.bannerRefreshInterval, 0, inf, "bannerRefreshInterval");
+  r.ReadFormat(root, "interstitial", s.interstitial);
+  r.ReadFormat(root, "rewarded", s.rewarded);
   if (auto it = root.find("rewardLabel"); it != root.end()) {
-    if (!it->is_string()) Fail(fileName, "rewardLabel", "a text");
+    if (!it->is_string()) r.FailField("rewardLabel", "a text");
     s.rewardLabel = it->get<std::string>();
   }
   if (auto it = root.find("rewardAmount"); it != root.end()) {
-    if (!it->is_number_integer() || it->get<std::int64_t>() < 0 || it->get<std::int64_t>() > 1'000'000)
-      Fail(fileName, "rewardAmount", "a whole number from 0 to 1000000");
-    s.rewardAmount = it->get<int>();
+    const auto amount = Json::WholeNumber(*it, 0, 1'000'000);
+    if (!amount) r.FailField("rewardAmount", "a whole number from 0 to 1000000");
+    s.rewardAmount = *amount;
   }
   return s;
 }
 
 TestAdNetworkSettings TestAdNetworkSettings::Load(const std::filesystem::path& file) {
-  if (!FileExists(file)) return {};
-  auto text = ReadFileBounded(file, 64 * 1024, false);
-  if (!text) throw TestAdNetworkSettingsError(fmt::format("{}: cannot be read", file.string()));
-  return Parse(*text, file.string());
+  const auto text = Json::SettingsReader::ReadFile(file, 64 * 1024);
+  return text ? Parse(*text, file.string()) : TestAdNetworkSettings{};
 }
 
 std::filesystem::path TestAdNetworkSettings::DefaultFile() { return AssetsFolder() / kAssetPath; }

@@ -11,21 +11,18 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/ads/AdMediation.h"
+#include "platform/json/ConfigError.h"
 
 namespace Platform::Ads {
 
 class AdOverlayView;
 
-class TestAdNetworkSettingsError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using TestAdNetworkSettingsError = Json::ConfigError;
 
 struct TestAdFormatSettings {
   double fillRate = 1;     // chance that a load fills, 0 to 1

@@ -11,11 +11,10 @@
 
 #include <fmt/format.h>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/app/ServiceSettings.h"
 #include "platform/clock/Clock.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/json/Json.h"
 #include "platform/log/Log.h"
 #include "platform/remote/Http.h"
 #include "platform/threads/ThreadPool.h"
@@ -30,6 +29,23 @@ namespace {
 constexpr std::size_t kMaxPerRequest = 500;
 
 std::string Rotated(int index) { return fmt::format("events.{}.jsonl", index); }
+
+bool IsJson(const std::string& line) {
+  try {
+    Json::Parse(line);
+    return true;
+  } catch (const Json::JsonError&) {
+    return false;
+  }
+}
+
+// An event line; its keys in the order the event files have always had.
+std::string EventLine(std::string_view name, Json::Value params) {
+  const Json::Value event = {{"name", name},
+                             {"params", std::move(params)},
+                             {"time", Clock::Get().UtcNow().time_since_epoch().count()}};
+  return Json::Dump(event);
+}
 
 }  // namespace
 
@@ -151,7 +167,7 @@ AnalyticsService::AnalyticsService(Options options) : _impl(std::make_shared<Imp
   if (auto text = ReadFileBounded(pending, 64 * kDefaultReadLimit)) {
     std::istringstream lines(*text);
     for (std::string line; std::getline(lines, line);) {
-      if (nlohmann::json::accept(line)) _impl->queue.emplace_back(_impl->nextSequence++, line);
+      if (IsJson(line)) _impl->queue.emplace_back(_impl->nextSequence++, line);
     }
     while (_impl->queue.size() > kMaxQueued) _impl->queue.pop_front();
     _impl->sinceAttempt = _impl->queue.size();
@@ -169,19 +185,14 @@ AnalyticsService::~AnalyticsService() {
 }
 
 void AnalyticsService::LogEvent(std::string_view name) {
-  nlohmann::json event = {{"time", Clock::Get().UtcNow().time_since_epoch().count()},
-                          {"name", name},
-                          {"params", nlohmann::json::object()}};
-  _impl->Append(event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  _impl->Append(EventLine(name, Json::Value::object()));
   _impl->MaybeUpload(_impl);
 }
 
 void AnalyticsService::LogEvent(std::string_view name, std::string_view parameter, std::int64_t value) {
-  nlohmann::json params = nlohmann::json::object();
+  Json::Value params = Json::Value::object();
   params[std::string(parameter)] = value;
-  nlohmann::json event = {
-      {"time", Clock::Get().UtcNow().time_since_epoch().count()}, {"name", name}, {"params", params}};
-  _impl->Append(event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  _impl->Append(EventLine(name, std::move(params)));
   _impl->MaybeUpload(_impl);
 }
 

@@ -3,17 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "platform/json/ConfigError.h"
+
 namespace Platform {
 
-// A settings file that cannot be used; the message names the file, the field and what was expected.
-class ServiceSettingsError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// A settings file that cannot be used.
+using ServiceSettingsError = Json::ConfigError;
 
 // Where the outside services live and how the clients treat them. Empty addresses keep a run off
 // the network: the remote fetch fails at once and analytics stay in the local file.

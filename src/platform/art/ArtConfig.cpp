@@ -4,7 +4,7 @@
 #include <map>
 
 #include "platform/fs/FileSystem.h"
-#include "platform/json/Json.h"
+#include "platform/json/ConfigReader.h"
 
 namespace Platform::Art {
 
@@ -12,47 +12,18 @@ namespace {
 
 using Json::Value;
 
-struct Reader {
-  std::string file;
-
-  [[noreturn]] void Fail(const std::string& field, const std::string& expected) const {
-    throw ArtConfigError(file + ": " + field + ": expected " + expected);
-  }
-
-  const Value* Field(const Value& obj, const std::string& path, const char* key) const {
-    if (!obj.is_object()) Fail(path, "an object");
-    auto it = obj.find(key);
-    return it == obj.end() ? nullptr : &*it;
-  }
+// The messages name a file by its name alone.
+struct Reader : Json::ConfigReader {
+  using ConfigReader::ConfigReader;
 
   int Int(const Value& obj, const std::string& path, const char* key, int fallback, int min, int max) const {
-    const Value* v = Field(obj, path, key);
+    const Value* v = Find(obj, path, key);
     if (!v) return fallback;
-    std::string where = path + "." + key;
+    std::string where = Json::FieldPath(path, key);
     if (!v->is_number_integer()) Fail(where, "an integer");
-    auto n = v->get<long long>();
-    if (n < min || n > max)
-      Fail(where, "an integer from " + std::to_string(min) + " to " + std::to_string(max));
-    return static_cast<int>(n);
-  }
-
-  float Number(const Value& obj, const std::string& path, const char* key, float fallback, float min,
-               float max) const {
-    const Value* v = Field(obj, path, key);
-    if (!v) return fallback;
-    std::string where = path + "." + key;
-    if (!v->is_number()) Fail(where, "a number");
-    auto n = v->get<double>();
-    if (n < min || n > max)
-      Fail(where, "a number from " + std::to_string(min) + " to " + std::to_string(max));
-    return static_cast<float>(n);
-  }
-
-  std::string Text(const Value& obj, const std::string& path, const char* key) const {
-    const Value* v = Field(obj, path, key);
-    std::string where = path + "." + key;
-    if (!v || !v->is_string() || v->get<std::string>().empty()) Fail(where, "a non-empty text");
-    return v->get<std::string>();
+    const auto n = Json::WholeNumber(*v, min, max);
+    if (!n) Fail(where, "an integer from " + std::to_string(min) + " to " + std::to_string(max));
+    return *n;
   }
 
   Color ColorText(const std::string& text, const std::string& where) const {
@@ -66,8 +37,8 @@ struct Reader {
 
   Color ColorField(const Value& obj, const std::string& path, const char* key,
                    std::optional<Color> fallback) const {
-    const Value* v = Field(obj, path, key);
-    std::string where = path + "." + key;
+    const Value* v = Find(obj, path, key);
+    std::string where = Json::FieldPath(path, key);
     if (!v) {
       if (fallback) return *fallback;
       Fail(where, "a colour \"#RRGGBB\"");
@@ -76,14 +47,6 @@ struct Reader {
     return ColorText(v->get<std::string>(), where);
   }
 };
-
-Value ParseOrFail(const std::string& text, const std::string& fileName) {
-  try {
-    return Json::Parse(text);
-  } catch (const std::exception& e) {
-    throw ArtConfigError(fileName + ": not valid JSON: " + e.what());
-  }
-}
 
 std::string ReadOrFail(const std::filesystem::path& file) {
   auto text = ReadFileBounded(file, kDefaultReadLimit, true);
@@ -105,35 +68,34 @@ const std::vector<std::string>& ShapesOfStyle(const std::string& style) {
 }
 
 TileArtParams ParseTileArtParams(const std::string& text, const std::string& fileName) {
-  Reader r{fileName};
-  Value root = ParseOrFail(text, fileName);
-  if (!root.is_object()) r.Fail("$", "an object");
+  const Reader r(fileName);
+  const Value root = r.ParseObject(text);
   TileArtParams params;
   params.tilePixels = r.Int(root, "$", "tilePixels", params.tilePixels, 16, 1024);
   params.supersample = r.Int(root, "$", "supersample", params.supersample, 1, 8);
-  if (const Value* p = r.Field(root, "$", "particle")) {
+  if (const Value* p = r.Find(root, "$", "particle")) {
     params.particle.count = r.Int(*p, "particle", "count", params.particle.count, 1, 200);
     params.particle.speed = r.Number(*p, "particle", "speed", params.particle.speed, 0, 100);
     params.particle.lifetime = r.Number(*p, "particle", "lifetime", params.particle.lifetime, 0.05f, 10);
     params.particle.size = r.Number(*p, "particle", "size", params.particle.size, 0.01f, 10);
   }
-  const Value* themes = r.Field(root, "$", "themes");
+  const Value* themes = r.Find(root, "$", "themes");
   if (!themes || !themes->is_array() || themes->empty()) r.Fail("themes", "a non-empty list of themes");
   for (std::size_t t = 0; t < themes->size(); ++t) {
     const Value& tj = (*themes)[t];
-    std::string path = "themes[" + std::to_string(t) + "]";
+    const std::string path = Json::ElementPath("themes", t);
     TileThemeParams theme;
     theme.id = r.Text(tj, path, "id");
     theme.style = r.Text(tj, path, "style");
     const auto& shapes = ShapesOfStyle(theme.style);
     if (shapes.empty()) r.Fail(path + ".style", "\"cats\", \"gems\" or \"contrast\"");
     theme.variants = r.Int(tj, path, "variants", theme.variants, 1, 5);
-    const Value* colors = r.Field(tj, path, "colors");
+    const Value* colors = r.Find(tj, path, "colors");
     if (!colors || !colors->is_array() || colors->size() != 5)
       r.Fail(path + ".colors", "a list of 5 colours");
     for (std::size_t c = 0; c < colors->size(); ++c) {
       const Value& cj = (*colors)[c];
-      std::string cpath = path + ".colors[" + std::to_string(c) + "]";
+      const std::string cpath = Json::ElementPath(path + ".colors", c);
       TileColorParams color;
       color.name = r.Text(cj, cpath, "name");
       color.color = r.ColorField(cj, cpath, "color", std::nullopt);
@@ -154,9 +116,8 @@ TileArtParams ParseTileArtParams(const std::string& text, const std::string& fil
 }
 
 UiArtParams ParseUiArtParams(const std::string& text, const std::string& fileName) {
-  Reader r{fileName};
-  Value root = ParseOrFail(text, fileName);
-  if (!root.is_object()) r.Fail("$", "an object");
+  const Reader r(fileName);
+  const Value root = r.ParseObject(text);
   UiArtParams s;
   s.iconPixels = r.Int(root, "$", "iconPixels", s.iconPixels, 16, 1024);
   s.buttonWidth = r.Int(root, "$", "buttonWidth", s.buttonWidth, 16, 2048);
@@ -172,10 +133,10 @@ UiArtParams ParseUiArtParams(const std::string& text, const std::string& fileNam
   s.button = r.ColorField(root, "$", "button", s.button);
   s.wheelPixels = r.Int(root, "$", "wheelPixels", s.wheelPixels, 32, 2048);
   s.wheelSegments = r.Int(root, "$", "wheelSegments", s.wheelSegments, 2, 24);
-  const Value* colors = r.Field(root, "$", "wheelColors");
+  const Value* colors = r.Find(root, "$", "wheelColors");
   if (!colors || !colors->is_array() || colors->empty()) r.Fail("wheelColors", "a non-empty list of colours");
   for (std::size_t i = 0; i < colors->size(); ++i) {
-    std::string where = "wheelColors[" + std::to_string(i) + "]";
+    const std::string where = Json::ElementPath("wheelColors", i);
     if (!(*colors)[i].is_string()) r.Fail(where, "a colour \"#RRGGBB\"");
     s.wheelColors.push_back(r.ColorText((*colors)[i].get<std::string>(), where));
   }

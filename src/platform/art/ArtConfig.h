@@ -3,19 +3,16 @@
 // Parameters of the generated art, read from assets/config/tile_themes.json and ui_art.json.
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/json/ConfigError.h"
 #include "platform/math/Vector.h"
 
 namespace Platform::Art {
 
-// A configuration file that does not say what the art needs; the message names file, field, expectation.
-class ArtConfigError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// A configuration file that does not say what the art needs.
+using ArtConfigError = Json::ConfigError;
 
 struct TileColorParams {
   std::string name;

@@ -1,9 +1,11 @@
 #include "platform/audio/AudioList.h"
 
+#include <array>
 #include <future>
+#include <utility>
 
 #include "platform/fs/FileSystem.h"
-#include "platform/json/Json.h"
+#include "platform/json/ConfigReader.h"
 
 namespace Platform::Audio {
 
@@ -11,24 +13,18 @@ namespace {
 
 using Json::Value;
 
-struct Reader {
-  std::string file;
+constexpr std::array<std::pair<Wave, std::string_view>, 5> kWaves{{{Wave::Sine, "sine"},
+                                                                   {Wave::Triangle, "triangle"},
+                                                                   {Wave::Square, "square"},
+                                                                   {Wave::Saw, "saw"},
+                                                                   {Wave::Noise, "noise"}}};
+constexpr std::array<std::pair<AudioType, std::string_view>, 2> kAudioTypes{
+    {{AudioType::Single, "Single"}, {AudioType::Random, "Random"}}};
 
-  [[noreturn]] void Fail(const std::string& where, const std::string& expected) const {
-    throw AudioConfigError(file + ": " + where + ": expected " + expected);
-  }
-
-  float Number(const Value& o, const std::string& path, const char* key, float fallback, float min,
-               float max) const {
-    auto it = o.find(key);
-    if (it == o.end()) return fallback;
-    std::string where = path + "." + key;
-    if (!it->is_number()) Fail(where, "a number");
-    double v = it->get<double>();
-    if (v < min || v > max)
-      Fail(where, "a number from " + std::to_string(min) + " to " + std::to_string(max));
-    return static_cast<float>(v);
-  }
+// The messages name a file by its name alone.
+struct Reader : Json::ConfigReader {
+  using ConfigReader::ConfigReader;
+  using ConfigReader::Text;
 
   // A frequency given as Hz or as a note name.
   float Pitch(const Value& v, const std::string& where) const {
@@ -42,36 +38,34 @@ struct Reader {
     Fail(where, "a frequency in Hz or a note such as \"C#5\"");
   }
 
+  // A text that may be left out.
   std::string Text(const Value& o, const std::string& path, const char* key,
                    const std::string& fallback) const {
-    auto it = o.find(key);
-    if (it == o.end()) return fallback;
-    if (!it->is_string()) Fail(path + "." + key, "a text");
-    return it->get<std::string>();
+    const Value* v = Find(o, path, key);
+    if (!v) return fallback;
+    if (!v->is_string()) Fail(Json::FieldPath(path, key), "a text");
+    return v->get<std::string>();
+  }
+
+  // One of the names, or the fallback's when the key is left out.
+  template <typename Names>
+  auto Named(const Value& o, const std::string& path, const char* key, const Names& names,
+             std::string_view fallback) const {
+    const auto value = Json::ValueOf(Text(o, path, key, std::string(fallback)), names);
+    if (!value) Fail(Json::FieldPath(path, key), Json::Choices(names));
+    return *value;
   }
 
   ToneLayer Layer(const Value& o, const std::string& path) const {
     if (!o.is_object()) Fail(path, "an object");
     ToneLayer l;
-    std::string wave = Text(o, path, "wave", "sine");
-    if (wave == "sine")
-      l.wave = Wave::Sine;
-    else if (wave == "triangle")
-      l.wave = Wave::Triangle;
-    else if (wave == "square")
-      l.wave = Wave::Square;
-    else if (wave == "saw")
-      l.wave = Wave::Saw;
-    else if (wave == "noise")
-      l.wave = Wave::Noise;
-    else
-      Fail(path + ".wave", "\"sine\", \"triangle\", \"square\", \"saw\" or \"noise\"");
+    l.wave = Named(o, path, "wave", kWaves, "sine");
     if (auto it = o.find("freq"); it != o.end()) l.freq = Pitch(*it, path + ".freq");
     if (auto it = o.find("freqEnd"); it != o.end()) l.freqEnd = Pitch(*it, path + ".freqEnd");
     if (auto it = o.find("notes"); it != o.end()) {
       if (!it->is_array() || it->empty()) Fail(path + ".notes", "a non-empty list of notes");
       for (std::size_t i = 0; i < it->size(); ++i)
-        l.notes.push_back(Pitch((*it)[i], path + ".notes[" + std::to_string(i) + "]"));
+        l.notes.push_back(Pitch((*it)[i], Json::ElementPath(path + ".notes", i)));
       // A glide on a note list is relative to the first note.
       if (l.freqEnd > 0 && o.find("freq") == o.end()) l.freq = l.notes[0];
     }
@@ -131,7 +125,7 @@ struct Reader {
     if (auto it = o.find("layers"); it != o.end()) {
       if (!it->is_array()) Fail(path + ".layers", "a list of layers");
       for (std::size_t i = 0; i < it->size(); ++i)
-        r.layers.push_back(Layer((*it)[i], path + ".layers[" + std::to_string(i) + "]"));
+        r.layers.push_back(Layer((*it)[i], Json::ElementPath(path + ".layers", i)));
     }
     if (r.layers.empty() && !r.tune) Fail(path, "\"layers\" or a \"tune\"");
     return r;
@@ -153,38 +147,23 @@ ClipRef AudioList::GetAudioClip(std::string_view id, IRandom& random) const {
 }
 
 std::vector<AudioInfoParams> ParseAudioListParams(const std::string& text, const std::string& fileName) {
-  Reader r{fileName};
-  Value root;
-  try {
-    root = Json::Parse(text);
-  } catch (const std::exception& e) {
-    throw AudioConfigError(fileName + ": not valid JSON: " + e.what());
-  }
-  if (!root.is_object()) r.Fail("$", "an object");
+  const Reader r(fileName);
+  const Value root = r.ParseObject(text);
   auto infos = root.find("audioInfos");
   if (infos == root.end() || !infos->is_array()) r.Fail("audioInfos", "a list of entries");
   std::vector<AudioInfoParams> out;
   for (std::size_t i = 0; i < infos->size(); ++i) {
     const Value& o = (*infos)[i];
-    std::string path = "audioInfos[" + std::to_string(i) + "]";
+    const std::string path = Json::ElementPath("audioInfos", i);
     if (!o.is_object()) r.Fail(path, "an object");
     AudioInfoParams params;
-    auto id = o.find("id");
-    if (id == o.end() || !id->is_string() || id->get<std::string>().empty())
-      r.Fail(path + ".id", "a non-empty text");
-    params.id = id->get<std::string>();
-    std::string type = r.Text(o, path, "audioType", "Single");
-    if (type == "Single")
-      params.audioType = AudioType::Single;
-    else if (type == "Random")
-      params.audioType = AudioType::Random;
-    else
-      r.Fail(path + ".audioType", "\"Single\" or \"Random\"");
+    params.id = r.Text(o, path, "id");
+    params.audioType = r.Named(o, path, "audioType", kAudioTypes, "Single");
     auto clips = o.find("clips");
     if (clips == o.end() || !clips->is_array() || clips->empty())
       r.Fail(path + ".clips", "a non-empty list of clip recipes");
     for (std::size_t c = 0; c < clips->size(); ++c)
-      params.clips.push_back(r.Clip((*clips)[c], path + ".clips[" + std::to_string(c) + "]"));
+      params.clips.push_back(r.Clip((*clips)[c], Json::ElementPath(path + ".clips", c)));
     out.push_back(std::move(params));
   }
   return out;

@@ -4,13 +4,13 @@
 // assets/config/audio_list.json.
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/Synth.h"
+#include "platform/json/ConfigError.h"
 #include "platform/random/Random.h"
 
 namespace Platform::Audio {
@@ -33,10 +33,7 @@ struct AudioList {
   ClipRef GetAudioClip(std::string_view id, IRandom& random = Platform::Random::Get()) const;
 };
 
-class AudioConfigError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using AudioConfigError = Json::ConfigError;
 
 struct AudioInfoParams {
   std::string id;

@@ -113,32 +113,25 @@ bool IsFolder(const fs::path& path) {
   return fs::is_directory(path, error);
 }
 
-std::optional<std::string> ReadFileBounded(const fs::path& path, std::uintmax_t maxBytes,
-                                           bool quietIfMissing) {
+FileRead ReadFileWithin(const fs::path& path, std::uintmax_t maxBytes) {
+  const auto refuse = [&](ReadFailure failure, std::string description) {
+    return FileRead{std::nullopt, failure, std::move(description)};
+  };
   std::error_code error;
   const auto status = fs::status(path, error);
-  if (!fs::exists(status)) {
-    if (!quietIfMissing) Log::Warning("File {} does not exist", path.string());
-    return std::nullopt;
-  }
-  if (!fs::is_regular_file(status)) {
-    Log::Warning("File {} is not a regular file", path.string());
-    return std::nullopt;
-  }
+  if (!fs::exists(status))
+    return refuse(ReadFailure::Missing, fmt::format("File {} does not exist", path.string()));
+  if (!fs::is_regular_file(status))
+    return refuse(ReadFailure::NotAFile, fmt::format("File {} is not a regular file", path.string()));
   const auto size = fs::file_size(path, error);
-  if (error) {
-    Log::Warning("File {} cannot be read: {}", path.string(), error.message());
-    return std::nullopt;
-  }
-  if (size > maxBytes) {
-    Log::Warning("File {} is {} bytes, above the limit of {}; not read", path.string(), size, maxBytes);
-    return std::nullopt;
-  }
+  if (error)
+    return refuse(ReadFailure::Unreadable,
+                  fmt::format("File {} cannot be read: {}", path.string(), error.message()));
+  if (size > maxBytes)
+    return refuse(ReadFailure::TooLarge, fmt::format("File {} is {} bytes, above the limit of {}; not read",
+                                                     path.string(), size, maxBytes));
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Log::Warning("File {} cannot be opened", path.string());
-    return std::nullopt;
-  }
+  if (!in) return refuse(ReadFailure::Unreadable, fmt::format("File {} cannot be opened", path.string()));
   // Read in chunks up to one byte past the bound: the file may have changed since the size check.
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(size));
@@ -146,16 +139,20 @@ std::optional<std::string> ReadFileBounded(const fs::path& path, std::uintmax_t 
   while (in) {
     in.read(chunk, sizeof chunk);
     bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > maxBytes) {
-      Log::Warning("File {} grew above the limit of {} bytes; not read", path.string(), maxBytes);
-      return std::nullopt;
-    }
+    if (bytes.size() > maxBytes)
+      return refuse(ReadFailure::TooLarge, fmt::format("File {} grew above the limit of {} bytes; not read",
+                                                       path.string(), maxBytes));
   }
-  if (in.bad()) {
-    Log::Warning("File {} cannot be read", path.string());
-    return std::nullopt;
-  }
-  return bytes;
+  if (in.bad()) return refuse(ReadFailure::Unreadable, fmt::format("File {} cannot be read", path.string()));
+  return FileRead{std::move(bytes), {}, {}};
+}
+
+std::optional<std::string> ReadFileBounded(const fs::path& path, std::uintmax_t maxBytes,
+                                           bool quietIfMissing) {
+  FileRead read = ReadFileWithin(path, maxBytes);
+  if (!read.bytes && !(quietIfMissing && read.failure == ReadFailure::Missing))
+    Log::Warning(read.description);
+  return std::move(read.bytes);
 }
 
 bool DeleteFile(const fs::path& path) {

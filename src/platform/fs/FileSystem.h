@@ -35,6 +35,19 @@ bool FileExists(const std::filesystem::path& path);
 bool IsRegularFile(const std::filesystem::path& path);
 bool IsFolder(const std::filesystem::path& path);
 
+enum class ReadFailure { Missing, NotAFile, TooLarge, Unreadable };
+
+struct FileRead {
+  std::optional<std::string> bytes;
+  // Without bytes: why not, as a kind and as a warning naming the file.
+  ReadFailure failure = ReadFailure::Missing;
+  std::string description;
+};
+
+// The whole file if it is a regular file of at most maxBytes, else why not. Logs nothing: for readers
+// that word the failure themselves.
+FileRead ReadFileWithin(const std::filesystem::path& path, std::uintmax_t maxBytes);
+
 // The whole file, or nullopt (with a warning naming the file) if it is missing, unreadable or larger
 // than maxBytes. A missing file is not warned about when quietIfMissing is set.
 std::optional<std::string> ReadFileBounded(const std::filesystem::path& path,

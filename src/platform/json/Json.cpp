@@ -2,7 +2,39 @@
 
 namespace Platform::Json {
 
+namespace {
+
+// Whether containers nest deeper than the limit. Only brackets outside texts count; for text that is
+// not JSON the answer may be off, but such text is refused either way.
+bool NestsDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool inText = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inText) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inText = false;
+    } else if (c == '"') {
+      inText = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 Value Parse(std::string_view text) {
+  // Measured before parsing: the parser's own callback for this would make large lists quadratic.
+  if (NestsDeeperThan(text, kMaxDepth))
+    throw JsonError("the text nests deeper than " + std::to_string(kMaxDepth) + " levels");
   try {
     return Value::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& error) {

@@ -51,14 +51,25 @@ std::optional<std::string_view> NameOf(E value) {
   return std::nullopt;
 }
 
-template <NamedEnum E>
-std::optional<E> ValueOf(std::string_view name) {
-  for (const auto& [v, n] : EnumNames<E>::kNames)
+// The value of a name in a list of (value, name) pairs.
+template <typename Names>
+auto ValueOf(std::string_view name, const Names& names)
+    -> std::optional<typename Names::value_type::first_type> {
+  for (const auto& [v, n] : names)
     if (n == name) return v;
   return std::nullopt;
 }
 
-// Parses text; throws JsonError with the parser's description.
+template <NamedEnum E>
+std::optional<E> ValueOf(std::string_view name) {
+  return ValueOf(name, EnumNames<E>::kNames);
+}
+
+// Containers may nest this deep in a parsed text, so that a hostile file cannot exhaust the stack of
+// whatever walks the value afterwards.
+inline constexpr int kMaxDepth = 64;
+
+// Parses text; throws JsonError with the parser's description, also for nesting deeper than kMaxDepth.
 Value Parse(std::string_view text);
 // Compact text, no indentation; invalid UTF-8 in strings is replaced rather than thrown on.
 std::string Dump(const Value& value);
@@ -158,10 +169,11 @@ void ReadFields(const Value& json, T& object, std::string_view path = "$");
 
 namespace Detail {
 
+// Bounds a field may carry for strict reading (ConfigReader) are of no concern to records.
 struct Writer {
   Value* json;
-  template <typename F>
-  void operator()(const char* key, const F& field) {
+  template <typename F, typename... Bounds>
+  void operator()(const char* key, const F& field, const Bounds&...) {
     (*json)[key] = Write(field);
   }
 };
@@ -169,8 +181,8 @@ struct Writer {
 struct Reader {
   const Value* json;
   std::string_view path;
-  template <typename F>
-  void operator()(const char* key, F& field) {
+  template <typename F, typename... Bounds>
+  void operator()(const char* key, F& field, const Bounds&...) {
     auto it = json->find(key);
     if (it == json->end()) return;
     Read(*it, field, std::string(path) + "." + key);

@@ -3,11 +3,10 @@
 #include <mutex>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/app/ServiceSettings.h"
 #include "platform/clock/Clock.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/json/Json.h"
 #include "platform/log/Log.h"
 #include "platform/remote/Http.h"
 
@@ -15,13 +14,13 @@ namespace Platform {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json::Value;
 using Values = std::map<std::string, std::string>;
 
 std::int64_t NowMs() { return Clock::Get().UtcNow().time_since_epoch().count(); }
 
 // A JSON object whose every value is a text; anything else is refused.
-std::optional<Values> ParseValues(const Json& object) {
+std::optional<Values> ParseValues(const Value& object) {
   if (!object.is_object()) return std::nullopt;
   Values values;
   for (const auto& [key, value] : object.items()) {
@@ -31,11 +30,16 @@ std::optional<Values> ParseValues(const Json& object) {
   return values;
 }
 
-std::optional<Values> ParseText(std::string_view text) {
-  Json object = Json::parse(text, nullptr, false);
-  if (object.is_discarded()) return std::nullopt;
-  return ParseValues(object);
+// Null for text that is not JSON.
+Value ParseOrNull(std::string_view text) {
+  try {
+    return Json::Parse(text);
+  } catch (const Json::JsonError&) {
+    return nullptr;
+  }
 }
+
+std::optional<Values> ParseText(std::string_view text) { return ParseValues(ParseOrNull(text)); }
 
 struct Stored {
   Values values;
@@ -45,9 +49,9 @@ struct Stored {
 std::optional<Stored> ReadStored(const std::filesystem::path& file) {
   auto text = ReadFileBounded(file, 2 * RemoteConfigService::kMaxResponseBytes + 1024);
   if (!text) return std::nullopt;
-  Json root = Json::parse(*text, nullptr, false);
+  const Value root = ParseOrNull(*text);
   std::optional<Values> values;
-  if (root.is_object() && root.contains("values")) values = ParseValues(root["values"]);
+  if (root.is_object() && root.contains("values")) values = ParseValues(root.at("values"));
   auto time = root.is_object() ? root.find("fetchTime") : root.end();
   if (!values || (time != root.end() && !time->is_number_integer())) {
     Log::Warning("Remote config: ignoring unreadable file {}", file.string());
@@ -59,7 +63,7 @@ std::optional<Stored> ReadStored(const std::filesystem::path& file) {
 }
 
 bool WriteStored(const std::filesystem::path& file, const Values& values, std::optional<std::int64_t> time) {
-  Json root = Json::object();
+  Value root = Value::object();
   if (time) root["fetchTime"] = *time;
   root["values"] = values;
   return AtomicWrite(file, root.dump());
