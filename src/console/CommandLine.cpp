@@ -84,7 +84,8 @@ void CommandLine::Complete(const std::vector<std::string>& choices) {
   for (const std::string& c : choices) {
     std::size_t n = 0;
     while (n < common.size() && n < c.size() &&
-           std::tolower(static_cast<unsigned char>(common[n])) == std::tolower(static_cast<unsigned char>(c[n])))
+           std::tolower(static_cast<unsigned char>(common[n])) ==
+               std::tolower(static_cast<unsigned char>(c[n])))
       ++n;
     common.resize(n);
   }

@@ -28,20 +28,22 @@ std::vector<std::string> CommandRegistry::Names() const {
 }
 
 std::string CommandRegistry::UsageLine(const Command& c) const {
-  return c.usage.empty() ? fmt::format("{} — {}", c.name, c.help) : fmt::format("{} {} — {}", c.name, c.usage, c.help);
+  return c.usage.empty() ? fmt::format("{} — {}", c.name, c.help)
+                         : fmt::format("{} {} — {}", c.name, c.usage, c.help);
 }
 
 Reply CommandRegistry::Execute(std::string_view line) const {
   Args words = SplitWords(line);
   if (words.empty()) return Reply::Done("");
   const Command* command = Find(words.front());
-  if (!command) return Reply::Error(fmt::format("unknown command '{}'; type help for the list", words.front()));
+  if (!command)
+    return Reply::Error(fmt::format("unknown command '{}'; type help for the list", words.front()));
   Args args(words.begin() + 1, words.end());
   if (args.size() < command->minArgs || args.size() > command->maxArgs) {
     const std::string usage = command->usage.empty() ? command->name : command->name + " " + command->usage;
-    return Reply::Error(fmt::format("{}: {}; usage: {}", command->name,
-                                    args.size() < command->minArgs ? "missing arguments" : "too many arguments",
-                                    usage));
+    return Reply::Error(
+        fmt::format("{}: {}; usage: {}", command->name,
+                    args.size() < command->minArgs ? "missing arguments" : "too many arguments", usage));
   }
   Reply reply = command->run(args);
   if (!reply.ok) reply.text = command->name + ": " + reply.text;
@@ -84,7 +86,8 @@ Args SplitWords(std::string_view line) {
 std::optional<long long> ParseWhole(std::string_view text, long long min, long long max) {
   long long value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < min || value > max) return std::nullopt;
+  if (error != std::errc() || end != text.data() + text.size() || value < min || value > max)
+    return std::nullopt;
   return value;
 }
 

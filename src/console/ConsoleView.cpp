@@ -16,11 +16,12 @@ using Platform::Vector2;
 
 namespace {
 
-constexpr float kBarHeight = 110;      // level buttons, copy, close
-constexpr float kFilterHeight = 90;    // the filter box below them
-constexpr float kInputHeight = 100;    // the command line at the bottom
+constexpr float kBarHeight = 110;    // level buttons, copy, close
+constexpr float kFilterHeight = 90;  // the filter box below them
+constexpr float kInputHeight = 100;  // the command line at the bottom
 constexpr float kMargin = 16;
 constexpr int kFontSize = 30;
+constexpr float kCharWidth = 0.62f;  // of the font size
 constexpr float kFpsBarWidth = 3;
 constexpr float kFpsGraphHeight = 160;
 constexpr double kFpsGraphSeconds = 0.05;  // the graph's top
@@ -48,15 +49,6 @@ Color LevelColor(LogLevel level) {
   }
 }
 
-void Place(Eng::Node* n, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 position, Vector2 size) {
-  auto& r = n->Rect();
-  r.anchorMin = anchorMin;
-  r.anchorMax = anchorMax;
-  r.pivot = pivot;
-  r.anchoredPosition = position;
-  r.sizeDelta = size;
-}
-
 Eng::Image* Fill(Eng::Node* n, Color color) {
   auto* image = n->AddComponent<Eng::Image>();
   image->color = color;
@@ -70,6 +62,29 @@ Eng::Text* Label(Eng::Node* n, Eng::TextAlign align, Color color, int size = kFo
   text->color = color;
   text->richText = false;
   return text;
+}
+
+// Pieces of at most `width` characters, broken at a space where one is near: the log's lines are
+// read in full, never cut off at the panel's edge.
+std::vector<std::string> Wrap(const std::string& text, std::size_t width) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t chars = 0, end = start, lastSpace = std::string::npos;
+    while (end < text.size() && chars < width) {
+      if (text[end] == ' ') lastSpace = end;
+      ++end;
+      while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+      ++chars;
+    }
+    if (end >= text.size()) {
+      pieces.push_back(text.substr(start));
+      return pieces;
+    }
+    if (lastSpace != std::string::npos && lastSpace > start + width / 2) end = lastSpace + 1;
+    pieces.push_back(text.substr(start, end - start));
+    start = end;
+  }
 }
 
 // The text with a caret at the cursor.
@@ -109,20 +124,22 @@ ConsoleView::~ConsoleView() {
   }
 }
 
-Eng::Node* ConsoleView::Build(Eng::Node* parent, const char* name) { return _engine.CreateNode(name, parent); }
+Eng::Node* ConsoleView::Build(Eng::Node* parent, const char* name) {
+  return _engine.CreateNode(name, parent);
+}
 
 void ConsoleView::BuildPanel(Eng::Node* canvas) {
   _panel = Build(canvas, "Panel");
-  Place(_panel, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
+  _panel->Place({0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
   Fill(_panel, kPanelColor);
 
   Eng::Node* bar = Build(_panel, "Bar");
-  Place(bar, {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, kBarHeight + kFilterHeight});
+  bar->Place({0, 1}, {1, 1}, {0.5f, 1}, {}, {0, kBarHeight + kFilterHeight});
   Fill(bar, kBarColor);
   const float buttonH = kBarHeight - 2 * kMargin;
   auto button = [&](Control control, const char* caption, Vector2 anchor, float x, float width) {
     Eng::Node* n = Build(bar, caption);
-    Place(n, anchor, anchor, {anchor.x, 1}, {x, -kMargin}, {width, buttonH});
+    n->Place(anchor, anchor, {anchor.x, 1}, {x, -kMargin}, {width, buttonH});
     Eng::Image* image = Fill(n, kButtonColor);
     Label(Build(n, "Caption"), Eng::TextAlign::Center, kTextColor)->SetText(caption);
     n->Child(0)->Rect().anchorMin = {0, 0};
@@ -132,55 +149,56 @@ void ConsoleView::BuildPanel(Eng::Node* canvas) {
     return image;
   };
   const char* levels[] = {"All", "Info", "Warning", "Error"};
-  const Control levelControls[] = {Control::LevelAll, Control::LevelInfo, Control::LevelWarning, Control::LevelError};
+  const Control levelControls[] = {Control::LevelAll, Control::LevelInfo, Control::LevelWarning,
+                                   Control::LevelError};
   for (int i = 0; i < 4; ++i)
     _levelButtons[levelControls[i]] = button(levelControls[i], levels[i], {0, 1}, kMargin + i * 170.f, 160);
   button(Control::Close, "Close", {1, 1}, -kMargin, 140);
   button(Control::Copy, "Copy", {1, 1}, -kMargin - 150, 140);
 
   Eng::Node* filter = Build(bar, "Filter");
-  Place(filter, {0, 1}, {1, 1}, {0.5f, 1}, {0, -kBarHeight}, {-2 * kMargin, kFilterHeight - kMargin});
+  filter->Place({0, 1}, {1, 1}, {0.5f, 1}, {0, -kBarHeight}, {-2 * kMargin, kFilterHeight - kMargin});
   Fill(filter, kFieldColor);
   _controls[filter] = Control::Filter;
   Eng::Node* filterText = Build(filter, "Text");
-  Place(filterText, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-2 * kMargin, 0});
+  filterText->Place({0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-2 * kMargin, 0});
   _filter = Label(filterText, Eng::TextAlign::Left, kTextColor);
 
   _logArea = Build(_panel, "Log");
   const float top = kBarHeight + kFilterHeight + kMargin / 2, bottom = kInputHeight + kMargin / 2;
-  Place(_logArea, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, (bottom - top) / 2}, {-2 * kMargin, -(top + bottom)});
+  _logArea->Place({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, (bottom - top) / 2}, {-2 * kMargin, -(top + bottom)});
   // The scroll view only clips the lines; the console scrolls them itself.
   _logArea->AddComponent<Eng::ScrollView>();
   Fill(_logArea, Color::Clear());
   _controls[_logArea] = Control::Log;
 
   Eng::Node* input = Build(_panel, "Input");
-  Place(input, {0, 0}, {1, 0}, {0.5f, 0}, {}, {0, kInputHeight});
+  input->Place({0, 0}, {1, 0}, {0.5f, 0}, {}, {0, kInputHeight});
   Fill(input, kFieldColor);
   _controls[input] = Control::Input;
   Eng::Node* inputText = Build(input, "Text");
-  Place(inputText, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-110, 0}, {-2 * kMargin - 220, 0});
+  inputText->Place({0, 0}, {1, 1}, {0.5f, 0.5f}, {-110, 0}, {-2 * kMargin - 220, 0});
   _input = Label(inputText, Eng::TextAlign::Left, kTextColor, 36);
   Eng::Node* status = Build(input, "Status");
-  Place(status, {1, 0}, {1, 1}, {1, 0.5f}, {-kMargin, 0}, {200, 0});
+  status->Place({1, 0}, {1, 1}, {1, 0.5f}, {-kMargin, 0}, {200, 0});
   _status = Label(status, Eng::TextAlign::Right, kHintColor, 26);
 }
 
 void ConsoleView::BuildFps(Eng::Node* canvas) {
   _fps = Build(canvas, "FrameTimes");
   const float width = FrameTimes::kFrames * kFpsBarWidth;
-  Place(_fps, {0, 1}, {0, 1}, {0, 1}, {kMargin, -kMargin}, {width + 2 * kMargin, kFpsGraphHeight + 70});
+  _fps->Place({0, 1}, {0, 1}, {0, 1}, {kMargin, -kMargin}, {width + 2 * kMargin, kFpsGraphHeight + 70});
   Fill(_fps, {0, 0, 0, 0.72f})->raycastTarget = false;
   Eng::Node* label = Build(_fps, "Label");
-  Place(label, {0, 1}, {1, 1}, {0.5f, 1}, {0, -8}, {-2 * kMargin, 48});
+  label->Place({0, 1}, {1, 1}, {0.5f, 1}, {0, -8}, {-2 * kMargin, 48});
   _fpsLabel = Label(label, Eng::TextAlign::Left, kTextColor, 28);
   Eng::Node* budget = Build(_fps, "Budget");
   const float budgetY = kMargin + static_cast<float>(kFrameBudget / kFpsGraphSeconds) * kFpsGraphHeight;
-  Place(budget, {0, 0}, {0, 0}, {0, 0.5f}, {kMargin, budgetY}, {width, 2});
+  budget->Place({0, 0}, {0, 0}, {0, 0.5f}, {kMargin, budgetY}, {width, 2});
   Fill(budget, {0.4f, 0.9f, 0.5f, 0.6f})->raycastTarget = false;
   for (std::size_t i = 0; i < FrameTimes::kFrames; ++i) {
     Eng::Node* bar = Build(_fps, "Bar");
-    Place(bar, {0, 0}, {0, 0}, {0, 0}, {kMargin + i * kFpsBarWidth, kMargin}, {kFpsBarWidth - 1, 0});
+    bar->Place({0, 0}, {0, 0}, {0, 0}, {kMargin + i * kFpsBarWidth, kMargin}, {kFpsBarWidth - 1, 0});
     Fill(bar, kTextColor)->raycastTarget = false;
     _bars.push_back(bar);
   }
@@ -196,18 +214,25 @@ float ConsoleView::RowPixels() const { return kRowHeight * Eng::Space::Get().can
 
 void ConsoleView::ShowLines(const std::vector<LogLine>& lines, bool following) {
   const auto rows = static_cast<std::size_t>(Rows());
+  // A character of the font is at most this wide, but for a few capitals.
+  const auto width = static_cast<std::size_t>(_logArea->Size().x / (kFontSize * kCharWidth));
+  std::vector<LogLine> pieces;
+  for (const LogLine& line : lines)
+    for (std::string& piece : Wrap(line.text, std::max<std::size_t>(width, 10)))
+      pieces.push_back({line.level, std::move(piece), line.seq});
+  if (pieces.size() > rows) pieces.erase(pieces.begin(), pieces.end() - static_cast<std::ptrdiff_t>(rows));
   while (_rows.size() < rows) {
     Eng::Node* n = Build(_logArea, "Line");
     _rows.push_back(Label(n, Eng::TextAlign::Left, kTextColor));
   }
   // The newest line sits at the bottom, right above the command line.
-  const std::size_t first = rows - std::min(rows, lines.size());
+  const std::size_t first = rows - pieces.size();
   for (std::size_t i = 0; i < _rows.size(); ++i) {
     Eng::Node* n = _rows[i]->GetNode();
     n->SetActive(i < rows && i >= first);
     if (!n->ActiveSelf()) continue;
-    Place(n, {0, 1}, {1, 1}, {0.5f, 1}, {0, -static_cast<float>(i) * kRowHeight}, {-8, kRowHeight});
-    const LogLine& line = lines[i - first];
+    n->Place({0, 1}, {1, 1}, {0.5f, 1}, {0, -static_cast<float>(i) * kRowHeight}, {-8, kRowHeight});
+    const LogLine& line = pieces[i - first];
     _rows[i]->SetText(line.text);
     _rows[i]->color = LevelColor(line.level);
   }
@@ -228,7 +253,8 @@ void ConsoleView::ShowFilter(const std::string& text, std::size_t cursor, bool f
                            : level >= LogLevel::Warning ? Control::LevelWarning
                            : level >= LogLevel::Info    ? Control::LevelInfo
                                                         : Control::LevelAll;
-  for (auto& [control, image] : _levelButtons) image->color = control == selected ? kSelectedColor : kButtonColor;
+  for (auto& [control, image] : _levelButtons)
+    image->color = control == selected ? kSelectedColor : kButtonColor;
 }
 
 void ConsoleView::ShowFrameTimes(const FrameTimes& times) {

@@ -20,7 +20,9 @@ constexpr const char* kToggleKey = "`";
 constexpr int kWheelLines = 3;
 
 // The line as the history and the reset confirmation compare it.
-std::string Normalized(const std::string& line) { return fmt::format("{}", fmt::join(SplitWords(line), " ")); }
+std::string Normalized(const std::string& line) {
+  return fmt::format("{}", fmt::join(SplitWords(line), " "));
+}
 
 }  // namespace
 
@@ -77,7 +79,8 @@ Reply DevConsole::Submit(const std::string& line) {
   Log::Info("[Console] > {}", line);
   Reply reply = _registry.Execute(line);
   _context.previousLine = Normalized(line);
-  if (!reply.text.empty()) Log::Write(reply.ok ? LogLevel::Info : LogLevel::Warning, "[Console] " + reply.text);
+  if (!reply.text.empty())
+    Log::Write(reply.ok ? LogLevel::Info : LogLevel::Warning, "[Console] " + reply.text);
   _logView.FollowTail();
   _dirty = true;
   return reply;

@@ -33,7 +33,8 @@ LogRing& LogRing::Process() {
 
 void LogRing::AttachToLog() {
   static const bool attached = [] {
-    Platform::Log::AddSink([](Platform::LogLevel level, std::string_view message) { Process().Add(level, message); });
+    Platform::Log::AddSink(
+        [](Platform::LogLevel level, std::string_view message) { Process().Add(level, message); });
     return true;
   }();
   (void)attached;

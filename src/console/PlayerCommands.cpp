@@ -55,7 +55,9 @@ const Reply kNoRecord = Reply::Error("no data system is running");
 void AddPlayerCommands(CommandRegistry& registry, ConsoleContext& /*context*/) {
   registry.Add({"coins", "N", "set the player's coins and save", 1, 1, [](const Args& a) {
                   auto n = ParseWhole(a[0], 0, kMaxCoins);
-                  if (!n) return Reply::Error(fmt::format("expected a whole number from 0 to {}, got '{}'", kMaxCoins, a[0]));
+                  if (!n)
+                    return Reply::Error(
+                        fmt::format("expected a whole number from 0 to {}, got '{}'", kMaxCoins, a[0]));
                   UserData* user = PlayerRecord();
                   if (!user) return kNoRecord;
                   user->coin = static_cast<std::int32_t>(*n);
@@ -64,20 +66,24 @@ void AddPlayerCommands(CommandRegistry& registry, ConsoleContext& /*context*/) {
                   return Reply::Done(fmt::format("coins set to {}", *n));
                 }});
 
-  registry.Add({"stock", "ITEM N", "set how many of a powerup the player owns, and save", 2, 2,
-                [](const Args& a) {
-                  auto type = ParseItem(a[0]);
-                  if (!type) return Reply::Error(fmt::format("unknown item '{}'; expected one of {}", a[0], ItemChoices()));
-                  auto n = ParseWhole(a[1], 0, kMaxStock);
-                  if (!n) return Reply::Error(fmt::format("expected a whole number from 0 to {}, got '{}'", kMaxStock, a[1]));
-                  UserData* user = PlayerRecord();
-                  if (!user) return kNoRecord;
-                  user->powerupQuantities[*type] = static_cast<std::int32_t>(*n);
-                  user->Save(true);
-                  GameCore::SignalHub::Fire(ItemUpdatedSignal(*type));
-                  return Reply::Done(fmt::format("{} in stock: {}", ItemName(*type), *n));
-                },
-                [](std::size_t index, const Args&) { return index == 0 ? ItemNames() : std::vector<std::string>{}; }});
+  registry.Add(
+      {"stock", "ITEM N", "set how many of a powerup the player owns, and save", 2, 2,
+       [](const Args& a) {
+         auto type = ParseItem(a[0]);
+         if (!type)
+           return Reply::Error(fmt::format("unknown item '{}'; expected one of {}", a[0], ItemChoices()));
+         auto n = ParseWhole(a[1], 0, kMaxStock);
+         if (!n)
+           return Reply::Error(
+               fmt::format("expected a whole number from 0 to {}, got '{}'", kMaxStock, a[1]));
+         UserData* user = PlayerRecord();
+         if (!user) return kNoRecord;
+         user->powerupQuantities[*type] = static_cast<std::int32_t>(*n);
+         user->Save(true);
+         GameCore::SignalHub::Fire(ItemUpdatedSignal(*type));
+         return Reply::Done(fmt::format("{} in stock: {}", ItemName(*type), *n));
+       },
+       [](std::size_t index, const Args&) { return index == 0 ? ItemNames() : std::vector<std::string>{}; }});
 
   registry.Add({"unlock", "ITEM|all", "unlock a powerup, or all of them, and save", 1, 1,
                 [](const Args& a) {
@@ -87,14 +93,16 @@ void AddPlayerCommands(CommandRegistry& registry, ConsoleContext& /*context*/) {
                   } else if (auto type = ParseItem(a[0])) {
                     types.push_back(*type);
                   } else {
-                    return Reply::Error(fmt::format("unknown item '{}'; expected all or one of {}", a[0], ItemChoices()));
+                    return Reply::Error(
+                        fmt::format("unknown item '{}'; expected all or one of {}", a[0], ItemChoices()));
                   }
                   UserData* user = PlayerRecord();
                   if (!user) return kNoRecord;
                   for (PowerupType type : types) user->powerupUnlocked[type] = true;
                   user->Save(true);
                   for (PowerupType type : types) GameCore::SignalHub::Fire(ItemUpdatedSignal(type));
-                  return Reply::Done(types.size() == 1 ? ItemName(types.front()) + " unlocked" : "every powerup unlocked");
+                  return Reply::Done(types.size() == 1 ? ItemName(types.front()) + " unlocked"
+                                                       : "every powerup unlocked");
                 },
                 [](std::size_t index, const Args&) {
                   std::vector<std::string> names;

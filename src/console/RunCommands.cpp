@@ -20,9 +20,8 @@ constexpr double kMaxTimeScale = 20;
 // Only a plain name: shots land in the data folder's "screenshots" folder and nowhere else.
 bool IsPlainName(const std::string& name) {
   return !name.empty() && name.size() <= 100 && name.front() != '.' &&
-         std::all_of(name.begin(), name.end(), [](unsigned char c) {
-           return std::isalnum(c) || c == '.' || c == '_' || c == '-';
-         });
+         std::all_of(name.begin(), name.end(),
+                     [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '_' || c == '-'; });
 }
 
 Reply Screenshot(ConsoleContext& context, const Args& a) {
@@ -40,7 +39,8 @@ Reply Screenshot(ConsoleContext& context, const Args& a) {
 Reply Reset(ConsoleContext& context, const Args& a) {
   const auto folder = Platform::DataFolder::Get();
   if (a.empty())
-    return Reply::Done(fmt::format("this deletes everything in {}; enter reset confirm to go on", folder.string()));
+    return Reply::Done(
+        fmt::format("this deletes everything in {}; enter reset confirm to go on", folder.string()));
   if (a[0] != "confirm") return Reply::Error("expected nothing or confirm");
   if (context.previousLine != "reset") return Reply::Error("enter reset first, then reset confirm");
   if (!context.restart) return Reply::Error("this run can not start again from empty data");
@@ -51,7 +51,8 @@ Reply Reset(ConsoleContext& context, const Args& a) {
   Platform::Log::AttachFile(folder);
   context.restart();
   if (!result.errors.empty())
-    return Reply::Error(fmt::format("{} entries deleted, but: {}", result.removed, fmt::join(result.errors, "; ")));
+    return Reply::Error(
+        fmt::format("{} entries deleted, but: {}", result.removed, fmt::join(result.errors, "; ")));
   return Reply::Done(fmt::format("data folder emptied ({} entries); starting again", result.removed));
 }
 
@@ -74,7 +75,9 @@ void AddRunCommands(CommandRegistry& registry, ConsoleContext& context) {
 
   registry.Add({"timescale", "X", "scale game time (1 is normal, 0 stops it)", 1, 1, [](const Args& a) {
                   auto x = ParseNumber(a[0], 0, kMaxTimeScale);
-                  if (!x) return Reply::Error(fmt::format("expected a number from 0 to {}, got '{}'", kMaxTimeScale, a[0]));
+                  if (!x)
+                    return Reply::Error(
+                        fmt::format("expected a number from 0 to {}, got '{}'", kMaxTimeScale, a[0]));
                   GameCore::Frame::SetTimeScale(static_cast<float>(*x));
                   return Reply::Done(fmt::format("time scale {}", *x));
                 }});
@@ -84,13 +87,16 @@ void AddRunCommands(CommandRegistry& registry, ConsoleContext& context) {
                   if (!context.showFps) return Reply::Error("no overlay in this run");
                   bool on = !context.fpsShown();
                   if (!a.empty()) {
-                    if (a[0] != "on" && a[0] != "off") return Reply::Error(fmt::format("expected on or off, got '{}'", a[0]));
+                    if (a[0] != "on" && a[0] != "off")
+                      return Reply::Error(fmt::format("expected on or off, got '{}'", a[0]));
                     on = a[0] == "on";
                   }
                   context.showFps(on);
                   return Reply::Done(on ? "frame-time graph on" : "frame-time graph off");
                 },
-                [](std::size_t, const Args&) { return std::vector<std::string>{"on", "off"}; }});
+                [](std::size_t, const Args&) {
+                  return std::vector<std::string>{"on", "off"};
+                }});
 
   registry.Add({"screenshot", "[FILE]", "save the next frame, without the console, as a PNG", 0, 1,
                 [&context](const Args& a) { return Screenshot(context, a); }});

@@ -27,14 +27,16 @@ Reply AdsShow(const std::string& kind) {
     return Reply::Error(fmt::format("unknown ad '{}'; expected interstitial, rewarded or banner", kind));
   if (!VAD::IsInitialized()) {
     VAD::Initialize();
-    return Reply::Error("the ad layer was not started; it starts now and loads once consent is given (ads consent)");
+    return Reply::Error(
+        "the ad layer was not started; it starts now and loads once consent is given (ads consent)");
   }
   if (kind == "banner") {
     VAD::ShowBanner();
     return Reply::Done("banner shown (it appears once loaded)");
   }
   if (kind == "interstitial") {
-    if (!VAD::IsInterstitialReady()) return Reply::Error("no interstitial is loaded yet; try again in a moment");
+    if (!VAD::IsInterstitialReady())
+      return Reply::Error("no interstitial is loaded yet; try again in a moment");
     VAD::ShowInterstitial();
     return Reply::Done("interstitial shown");
   }
@@ -50,15 +52,18 @@ Reply AdsShow(const std::string& kind) {
 }  // namespace
 
 void AddServiceCommands(CommandRegistry& registry, ConsoleContext& /*context*/) {
-  registry.Add({"gift", "", "offer the random gift now", 0, 0,
-                [](const Args&) { return Reply::Error("not available yet: the random gift comes with the rewards"); }});
-  registry.Add({"chest", "", "offer the stage-reward chest now", 0, 0,
-                [](const Args&) { return Reply::Error("not available yet: the chest offer comes with the rewards"); }});
+  registry.Add({"gift", "", "offer the random gift now", 0, 0, [](const Args&) {
+                  return Reply::Error("not available yet: the random gift comes with the rewards");
+                }});
+  registry.Add({"chest", "", "offer the stage-reward chest now", 0, 0, [](const Args&) {
+                  return Reply::Error("not available yet: the chest offer comes with the rewards");
+                }});
 
   registry.Add({"ads", "fill on|off | show interstitial|rewarded|banner | consent",
                 "drive the test ad network and the ad layer", 1, 2,
                 [](const Args& a) {
-                  if (a[0] == "fill" && a.size() == 2 && (a[1] == "on" || a[1] == "off")) return AdsFill(a[1] == "on");
+                  if (a[0] == "fill" && a.size() == 2 && (a[1] == "on" || a[1] == "off"))
+                    return AdsFill(a[1] == "on");
                   if (a[0] == "show" && a.size() == 2) return AdsShow(a[1]);
                   if (a[0] == "consent" && a.size() == 1) {
                     if (!VAD::IsInitialized()) VAD::Initialize();
@@ -74,8 +79,8 @@ void AddServiceCommands(CommandRegistry& registry, ConsoleContext& /*context*/) 
                   return {};
                 }});
 
-  registry.Add({"remote", "KEY VALUE | clear", "override a remote value for this run; no argument lists them", 0,
-                static_cast<std::size_t>(-1),
+  registry.Add({"remote", "KEY VALUE | clear", "override a remote value for this run; no argument lists them",
+                0, static_cast<std::size_t>(-1),
                 [](const Args& a) {
                   if (a.empty()) {
                     const auto& all = Platform::RemoteOverrides::All();

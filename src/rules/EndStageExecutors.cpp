@@ -6,8 +6,8 @@
 
 namespace Tessel {
 
-std::optional<std::string> EndStageCommandExecutor::Refusal(const MainGameData& data, const LevelConfig& levels,
-                                                            bool clear) {
+std::optional<std::string> EndStageCommandExecutor::Refusal(const MainGameData& data,
+                                                            const LevelConfig& levels, bool clear) {
   if (data.GameState() != GameCore::GameState::Playing) return "no stage is being played";
   // A score never goes down, so a reached target can only end in a clear.
   if (!clear && data.score >= levels.GetTargetPoint(data.stage))

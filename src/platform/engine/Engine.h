@@ -199,8 +199,8 @@ class Engine {
   std::unique_ptr<Scene> _persistent;
   std::optional<std::string> _pendingScene;
   Camera _camera;
-  Input _raw;    // as the system delivered it
-  Input _input;  // what the game sees
+  Input _raw;                             // as the system delivered it
+  Input _input;                           // what the game sees
   std::set<std::int64_t> _sharedTouches;  // touches the game has seen begin and not yet end
   ThreeFingerTap _threeFingerTap;
   int _screenW = 0, _screenH = 0;

@@ -183,7 +183,8 @@ void Engine::PollInput() {
         in._text += ev.text.text;
         break;
       case SDL_MOUSEWHEEL:
-        in._wheel += static_cast<float>(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
+        in._wheel +=
+            static_cast<float>(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
