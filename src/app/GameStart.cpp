@@ -41,6 +41,7 @@ bool Start(Platform::Engine::Engine& engine, const std::string& firstScene) {
     return false;
   }
   engine.SetTargetFrameRate(60);
+  GameCore::Locator<LevelConfig>::Set(assets.levelConfig);
   GameScenes::Register(engine, std::move(assets));
   const std::string scene = firstScene.empty() ? FirstScene() : firstScene;
   if (!engine.HasScene(scene)) {

@@ -69,10 +69,17 @@ std::optional<std::vector<ScriptEntry>> ParseScript(const std::string& text, std
       entry.kind = ScriptEntry::Kind::Key;
       entry.key = e["key"].get<std::string>();
     }
-    if (kinds != 1) return fail("expected exactly one of \"tap\", \"down\", \"move\", \"up\" or \"key\"");
+    if (e.contains("text")) {
+      ++kinds;
+      if (!e["text"].is_string()) return fail("\"text\" must be the text to type, such as \"coins 500\"");
+      entry.kind = ScriptEntry::Kind::Text;
+      entry.text = e["text"].get<std::string>();
+    }
+    if (kinds != 1)
+      return fail("expected exactly one of \"tap\", \"down\", \"move\", \"up\", \"key\" or \"text\"");
     for (auto it = e.begin(); it != e.end(); ++it)
       if (it.key() != "at" && it.key() != "tap" && it.key() != "down" && it.key() != "move" &&
-          it.key() != "up" && it.key() != "key")
+          it.key() != "up" && it.key() != "key" && it.key() != "text")
         return fail(fmt::format("unknown field \"{}\"", it.key()));
     out.push_back(std::move(entry));
   }

@@ -6,6 +6,7 @@
 
 #include "app/GameStart.h"
 #include "app/InputScript.h"
+#include "console/DevConsole.h"
 #include "core/Frame.h"
 #include "core/Runner.h"
 #include "platform/clock/Clock.h"
@@ -144,6 +145,10 @@ int RunPlay(const PlayOptions& o) {
 
   Eng::Demo::Register(engine);
   if (!GameStart::Start(engine, o.scene)) return 1;
+  auto console = Console::DevConsole::Install(engine, [&engine] {
+    GameStart::CreateDataSystem();
+    engine.LoadScene(GameStart::FirstScene());
+  });
   int rc = engine.Run();
   if (fakeClock) Platform::Clock::Reset();
   return rc;

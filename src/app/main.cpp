@@ -6,11 +6,15 @@
 #include "app/AssetsCommand.h"
 #include "app/PlayMode.h"
 #include "app/SimCommand.h"
+#include "console/LogRing.h"
 #include "platform/app/AppInfo.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 
 int main(int argc, char** argv) {
+  // From the first line on, so that the console shows the start-up too.
+  if (Platform::AppInfo::IsDebugBuild() || Platform::AppInfo::HasDevFlag(argc, argv))
+    Tessel::Console::LogRing::AttachToLog();
   CLI::App app{"Tessel: a tile-popping puzzle game"};
   app.set_version_flag("--version", std::string(TESSEL_VERSION));
   std::string dataDir;

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "rules/EndStageCommand.h"
 #include "rules/GameExecutors.h"
 
 namespace Tessel {
@@ -25,6 +26,7 @@ void RegisterRuleExecutors(GameCore::IGameHub& hub) {
   hub.Register(std::make_shared<RocketPowerupCommandExecutor>());
   hub.Register(std::make_shared<BombPowerupCommandExecutor>());
   hub.Register(std::make_shared<CalculateBonusScoreCommandExecutor>());
+  hub.Register(std::make_shared<EndStageCommandExecutor>());
 }
 
 }  // namespace Tessel

@@ -13,12 +13,16 @@ TEST(ScriptTest, AcceptsTheEntryKindsAndNamesTheBadEntry) {
   std::string error;
   auto ok =
       ParseScript(R"([{"at": 0, "tap": [540, 960]}, {"at": 0.5, "down": [1, 2]}, {"at": 0.5, "move": [3, 4]},
-                            {"at": 1, "up": [3, 4]}, {"at": 2, "key": "Escape"}])",
+                            {"at": 1, "up": [3, 4]}, {"at": 2, "key": "Escape"}, {"at": 2, "key": "`"},
+                            {"at": 3, "text": "coins 500"}])",
                   error);
   ASSERT_TRUE(ok) << error;
-  ASSERT_EQ(ok->size(), 5u);
+  ASSERT_EQ(ok->size(), 7u);
   EXPECT_EQ((*ok)[2].kind, ScriptEntry::Kind::Move);
   EXPECT_EQ((*ok)[4].key, "Escape");
+  EXPECT_EQ((*ok)[5].key, "`");
+  EXPECT_EQ((*ok)[6].kind, ScriptEntry::Kind::Text);
+  EXPECT_EQ((*ok)[6].text, "coins 500");
 
   struct Bad {
     const char* json;
@@ -34,6 +38,8 @@ TEST(ScriptTest, AcceptsTheEntryKindsAndNamesTheBadEntry) {
       {R"([{"at": 0, "key": "NoSuchKey"}])", "\"key\""},
       {R"([{"at": 0}])", "exactly one"},
       {R"([{"at": 0, "tap": [1, 2], "up": [1, 2]}])", "exactly one"},
+      {R"([{"at": 0, "text": 5}])", "\"text\" must be the text"},
+      {R"([{"at": 0, "text": "fps", "key": "Return"}])", "exactly one"},
       {R"([{"at": 0, "tap": [1, 2], "wait": 1}])", "unknown field \"wait\""},
   };
   for (const auto& b : bad) {

@@ -17,15 +17,6 @@ Node* Alive(const std::weak_ptr<Node>& weak) {
   return node && !node->IsDestroyed() ? node.get() : nullptr;
 }
 
-void Place(Node* node, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 position, Vector2 size) {
-  auto& r = node->Rect();
-  r.anchorMin = anchorMin;
-  r.anchorMax = anchorMax;
-  r.pivot = pivot;
-  r.anchoredPosition = position;
-  r.sizeDelta = size;
-}
-
 Node* MakeImage(Node* parent, const char* name, Color color) {
   Node* node = parent->GetScene()->CreateNode(name, parent);
   node->AddComponent<Engine::Image>()->color = color;
@@ -34,7 +25,7 @@ Node* MakeImage(Node* parent, const char* name, Color color) {
 
 Engine::Text* MakeLabel(Node* parent, const std::string& text, int fontSize, Color color) {
   Node* node = parent->GetScene()->CreateNode("Label", parent);
-  Place(node, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  node->Place({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
   auto* label = node->AddComponent<Engine::Text>();
   label->fontSize = fontSize;
   label->bold = true;
@@ -117,7 +108,7 @@ void AdOverlayView::SyncBanner(const OverlayState& state) {
     _banner = banner->weak_from_this();
   }
   const Vector2 anchor = AnchorOf(state.bannerPosition);
-  Place(banner, anchor, anchor, anchor, {0, 0}, Overlay::kBannerSize);
+  banner->Place(anchor, anchor, anchor, {0, 0}, Overlay::kBannerSize);
   banner->SetActive(state.bannerVisible);
 }
 
@@ -135,23 +126,23 @@ void AdOverlayView::SyncFullScreen(const OverlayState& state) {
   if (!overlay) {
     // The backdrop catches every touch, so nothing below reacts while the ad shows.
     overlay = MakeImage(Canvas(), "FullScreenAd", Overlay::kBackdropColor);
-    Place(overlay, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    overlay->Place({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     Node* panel = MakeImage(overlay, "Panel", Overlay::kPanelColor);
-    Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, Overlay::kPanelSize);
+    panel->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, Overlay::kPanelSize);
     MakeLabel(panel, "Ad", 220, Overlay::kLabelColor);
     OnClick(panel, _taps.ad);
     if (*state.fullScreen == AdFormat::Rewarded) {
       Node* countdown = overlay->GetScene()->CreateNode("Countdown", overlay);
-      Place(countdown, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -Overlay::kPanelSize.y / 2 - 110},
-            {Overlay::kPanelSize.x, 120});
+      countdown->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -Overlay::kPanelSize.y / 2 - 110},
+                       {Overlay::kPanelSize.x, 120});
       MakeLabel(countdown, CountdownText(state), 64, Color::White());
       _countdown = countdown->weak_from_this();
     } else {
       _countdown.reset();
     }
     Node* close = MakeImage(overlay, "Close", Overlay::kCloseColor);
-    Place(close, {1, 1}, {1, 1}, {0.5f, 0.5f}, {-Overlay::kCloseInset.x, -Overlay::kCloseInset.y},
-          Overlay::kCloseSize);
+    close->Place({1, 1}, {1, 1}, {0.5f, 0.5f}, {-Overlay::kCloseInset.x, -Overlay::kCloseInset.y},
+                 Overlay::kCloseSize);
     MakeLabel(close, "X", 80, Overlay::kLabelColor);
     OnClick(close, _taps.close);
     _close = close->weak_from_this();

@@ -5,34 +5,26 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Components.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/Touch.h"
 #include "platform/math/PixelImage.h"
 #include "platform/math/Vector.h"
 
 namespace Platform::Engine {
 
-enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
-
-// A finger, or the left mouse button (fingerId -1) when no finger is down. Positions are screen
-// pixels, origin top left, y down.
-struct Touch {
-  std::int64_t fingerId = 0;
-  Vector2 position;
-  Vector2 deltaPosition;
-  TouchPhase phase = TouchPhase::Began;
-};
-
 // One timed input of a headless script; positions in reference-canvas pixels (1080 x 1920).
 struct ScriptEntry {
-  enum class Kind { Tap, Down, Move, Up, Key };
+  enum class Kind { Tap, Down, Move, Up, Key, Text };
   float at = 0;
   Kind kind = Kind::Tap;
   Vector2 position;
   std::string key;
+  std::string text;  // Text: typed, then Enter
 };
 // Whether `name` names a key, spelled as Input::KeyDown spells them.
 bool IsKeyName(const std::string& name);
@@ -57,6 +49,8 @@ struct EngineOptions {
   std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
 
+class Input;
+
 // Where the loop hands each frame to the layers above (all optional).
 struct FrameHooks {
   std::function<void(float unscaledDt)> begin;
@@ -65,6 +59,9 @@ struct FrameHooks {
   std::function<void()> endOfFrame;  // after rendering
   std::function<void(bool paused)> pause;
   std::function<float()> timeScale;  // scales dt for scene objects and tweens; 1 when unset
+  // Sees the frame's whole input first. While it returns true, the game and its interface get none
+  // of it: the touches they had end as cancelled, and touches begun meanwhile stay hidden.
+  std::function<bool(const Input&)> captureInput;
 };
 
 // Input seen by this frame.
@@ -79,6 +76,14 @@ class Input {
   Vector2 MousePosition() const { return _mouse; }
   // Key names as SDL spells them: "Escape", "Space", "A", ...
   bool KeyDown(const std::string& name) const;
+  // KeyDown, or the key's auto-repeat while it is held.
+  bool KeyTyped(const std::string& name) const;
+  // Text typed this frame (UTF-8), while text input is on.
+  const std::string& TextTyped() const { return _text; }
+  // Wheel steps this frame; positive scrolls up.
+  float MouseWheel() const { return _wheel; }
+  // Three fingers went down together and lifted again, this frame.
+  bool ThreeFingerTap() const { return _threeFingerTap; }
 
  private:
   friend class Engine;
@@ -86,6 +91,10 @@ class Input {
   bool _mouseDown = false, _mouseUp = false, _mouseHeld = false;
   Vector2 _mouse;
   std::vector<std::string> _keys;
+  std::vector<std::string> _typedKeys;
+  std::string _text;
+  float _wheel = 0;
+  bool _threeFingerTap = false;
 };
 
 // The orthographic camera: `orthoSize` is half the visible height in world units.
@@ -119,6 +128,7 @@ class Engine {
   using SceneBuilder = std::function<void(Engine&, Scene&)>;
   void RegisterScene(const std::string& name, SceneBuilder builder);
   bool HasScene(const std::string& name) const { return _builders.count(name) > 0; }
+  std::vector<std::string> SceneNames() const;
   // Switches at the end of the current frame; an unknown name is logged and ignored.
   void LoadScene(const std::string& name);
   // Switches at once (the first scene, and tests).
@@ -155,15 +165,26 @@ class Engine {
   // The last rendered frame.
   PixelImage ReadPixels();
   bool Screenshot(const std::string& path);
+  // A PNG of the frame being built now, written once it is drawn.
+  void RequestScreenshot(const std::string& path);
+
+  // Text input (on a phone, the screen keyboard): typed text arrives in Input::TextTyped.
+  void StartTextInput();
+  void StopTextInput();
+  // False (logged) when the system refuses.
+  bool SetClipboardText(const std::string& text);
+  std::string ClipboardText() const;
 
   // Internal: feeds SDL events as the platform would (used by the script runner).
   void InjectPointer(ScriptEntry::Kind kind, Vector2 referencePixels);
   void InjectKey(const std::string& name);
+  void InjectText(const std::string& text);
   // Pushes the window's focus change, as the system does when the app is switched away from.
   void InjectFocus(bool focused);
 
  private:
   void PollInput();
+  void ShareInput(bool captured);
   void ProcessInterfaceInput();
   void UpdateSpace();
   void Render();
@@ -178,7 +199,10 @@ class Engine {
   std::unique_ptr<Scene> _persistent;
   std::optional<std::string> _pendingScene;
   Camera _camera;
-  Input _input;
+  Input _raw;                             // as the system delivered it
+  Input _input;                           // what the game sees
+  std::set<std::int64_t> _sharedTouches;  // touches the game has seen begin and not yet end
+  ThreeFingerTap _threeFingerTap;
   int _screenW = 0, _screenH = 0;
   bool _quit = false;
   bool _initialized = false;

@@ -3,6 +3,7 @@
 
 #include "platform/engine/EngineInternals.h"
 #include "platform/engine/Space.h"
+#include "platform/log/Log.h"
 
 namespace Platform::Engine {
 
@@ -17,6 +18,10 @@ bool IsKeyName(const std::string& name) { return SDL_GetKeyFromName(name.c_str()
 
 bool Input::KeyDown(const std::string& name) const {
   return std::find(_keys.begin(), _keys.end(), name) != _keys.end();
+}
+
+bool Input::KeyTyped(const std::string& name) const {
+  return std::find(_typedKeys.begin(), _typedKeys.end(), name) != _typedKeys.end();
 }
 
 void Engine::InjectPointer(ScriptEntry::Kind kind, Vector2 ref) {
@@ -34,7 +39,7 @@ void Engine::InjectPointer(ScriptEntry::Kind kind, Vector2 ref) {
     ev.motion.windowID = windowId;
     ev.motion.x = x;
     ev.motion.y = y;
-    ev.motion.state = _input._mouseHeld ? SDL_BUTTON_LMASK : 0;
+    ev.motion.state = _raw._mouseHeld ? SDL_BUTTON_LMASK : 0;
   } else {
     ev.type = kind == ScriptEntry::Kind::Up ? SDL_MOUSEBUTTONUP : SDL_MOUSEBUTTONDOWN;
     ev.button.windowID = windowId;
@@ -56,6 +61,40 @@ void Engine::InjectKey(const std::string& name) {
   SDL_PushEvent(&ev);
 }
 
+void Engine::InjectText(const std::string& text) {
+  // An event holds a few bytes of text; longer text comes in pieces, split between characters.
+  constexpr std::size_t kPiece = SDL_TEXTINPUTEVENT_TEXT_SIZE - 1;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t n = std::min(kPiece, text.size() - at);
+    while (n > 0 && at + n < text.size() && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80) --n;
+    if (n == 0) n = std::min(kPiece, text.size() - at);
+    SDL_Event ev{};
+    ev.type = SDL_TEXTINPUT;
+    ev.text.windowID = _sdl->window ? SDL_GetWindowID(_sdl->window) : 0;
+    text.copy(ev.text.text, n, at);
+    ev.text.text[n] = '\0';
+    SDL_PushEvent(&ev);
+    at += n;
+  }
+}
+
+void Engine::StartTextInput() { SDL_StartTextInput(); }
+
+void Engine::StopTextInput() { SDL_StopTextInput(); }
+
+bool Engine::SetClipboardText(const std::string& text) {
+  if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+  Log::Warning("Can not copy to the clipboard: {}", SDL_GetError());
+  return false;
+}
+
+std::string Engine::ClipboardText() const {
+  char* text = SDL_GetClipboardText();
+  std::string out = text ? text : "";
+  SDL_free(text);
+  return out;
+}
+
 void Engine::InjectFocus(bool focused) {
   SDL_Event ev{};
   ev.type = SDL_WINDOWEVENT;
@@ -72,6 +111,9 @@ void Engine::RunScript() {
     const auto& e = script[_scriptNext++];
     if (e.kind == ScriptEntry::Kind::Key) {
       InjectKey(e.key);
+    } else if (e.kind == ScriptEntry::Kind::Text) {
+      InjectText(e.text);
+      InjectKey("Return");
     } else if (e.kind == ScriptEntry::Kind::Tap) {
       InjectPointer(ScriptEntry::Kind::Down, e.position);
       _pendingUps.push_back(e);  // lifts on the next frame
@@ -82,7 +124,7 @@ void Engine::RunScript() {
 }
 
 void Engine::PollInput() {
-  auto& in = _input;
+  auto& in = _raw;
   std::erase_if(in._touches, [](const Touch& t) {
     return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
   });
@@ -92,6 +134,10 @@ void Engine::PollInput() {
   }
   in._mouseDown = in._mouseUp = false;
   in._keys.clear();
+  in._typedKeys.clear();
+  in._text.clear();
+  in._wheel = 0;
+  in._threeFingerTap = false;
   if (!_initialized) return;
 
   float rx = 1, ry = 1;
@@ -131,6 +177,14 @@ void Engine::PollInput() {
       }
       case SDL_KEYDOWN:
         if (!ev.key.repeat) in._keys.emplace_back(SDL_GetKeyName(ev.key.keysym.sym));
+        in._typedKeys.emplace_back(SDL_GetKeyName(ev.key.keysym.sym));
+        break;
+      case SDL_TEXTINPUT:
+        in._text += ev.text.text;
+        break;
+      case SDL_MOUSEWHEEL:
+        in._wheel +=
+            static_cast<float>(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
@@ -169,6 +223,43 @@ void Engine::PollInput() {
   // A finger comes first: the mouse stands in for a touch only while no finger is down.
   std::stable_partition(in._touches.begin(), in._touches.end(),
                         [](const Touch& t) { return t.fingerId != -1; });
+  in._threeFingerTap = _threeFingerTap.Feed(in._touches, _time, 0.04f * std::max(_screenW, _screenH));
+}
+
+void Engine::ShareInput(bool captured) {
+  const Input& raw = _raw;
+  Input& game = _input;
+  game._touches.clear();
+  enum class Mouse { Hidden, Shown, Ended } mouse = Mouse::Hidden;
+  for (const Touch& t : raw._touches) {
+    const bool lifted = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    const bool shared = _sharedTouches.count(t.fingerId) > 0;
+    if (captured) {
+      if (!shared) continue;
+      Touch cancelled = t;
+      cancelled.phase = TouchPhase::Canceled;
+      game._touches.push_back(cancelled);
+      _sharedTouches.erase(t.fingerId);
+      if (t.fingerId == -1) mouse = Mouse::Ended;
+      continue;
+    }
+    if (!shared && t.phase != TouchPhase::Began) continue;  // began while the input was held
+    game._touches.push_back(t);
+    if (lifted)
+      _sharedTouches.erase(t.fingerId);
+    else
+      _sharedTouches.insert(t.fingerId);
+    if (t.fingerId == -1) mouse = Mouse::Shown;
+  }
+  game._mouse = raw._mouse;
+  game._mouseDown = mouse == Mouse::Shown && raw._mouseDown;
+  game._mouseUp = mouse == Mouse::Ended || (mouse == Mouse::Shown && raw._mouseUp);
+  game._mouseHeld = mouse == Mouse::Shown && raw._mouseHeld;
+  game._keys = captured ? std::vector<std::string>{} : raw._keys;
+  game._typedKeys = captured ? std::vector<std::string>{} : raw._typedKeys;
+  game._text = captured ? std::string{} : raw._text;
+  game._wheel = captured ? 0 : raw._wheel;
+  game._threeFingerTap = !captured && raw._threeFingerTap;
 }
 
 void Engine::ProcessInterfaceInput() {

@@ -134,6 +134,12 @@ void Engine::SwitchScene(const std::string& name) {
   _builders.at(name)(*this, *_scene);
 }
 
+std::vector<std::string> Engine::SceneNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, builder] : _builders) names.push_back(name);
+  return names;
+}
+
 Node* Engine::CreateNode(const std::string& name, Node* parent) {
   return parent ? parent->GetScene()->CreateNode(name, parent) : _scene->CreateNode(name);
 }
@@ -173,6 +179,7 @@ void Engine::Step(float dt) {
   UpdateSpace();
   RunScript();
   PollInput();
+  ShareInput(hooks.captureInput && hooks.captureInput(_raw));
   ProcessInterfaceInput();
   float scale = hooks.timeScale ? hooks.timeScale() : 1.f;
   float sdt = dt * scale;

@@ -138,6 +138,8 @@ bool Engine::Screenshot(const std::string& path) {
   return true;
 }
 
+void Engine::RequestScreenshot(const std::string& path) { _options.screenshots.push_back({path, _frame}); }
+
 void Engine::TakeScreenshots(bool last) {
   for (auto& s : _options.screenshots) {
     if (last ? s.frame < 0 : s.frame == _frame) {

@@ -110,6 +110,16 @@ RectTransform& Node::Rect() {
   return *_rect;
 }
 
+void Node::Place(Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 anchoredPosition,
+                 Vector2 sizeDelta) {
+  auto& r = Rect();
+  r.anchorMin = anchorMin;
+  r.anchorMax = anchorMax;
+  r.pivot = pivot;
+  r.anchoredPosition = anchoredPosition;
+  r.sizeDelta = sizeDelta;
+}
+
 Vector2 Node::Size() const {
   if (!_rect) return {};
   Vector2 parentSize{};

@@ -108,6 +108,9 @@ class Node : public std::enable_shared_from_this<Node> {
   const RectTransform* RectOrNull() const { return _rect.get(); }
   Vector2 AnchoredPosition() { return Rect().anchoredPosition; }
   void SetAnchoredPosition(Vector2 p) { Rect().anchoredPosition = p; }
+  // Sets the whole layout in one go.
+  void Place(Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 anchoredPosition,
+             Vector2 sizeDelta);
   Vector2 Size() const;  // the rectangle's size in canvas units
   void SetSize(Vector2 size);
   // The node's rectangle in its own frame (origin at the pivot): min and max corners.

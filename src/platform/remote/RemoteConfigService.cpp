@@ -158,7 +158,29 @@ void RemoteConfigService::SetDefaults(std::map<std::string, std::string> default
   _impl->defaults = std::move(defaults);
 }
 
+namespace {
+
+std::map<std::string, std::string>& Overrides() {
+  static std::map<std::string, std::string> overrides;
+  return overrides;
+}
+
+}  // namespace
+
+void RemoteOverrides::Set(const std::string& key, std::string value) { Overrides()[key] = std::move(value); }
+
+void RemoteOverrides::Clear() { Overrides().clear(); }
+
+std::optional<std::string> RemoteOverrides::Find(const std::string& key) {
+  auto it = Overrides().find(key);
+  if (it == Overrides().end()) return std::nullopt;
+  return it->second;
+}
+
+const std::map<std::string, std::string>& RemoteOverrides::All() { return Overrides(); }
+
 std::string RemoteConfigService::GetValue(const std::string& key) const {
+  if (auto value = RemoteOverrides::Find(key)) return *value;
   std::lock_guard lock(_impl->mutex);
   if (auto it = _impl->active.find(key); it != _impl->active.end()) return it->second;
   if (auto it = _impl->defaults.find(key); it != _impl->defaults.end()) return it->second;

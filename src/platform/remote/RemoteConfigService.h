@@ -19,6 +19,16 @@ struct ServiceSettings;
 enum class FetchStatus { NoFetchYet, Pending, Success, Failure };
 std::string_view ToString(FetchStatus status);
 
+// Values set for this run only, by a developer: they win over the activated values and the defaults
+// of every service, and are never stored. Main thread only.
+class RemoteOverrides {
+ public:
+  static void Set(const std::string& key, std::string value);
+  static void Clear();
+  static std::optional<std::string> Find(const std::string& key);
+  static const std::map<std::string, std::string>& All();
+};
+
 // Remote configuration: values fetched from a server as a JSON object of key -> text, kept in a folder
 // with the time of the fetch, and made current by Activate. Values read by GetValue come from the last
 // activation (kept across launches), else from the defaults, else empty text.
@@ -51,7 +61,8 @@ class RemoteConfigService {
 
   // Replaces the defaults.
   void SetDefaults(std::map<std::string, std::string> defaults);
-  // Keys are used exactly as given. A key nobody set gives an empty text.
+  // Keys are used exactly as given; an override of this run comes first. A key nobody set gives an
+  // empty text.
   std::string GetValue(const std::string& key) const;
 
   // Stored values younger than cacheExpiry are served without a request. A failed fetch keeps the

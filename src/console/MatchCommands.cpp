@@ -1,0 +1,80 @@
+#include <fmt/format.h>
+
+#include <limits>
+#include <memory>
+
+#include "console/ConsoleContext.h"
+#include "core/Locator.h"
+#include "persistence/MemCache.h"
+#include "persistence/UserData.h"
+#include "platform/engine/Engine.h"
+#include "platform/random/Random.h"
+#include "rules/EndStageCommand.h"
+#include "rules/LevelConfig.h"
+#include "scene/GameScenes.h"
+#include "scene/MainGameController.h"
+
+namespace Tessel::Console {
+
+namespace {
+
+constexpr long long kMaxStage = 100000;
+
+// The stage of the running match ends through the rules, as its last tap would end it.
+Reply EndStage(ConsoleContext& context, bool clear) {
+  MainGameController* controller =
+      context.engine ? GameScenes::FindController(context.engine->ActiveScene()) : nullptr;
+  auto levels = GameCore::Locator<LevelConfig>::Instance();
+  if (!controller || !controller->Hub() || !levels)
+    return Reply::Error("no match is running; start one with stage N or scene MainGame");
+  const MainGameData& data = *controller->Hub()->GameData();
+  if (auto refusal = EndStageCommandExecutor::Refusal(data, *levels, clear)) return Reply::Error(*refusal);
+  // A player can not act during an animation either.
+  if (controller->SharedData()->lockTouch)
+    return Reply::Error("the board is busy with an animation; try again when it ends");
+  if (!controller->Hub()->Process(std::make_shared<EndStageCommand>(clear)).isValid)
+    return Reply::Error("the rules refused to end the stage");
+  return Reply::Done(clear ? "stage cleared" : "stage lost");
+}
+
+}  // namespace
+
+void AddMatchCommands(CommandRegistry& registry, ConsoleContext& context) {
+  registry.Add(
+      {"stage", "N", "start a new match at stage N, with the score that reached it", 1, 1,
+       [&context](const Args& a) {
+         auto n = ParseWhole(a[0], 1, kMaxStage);
+         if (!n) return Reply::Error(fmt::format("expected a stage from 1 to {}, got '{}'", kMaxStage, a[0]));
+         auto levels = GameCore::Locator<LevelConfig>::Instance();
+         if (!levels || !context.engine) return Reply::Error("the level tuning is not loaded");
+         const int stage = static_cast<int>(*n) - 1;
+         // The score a player has who just reached the stage's start.
+         const int score = stage > 0 ? levels->GetTargetPoint(stage - 1) : 0;
+         // The game scene starts a match from the memory cache as it continues a stored one.
+         MemCache::Set("custom_game", std::make_shared<MatchRecord>(MatchRecord{stage, score, false}),
+                       MemCache::kInfinity);
+         context.engine->LoadScene(GameScenes::kMainGame);
+         return Reply::Done(fmt::format("new match at stage {} with {} points", *n, score));
+       }});
+
+  registry.Add({"win", "", "end the current stage as a clear", 0, 0,
+                [&context](const Args&) { return EndStage(context, true); }});
+  registry.Add({"lose", "", "end the current stage as a loss", 0, 0,
+                [&context](const Args&) { return EndStage(context, false); }});
+
+  registry.Add({"board", "FILE", "load a board file (the format of tessel sim --board) into the match", 1, 1,
+                [](const Args&) {
+                  return Reply::Error(
+                      "not available yet: board files load here once their reader sits beside the rules");
+                }});
+
+  registry.Add(
+      {"seed", "N", "seed the random source (the next boards, gifts and shuffles)", 1, 1, [](const Args& a) {
+         auto n = ParseWhole(a[0], 0, std::numeric_limits<long long>::max());
+         if (!n) return Reply::Error(fmt::format("expected a whole number from 0, got '{}'", a[0]));
+         Platform::Random::Seed(static_cast<std::uint64_t>(*n));
+         return Reply::Done(fmt::format("random source seeded with {}", *n));
+       }});
+}
+
+}  // namespace Tessel::Console
