@@ -28,6 +28,7 @@
 #include "platform/json/ConfigReader.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
+#include "rules/BoardFile.h"
 #include "rules/BoardGroups.h"
 #include "rules/BoardSetup.h"
 #include "rules/GameEvents.h"
@@ -45,17 +46,6 @@ using Platform::Json::Found;
 
 // Input that cannot be used, a file or an option; the message is the one line for stderr.
 using InputError = Platform::Json::ConfigError;
-
-Json ReadJsonFile(const ConfigReader& in, std::uintmax_t limit = 16u * 1024u * 1024u) {
-  auto read = Platform::ReadFileWithin(in.File(), limit);
-  if (!read.bytes) {
-    if (read.failure == Platform::ReadFailure::TooLarge)
-      in.Fail("", fmt::format("a file of at most {} bytes", limit));
-    if (read.failure == Platform::ReadFailure::Unreadable) in.Fail("", "a readable file");
-    in.Fail("", "a file", "but there is none");
-  }
-  return in.Parse(*read.bytes);
-}
 
 int IntIn(const ConfigReader& in, const Json& object, const char* key, int min, int max,
           const std::string& where, std::string_view expected) {
@@ -75,7 +65,7 @@ struct SimAction {
 
 std::vector<SimAction> ParseActions(const std::string& file) {
   const ConfigReader in(file);
-  const Json root = ReadJsonFile(in);
+  const Json root = in.ParseFile();
   if (!root.is_array()) in.Fail("", "a JSON array of actions", Found(root));
   constexpr std::array<std::pair<SimAction::Kind, std::string_view>, 6> kinds{{
       {SimAction::Kind::Tap, "tap"},
@@ -118,30 +108,6 @@ std::vector<SimAction> ParseActions(const std::string& file) {
     actions.push_back(action);
   }
   return actions;
-}
-
-BoardSetup::ColourGrid ParseBoard(const std::string& file) {
-  const ConfigReader in(file);
-  const Json root = ReadJsonFile(in);
-  if (!root.is_object() || !root.contains("tiles"))
-    in.Fail("", "an object {\"tiles\": [10 columns of 10 cells]}", Found(root));
-  const Json& tiles = root.at("tiles");
-  if (!tiles.is_array() || tiles.size() != MainGameData::kBoardWidth)
-    in.Fail("tiles", "10 columns", Found(tiles));
-  BoardSetup::ColourGrid grid;
-  for (int c = 0; c < MainGameData::kBoardWidth; ++c) {
-    const Json& column = tiles[c];
-    if (!column.is_array() || column.size() != MainGameData::kBoardHeight)
-      in.Fail(Platform::Json::ElementPath("tiles", c), "a column of 10 cells", Found(column));
-    for (int r = 0; r < MainGameData::kBoardHeight; ++r) {
-      const Json& cell = column[r];
-      const auto colour = Platform::Json::WholeNumber(cell, 0, 4);
-      if (!cell.is_null() && !colour)
-        in.Fail(fmt::format("tiles[{}][{}]", c, r), "a colour from 0 to 4 or null", Found(cell));
-      grid[c][r] = colour.value_or(-1);
-    }
-  }
-  return grid;
 }
 
 fs::path DefaultLevelConfigPath() { return Platform::AssetsFolder() / LevelConfig::kAssetPath; }
@@ -291,7 +257,7 @@ int RunReplay(const SimOptions& options) {
   LevelConfig levels = LoadLevels(options);
   const std::vector<SimAction> actions = ParseActions(options.actions);
   std::optional<BoardSetup::ColourGrid> board;
-  if (!options.board.empty()) board = ParseBoard(options.board);
+  if (!options.board.empty()) board = ReadBoardFile(options.board);
 
   SimWorld world(options, std::move(levels));
   world.User().isSingleTap = options.mode == "single";

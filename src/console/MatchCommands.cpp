@@ -8,9 +8,12 @@
 #include "persistence/MemCache.h"
 #include "persistence/UserData.h"
 #include "platform/engine/Engine.h"
+#include "platform/json/ConfigError.h"
 #include "platform/random/Random.h"
+#include "rules/BoardFile.h"
 #include "rules/EndStageCommand.h"
 #include "rules/LevelConfig.h"
+#include "rules/LoadBoardCommand.h"
 #include "scene/GameScenes.h"
 #include "scene/MainGameController.h"
 
@@ -20,21 +23,44 @@ namespace {
 
 constexpr long long kMaxStage = 100000;
 
-// The stage of the running match ends through the rules, as its last tap would end it.
-Reply EndStage(ConsoleContext& context, bool clear) {
+MainGameController* RunningMatch(ConsoleContext& context) {
   MainGameController* controller =
       context.engine ? GameScenes::FindController(context.engine->ActiveScene()) : nullptr;
+  return controller && controller->Hub() ? controller : nullptr;
+}
+
+const Reply kNoMatch = Reply::Error("no match is running; start one with stage N or scene MainGame");
+// A player can not act during an animation either.
+const Reply kBusy = Reply::Error("the board is busy with an animation; try again when it ends");
+
+// The stage of the running match ends through the rules, as its last tap would end it.
+Reply EndStage(ConsoleContext& context, bool clear) {
+  MainGameController* controller = RunningMatch(context);
   auto levels = GameCore::Locator<LevelConfig>::Instance();
-  if (!controller || !controller->Hub() || !levels)
-    return Reply::Error("no match is running; start one with stage N or scene MainGame");
+  if (!controller || !levels) return kNoMatch;
   const MainGameData& data = *controller->Hub()->GameData();
   if (auto refusal = EndStageCommandExecutor::Refusal(data, *levels, clear)) return Reply::Error(*refusal);
-  // A player can not act during an animation either.
-  if (controller->SharedData()->lockTouch)
-    return Reply::Error("the board is busy with an animation; try again when it ends");
+  if (controller->SharedData()->lockTouch) return kBusy;
   if (!controller->Hub()->Process(std::make_shared<EndStageCommand>(clear)).isValid)
     return Reply::Error("the rules refused to end the stage");
   return Reply::Done(clear ? "stage cleared" : "stage lost");
+}
+
+Reply LoadBoard(ConsoleContext& context, const std::string& file) {
+  MainGameController* controller = RunningMatch(context);
+  if (!controller) return kNoMatch;
+  if (controller->Hub()->GameData()->GameState() != GameCore::GameState::Playing)
+    return Reply::Error("no stage is being played");
+  if (controller->SharedData()->lockTouch) return kBusy;
+  BoardSetup::ColourGrid colours;
+  try {
+    colours = ReadBoardFile(file);
+  } catch (const Platform::Json::ConfigError& e) {
+    return Reply::Error(e.what());
+  }
+  if (!controller->Hub()->Process(std::make_shared<LoadBoardCommand>(colours)).isValid)
+    return Reply::Error("the rules refused the board");
+  return Reply::Done(fmt::format("board {} loaded", file));
 }
 
 }  // namespace
@@ -63,10 +89,7 @@ void AddMatchCommands(CommandRegistry& registry, ConsoleContext& context) {
                 [&context](const Args&) { return EndStage(context, false); }});
 
   registry.Add({"board", "FILE", "load a board file (the format of tessel sim --board) into the match", 1, 1,
-                [](const Args&) {
-                  return Reply::Error(
-                      "not available yet: board files load here once their reader sits beside the rules");
-                }});
+                [&context](const Args& a) { return LoadBoard(context, a[0]); }});
 
   registry.Add(
       {"seed", "N", "seed the random source (the next boards, gifts and shuffles)", 1, 1, [](const Args& a) {

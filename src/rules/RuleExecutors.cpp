@@ -2,6 +2,7 @@
 
 #include "rules/EndStageCommand.h"
 #include "rules/GameExecutors.h"
+#include "rules/LoadBoardCommand.h"
 
 namespace Tessel {
 
@@ -27,6 +28,7 @@ void RegisterRuleExecutors(GameCore::IGameHub& hub) {
   hub.Register(std::make_shared<BombPowerupCommandExecutor>());
   hub.Register(std::make_shared<CalculateBonusScoreCommandExecutor>());
   hub.Register(std::make_shared<EndStageCommandExecutor>());
+  hub.Register(std::make_shared<LoadBoardCommandExecutor>());
 }
 
 }  // namespace Tessel

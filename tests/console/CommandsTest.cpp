@@ -63,7 +63,7 @@ TEST_F(CommandsTest, BadArgumentsSayWhatIsExpectedAndChangeNothing) {
       {"reset confirm", "reset: enter reset first, then reset confirm"},
       {"gift", "gift: not available yet: the random gift comes with the rewards"},
       {"chest", "chest: not available yet: the chest offer comes with the rewards"},
-      {"board b.json", "board: not available yet"},
+      {"board b.json", "board: no match is running"},
       {"frobnicate 1", "unknown command 'frobnicate'; type help for the list"},
   };
   for (const Case& c : cases) {
@@ -106,6 +106,45 @@ TEST_F(CommandsTest, WinGoesOnToTheNextStageAndLoseEndsTheMatch) {
   EXPECT_EQ(Match(c).GameState(), GameCore::GameState::Ended);
   EXPECT_FALSE(std::filesystem::exists(dir / MainGameController::kSaveFileName));
   EXPECT_EQ(console->Submit("lose").text, "lose: no stage is being played");
+}
+
+TEST_F(CommandsTest, BoardLoadsAFileIntoTheMatchThroughTheRules) {
+  MainGameController* c = OpenGame();
+  Settle(c);
+  Toggle();
+  auto write = [&](const char* name, const std::string& text) {
+    const auto path = dir / name;
+    TestSupport::WriteFile(path, text);
+    return path.string();
+  };
+  // Column 0 holds a pair of colour 3, column 1 one tile of colour 1; everything else is empty.
+  std::string columns;
+  for (int col = 0; col < 10; ++col) {
+    std::string cells = col == 0 ? "3,3" : col == 1 ? "1,null" : "null,null";
+    for (int row = 2; row < 10; ++row) cells += ",null";
+    columns += (col ? ",[" : "[") + cells + "]";
+  }
+  Type("board " + write("pair.json", R"({"tiles": [)" + columns + "]}"));
+  Settle(c, 30);
+  const Json saved = SavedMatch();
+  EXPECT_EQ(saved["tiles"][0][0]["typeId"], 3);
+  EXPECT_EQ(saved["tiles"][0][1]["typeId"], 3);
+  EXPECT_EQ(saved["tiles"][1][0]["typeId"], 1);
+  EXPECT_TRUE(saved["tiles"][1][1].is_null());
+  EXPECT_EQ(Match(c).GameState(), GameCore::GameState::Playing);
+
+  const std::string bad = write("bad.json", R"({"tiles": [[7]]})");
+  EXPECT_EQ(console->Submit("board " + bad).text,
+            "board: " + bad + ": tiles: expected 10 columns, found [[7]]");
+
+  // A board with no group left ends the stage as a last move would: the bonus of three tiles left
+  // reaches the first target, so the next stage opens.
+  std::string lone = columns;
+  lone.replace(lone.find("3,3"), 3, "3,2");
+  Type("board " + write("lone.json", R"({"tiles": [)" + lone + "]}"));
+  Settle(c, 30);
+  EXPECT_EQ(Match(c).stage, 1);
+  EXPECT_EQ(SavedMatch()["stage"], 1);
 }
 
 TEST_F(CommandsTest, ResetEmptiesTheDataFolderOnlyAfterConfirmation) {

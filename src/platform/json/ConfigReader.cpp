@@ -59,6 +59,16 @@ const Value& ConfigReader::Require(const Value& object, std::string_view parent,
   return *it;
 }
 
+Value ConfigReader::ParseFile(std::uintmax_t limit) const {
+  auto read = ReadFileWithin(_file, limit);
+  if (!read.bytes) {
+    if (read.failure == ReadFailure::TooLarge) Fail("", fmt::format("a file of at most {} bytes", limit));
+    if (read.failure == ReadFailure::Unreadable) Fail("", "a readable file");
+    Fail("", "a file", "but there is none");
+  }
+  return Parse(*read.bytes);
+}
+
 Value ConfigReader::ParseObject(std::string_view text) const {
   Value root = Parse(text, "not valid JSON");
   if (!root.is_object()) Fail("$", "an object");

@@ -53,6 +53,9 @@ struct Range {
   double max;
 };
 
+// The largest input file a tool reads: far above any real board or replay.
+inline constexpr std::uintmax_t kInputFileLimit = 16u * 1024u * 1024u;
+
 class ConfigReader {
  public:
   // The file as the messages name it.
@@ -62,6 +65,8 @@ class ConfigReader {
   // The text as JSON; text that is not JSON, or nests deeper than kMaxDepth, fails with
   // "<file>: <notJson>: <the parser's description>".
   Value Parse(std::string_view text, std::string_view notJson = "expected JSON text") const;
+  // File() read (at most `limit` bytes) and parsed; a missing, unreadable or larger file fails too.
+  Value ParseFile(std::uintmax_t limit = kInputFileLimit) const;
 
   // "<file>: <field>: expected <what>", then ", <then>" when given (Found(value), kMissing). An empty
   // field leaves its part out.

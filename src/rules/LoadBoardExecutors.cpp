@@ -1,0 +1,21 @@
+#include <memory>
+
+#include "rules/GameRequests.h"
+#include "rules/LoadBoardCommand.h"
+#include "rules/RuleServices.h"
+
+namespace Tessel {
+
+bool LoadBoardCommandExecutor::Execute(const LoadBoardCommand& request) {
+  MainGameData& data = RuleServices::GameData(*DataSource());
+  if (data.GameState() != GameCore::GameState::Playing) return false;
+  BoardSetup::Fill(data, request.colours);
+  // A highlighted group belongs to the board that is gone.
+  data.selectingTiles.clear();
+  auto& source = *DataSource();
+  source.Enqueue(std::make_shared<RemapDataAction>());
+  source.Enqueue(std::make_shared<CheckEndStateAction>());
+  return true;
+}
+
+}  // namespace Tessel
