@@ -81,7 +81,8 @@ class FieldReader {
   void WarnUnknown(const Json& object, std::string_view parent,
                    std::initializer_list<const char*> known) const {
     for (const auto& [key, value] : object.items()) {
-      if (std::find_if(known.begin(), known.end(), [&](const char* k) { return key == k; }) == known.end())
+      const auto isKey = [&key = key](const char* k) { return key == k; };
+      if (std::find_if(known.begin(), known.end(), isKey) == known.end())
         Platform::Log::Warning("{}: {}: unknown field ignored", _source, Path(parent, key));
     }
   }

@@ -26,7 +26,6 @@ constexpr Color kCream{1.f, 0.976f, 0.93f, 0.96f};
 constexpr Color kBorder{0.56f, 0.42f, 0.94f, 1};
 constexpr Color kAccent{1.f, 0.78f, 0.24f, 1};
 constexpr Color kPink{1.f, 0.44f, 0.57f, 1};
-constexpr Color kGreen{0.36f, 0.80f, 0.37f, 1};
 
 Eng::SpritePtr Sprite(Platform::PixelImage image) { return Eng::MakeSprite(std::move(image)); }
 
