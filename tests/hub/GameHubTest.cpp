@@ -357,6 +357,7 @@ TEST(GameHub, ExecutorRefusesInvalidRequestsWithoutRunningThem) {
   EXPECT_EQ(executor->runs, 1);
 
   IRequestHandler& asInterface = *executor;
+  // Named, not a temporary: optimised GCC otherwise warns falsely that its fields are read uninitialised.
   const ReadAction unserved("unserved");
   EXPECT_THROW(asInterface.Execute(unserved), std::bad_cast);
 }
