@@ -1,23 +1,19 @@
-# Warnings apply to our own code only. GCC 12 reports -Wrestrict falsely for std::string
-# concatenation at -O2 and above (GCC bug 105329), so that one warning stays a warning.
+# Warnings apply to our own code only; TESSEL_STRICT makes them errors. GCC 12 reports -Wrestrict
+# falsely for std::string concatenation at -O2 and above (GCC bug 105329), so that one is off.
 function(tessel_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
-    $<$<CXX_COMPILER_ID:GNU>:-Wno-error=restrict>)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
+  if(TESSEL_STRICT)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
-# One library from every .cpp under the given folders of src/.
+# One library from every .cpp under the given folders of src/; a folder without code adds nothing.
 function(tessel_library target)
   set(sources)
   foreach(dir ${ARGN})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
-  if(NOT sources)
-    # A layer that has no code yet still links as an empty library.
-    set(empty ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
-    file(WRITE ${empty} "")
-    list(APPEND sources ${empty})
-  endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   tessel_warnings(${target})

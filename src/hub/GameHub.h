@@ -80,7 +80,8 @@ class GameHub : public IGameHub, public IDataSource {
       // Counts even when nothing serves the request: the caller asked for a change.
       _dataChanged = _dataChanged || current->ModifyData();
 
-      const std::type_index type = typeid(*current);
+      const IRequest& currentRequest = *current;
+      const std::type_index type = typeid(currentRequest);
       IRequestHandler* handler = FindRequestHandler(type);
       if (handler == nullptr) {
         if (_enableLog) HubLog::MissingRequestHandler(type);
@@ -169,7 +170,8 @@ class GameHub : public IGameHub, public IDataSource {
     const std::size_t count = _endTurnRequest.size();
     for (std::size_t i = 0; i < count; ++i) {
       RequestPtr request = _endTurnRequest[i];
-      const std::type_index type = typeid(*request);
+      const IRequest& endTurnRequest = *request;
+      const std::type_index type = typeid(endTurnRequest);
       IRequestHandler* handler = FindRequestHandler(type);
       const bool ok = handler != nullptr && handler->Execute(*request);
       if (_enableLog && request->ShouldLog()) HubLog::ExecutedEndTurn(type, ok);

@@ -157,8 +157,10 @@ void DataSystem::SetDefaultText(const DataClass& type, std::string_view text) {
 
 void DataSystem::SetListDefault(std::string_view text) {
   try {
-    for (const auto& record : Serializer().DeserializeList(text))
-      _defaultSerializedString[std::type_index(typeid(*record))] = Serializer().Serialize(*record);
+    for (const auto& record : Serializer().DeserializeList(text)) {
+      const auto& value = *record;
+      _defaultSerializedString[std::type_index(typeid(value))] = Serializer().Serialize(value);
+    }
   } catch (const std::logic_error&) {
     throw;
   } catch (const std::exception& error) {

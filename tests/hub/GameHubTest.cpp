@@ -357,7 +357,9 @@ TEST(GameHub, ExecutorRefusesInvalidRequestsWithoutRunningThem) {
   EXPECT_EQ(executor->runs, 1);
 
   IRequestHandler& asInterface = *executor;
-  EXPECT_THROW(asInterface.Execute(ReadAction()), std::bad_cast);
+  // Named, not a temporary: optimised GCC otherwise warns falsely that its fields are read uninitialised.
+  const ReadAction unserved("unserved");
+  EXPECT_THROW(asInterface.Execute(unserved), std::bad_cast);
 }
 
 TEST(GameHub, ClearHistoriesEmptiesTheData) {

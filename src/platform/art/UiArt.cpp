@@ -413,7 +413,7 @@ UiArt GenerateUi(const UiArtParams& params, float scale, int ss) {
         std::tuple{"button_disabled", false, true}}) {
     // Buttons are drawn 100 units tall.
     jobs.push_back({name, px(params.buttonWidth), px(params.buttonHeight), buttonW,
-                    [&params, buttonW, pressed, disabled](Canvas& cv) {
+                    [&params, buttonW, pressed = pressed, disabled = disabled](Canvas& cv) {
                       Button(
                           cv, buttonW,
                           disabled ? Hex(0xB8B8C4) : (pressed ? Darken(params.button, 0.12f) : params.button),

@@ -15,6 +15,7 @@ std::filesystem::path AssetsFolder() {
   if (!error) {
     candidates.push_back(exe.parent_path() / "assets");
     candidates.push_back(exe.parent_path().parent_path() / "assets");
+    candidates.push_back((exe.parent_path() / TESSEL_INSTALLED_ASSETS).lexically_normal());
   }
   candidates.push_back("assets");
   for (const auto& folder : candidates) {

@@ -113,7 +113,8 @@ int LoopbackServer::Start() {
   _impl->server = std::make_unique<httplib::Server>();
   auto& server = *_impl->server;
   for (auto& [route, handler] : _impl->routes) {
-    auto serve = [method = route.first, handler](const httplib::Request& req, httplib::Response& res) {
+    auto serve = [method = route.first, handler = handler](const httplib::Request& req,
+                                                           httplib::Response& res) {
       Reply reply = handler(Request{method, req.path, req.body});
       res.status = reply.status;
       res.set_content(reply.body, reply.contentType.c_str());
