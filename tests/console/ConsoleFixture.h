@@ -7,6 +7,7 @@
 
 #include "console/DevConsole.h"
 #include "console/LogRing.h"
+#include "platform/app/AppInfo.h"
 #include "platform/remote/RemoteConfigService.h"
 #include "scene/SceneFixture.h"
 
@@ -20,6 +21,8 @@ class ConsoleFixture : public SceneTest::SceneFixture {
  protected:
   void SetUp() override {
     SceneFixture::SetUp();
+    // --dev: an optimised build has the console only in a development run.
+    Platform::AppInfo::SetDevelopmentEnvironment(true);
     Console::LogRing::AttachToLog();
     GameCore::Locator<LevelConfig>::Set(SceneTest::Assets().levelConfig);
     console = Console::DevConsole::Install(*engine, [this] {
@@ -34,6 +37,7 @@ class ConsoleFixture : public SceneTest::SceneFixture {
 
   void TearDown() override {
     console.reset();
+    Platform::AppInfo::SetDevelopmentEnvironment(false);
     Platform::RemoteOverrides::Clear();
     SceneFixture::TearDown();
   }
