@@ -64,7 +64,6 @@ void DestroyTilesEventHandler::Handle(const DestroyTilesEvent& event) {
   const int n = static_cast<int>(event.tiles.size());
   MainGameSharedData* shared = &data;
   auto seq = GameUtils::NewBoardSequence(data);
-  GameUtils::AppendLockTouch(data, seq, true);
   std::vector<TileRef> ordered =
       event.mainTile ? BurstOrder(event.tiles, *event.mainTile) : std::vector<TileRef>(event.tiles);
   for (const TileRef& tile : ordered) {
@@ -79,11 +78,10 @@ void DestroyTilesEventHandler::Handle(const DestroyTilesEvent& event) {
   }
   TileRenderer* mainView = data.ViewOf(event.mainTile);
   seq->AppendCallback([shared, mainView, n] {
-    shared->lockTouch = false;
     GameUtils::ShowLargeScore(*shared, mainView, GameUtils::CalculateScore(n));
     if (const Platform::Art::ArtImage* image = shared->GetComboText(n)) ShowCombo(*shared, *image);
   });
-  GameUtils::EnqueueAnimation(data, seq);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 }
 
 void DestroyTilesEventHandler::ShowCombo(MainGameSharedData& data, const Platform::Art::ArtImage& image) {
@@ -116,7 +114,6 @@ void DestroyTilesEventHandler::ShowCombo(MainGameSharedData& data, const Platfor
 void MoveTilesEventHandler::Handle(const MoveTilesEvent& event) {
   MainGameSharedData& data = *Data();
   auto seq = GameUtils::NewBoardSequence(data);
-  GameUtils::AppendLockTouch(data, seq, true);
   const VisualHelper* helper = data.visualHelper;
   if (event.easeBack) {
     const float lift = 0.5f * (helper ? helper->TileSize().y : 1.f);
@@ -139,8 +136,7 @@ void MoveTilesEventHandler::Handle(const MoveTilesEvent& event) {
     first ? seq->Append(move) : seq->Join(move);
     first = false;
   }
-  GameUtils::AppendLockTouch(data, seq, false);
-  GameUtils::EnqueueAnimation(data, seq);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 }
 
 void UpdateBoardEventHandler::Handle(const UpdateBoardEvent&) {
@@ -171,7 +167,6 @@ void NewGameEventHandler::Handle(const NewGameEvent&) {
   MainGameSharedData& data = *Data();
   MainGameSharedData* shared = &data;
   auto seq = GameUtils::NewBoardSequence(data);
-  GameUtils::AppendLockTouch(data, seq, true);
   GameUtils::ShowIntroStage(data, seq);
   float t = seq->Duration(false);
   auto* match = data.MainGameData();
@@ -198,8 +193,7 @@ void NewGameEventHandler::Handle(const NewGameEvent&) {
     t += 0.1f;
   }
   GameUtils::HideIntroStage(data, seq);
-  GameUtils::AppendLockTouch(data, seq, false);
-  GameUtils::EnqueueAnimation(data, seq);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 }
 
 void UpdateCoinEventHandler::Handle(const UpdateCoinEvent&) {

@@ -128,16 +128,11 @@ Platform::Tweening::SequencePtr NewBoardSequence(const MainGameSharedData& data)
   return seq;
 }
 
-void EnqueueAnimation(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq) {
+void EnqueueAnimation(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq, bool blocking) {
   if (data.animController)
-    data.animController->Enqueue(seq, 0);
+    data.animController->Enqueue(seq, 0, blocking);
   else
     seq->Play();
-}
-
-void AppendLockTouch(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq, bool locked) {
-  MainGameSharedData* shared = &data;
-  seq->AppendCallback([shared, locked] { shared->lockTouch = locked; });
 }
 
 }  // namespace Tessel::GameUtils

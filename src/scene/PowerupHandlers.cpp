@@ -291,13 +291,13 @@ void ChangeColorPowerupEventHandler::Handle(const ChangeColorPowerupEvent& event
     if (shared->uiController) shared->uiController->HideCover(0.5f);
   });
   seq->Append(Tw::Scale(node, scale, 0.2f));
-  GameUtils::EnqueueAnimation(data, seq);
+  // A tap during the swap would act on a colour not shown yet.
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 }
 
 void ShuffleBoardPowerupEventHandler::Handle(const ShuffleBoardPowerupEvent&) {
   MainGameSharedData& data = *Data();
   auto seq = GameUtils::NewBoardSequence(data);
-  GameUtils::AppendLockTouch(data, seq, true);
   seq->AppendCallback([] { SignalHub::Fire(ShuffleSignal{}); });
   auto* match = data.MainGameData();
   bool first = true;
@@ -313,8 +313,7 @@ void ShuffleBoardPowerupEventHandler::Handle(const ShuffleBoardPowerupEvent&) {
         first = false;
       }
   }
-  GameUtils::AppendLockTouch(data, seq, false);
-  GameUtils::EnqueueAnimation(data, seq);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
   PowerupPresentation::EndTutorial(data);
 }
 
@@ -356,7 +355,6 @@ void RocketPowerupEventHandler::Handle(const RocketPowerupEvent& event) {
     if (Eng::Engine* engine = Eng::Engine::Current()) rocket = engine->CreateNode("Rocket");
   std::weak_ptr<Eng::Node> weakRocket;
   auto seq = GameUtils::NewBoardSequence(data);
-  GameUtils::AppendLockTouch(data, seq, true);
   seq->AppendCallback([] { SignalHub::Fire(RocketSignal{}); });
   if (rocket) {
     rocket->SetPosition({x, bottom - 2, -1});
@@ -366,8 +364,7 @@ void RocketPowerupEventHandler::Handle(const RocketPowerupEvent& event) {
       if (auto r = weakRocket.lock(); r && !r->IsDestroyed()) r->Destroy();
     });
   }
-  GameUtils::AppendLockTouch(data, seq, false);
-  GameUtils::EnqueueAnimation(data, seq);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 
   std::vector<TileRef> tiles = event.tiles;
   std::stable_sort(tiles.begin(), tiles.end(),
@@ -389,7 +386,6 @@ void BombPowerupEventHandler::Handle(const BombPowerupEvent& event) {
     at = data.visualHelper->BoardPos(mainTile->pos.col, mainTile->pos.row, 0);
 
   auto seq = GameUtils::NewBoardSequence(data);
-  GameUtils::AppendLockTouch(data, seq, true);
   seq->AppendCallback([shared, at] {
     Eng::Node* bomb = shared->bombPrefab ? shared->bombPrefab(nullptr) : nullptr;
     if (!bomb) return;
@@ -410,8 +406,7 @@ void BombPowerupEventHandler::Handle(const BombPowerupEvent& event) {
       if (TileRenderer* view = shared->ViewOf(tile)) GameUtils::DestroyTile(*shared, view, 0);
     if (TileRenderer* view = shared->ViewOf(mainTile)) GameUtils::ShowLargeScore(*shared, view, score);
   });
-  GameUtils::AppendLockTouch(data, seq, false);
-  GameUtils::EnqueueAnimation(data, seq);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
   PowerupPresentation::EndTutorial(data);
 }
 

@@ -92,7 +92,6 @@ void UpdateStageEventHandler::Handle(const UpdateStageEvent&) {
   MainGameSharedData& data = *Data();
   MainGameSharedData* shared = &data;
   auto seq = GameUtils::NewBoardSequence(data);
-  GameUtils::AppendLockTouch(data, seq, true);
   seq->AppendCallback([shared] {
     UIController* ui = shared->uiController;
     auto* match = shared->MainGameData();
@@ -101,8 +100,7 @@ void UpdateStageEventHandler::Handle(const UpdateStageEvent&) {
     if (ui->textTarget && shared->levelConfig)
       ui->textTarget->SetText(Decimal(shared->levelConfig->GetTargetPoint(match->stage)));
   });
-  GameUtils::AppendLockTouch(data, seq, false);
-  GameUtils::EnqueueAnimation(data, seq);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 }
 
 void StageClearEventHandler::Handle(const StageClearEvent& event) {
@@ -137,7 +135,6 @@ void StageClearEventHandler::Handle(const StageClearEvent& event) {
   node->SetLocalScale({0, 0, 0});
   MainGameSharedData* shared = &data;
   auto seq = GameUtils::NewBoardSequence(data);
-  GameUtils::AppendLockTouch(data, seq, true);
   seq->AppendCallback([shared] {
     const int stage = shared->MainGameData() ? shared->MainGameData()->stage : 0;
     SignalHub::Fire(StageClearSignal(stage));
@@ -147,8 +144,7 @@ void StageClearEventHandler::Handle(const StageClearEvent& event) {
   seq->AppendInterval(1.f);
   seq->Append(Tw::Scale(node, kRestScale, 0.5f));
   seq->Join(Tw::Move(node, rest, 0.5f));
-  GameUtils::AppendLockTouch(data, seq, false);
-  GameUtils::EnqueueAnimation(data, seq);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 }
 
 // ---- Bonus ----------------------------------------------------------------------------------
@@ -183,7 +179,6 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
     if (TileRenderer* view = data.ViewOf(tile)) views.push_back(view);
 
   auto seq = GameUtils::NewBoardSequence(data);
-  GameUtils::AppendLockTouch(data, seq, true);
   seq->AppendCallback([bonusLabel, remainLabel, remaining] {
     if (remainLabel) {
       remainLabel->SetText(fmt::format("{} CATS REMAINING", remaining));
@@ -252,8 +247,7 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
     if (bonusLabel) bonusLabel->GetNode()->SetActive(false);
     if (remainLabel) remainLabel->GetNode()->SetActive(false);
   });
-  GameUtils::AppendLockTouch(data, seq, false);
-  GameUtils::EnqueueAnimation(data, seq);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 }
 
 // ---- Lost stage -----------------------------------------------------------------------------
@@ -272,7 +266,8 @@ void EndGameEventHandler::Handle(const EndGameEvent& event) {
     const int stage = shared->MainGameData() ? shared->MainGameData()->stage : 0;
     if (ui->losePopupUI) ui->losePopupUI->Show(score, target, stage, [this] { Continue(); });
   });
-  GameUtils::EnqueueAnimation(data, seq);
+  // The match is over: nothing may be armed or opened before the popup's cover is up.
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 
   if (UserData* user = PlayerRecord()) {
     const int matchScore = data.MainGameData() ? data.MainGameData()->score : event.score;
