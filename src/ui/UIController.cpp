@@ -1,5 +1,7 @@
 #include "ui/UIController.h"
 
+#include <algorithm>
+
 #include "core/SignalHub.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -66,7 +68,8 @@ void UIController::HideCover(float time) {
   if (!imgCover) return;
   Tw::Tweens::Kill(imgCover);
   Platform::Engine::Image* cover = imgCover;
-  Tw::Fade(imgCover, kCoverAlpha, time)->OnComplete([cover] {
+  // Held where it is, never brought back up: a disarm may already be fading it out.
+  Tw::Fade(imgCover, std::min(imgCover->color.a, kCoverAlpha), time)->OnComplete([cover] {
     cover->GetNode()->SetActive(false);
     cover->raycastTarget = false;
   });

@@ -86,6 +86,7 @@ class UIController : public Platform::Engine::Component {
   // None (or any other value) gives nullptr.
   PowerupCellUI* GetPowerupCellUI(PowerupType type) const;
   void ShowCover(float time);
+  // Keeps the cover as it is (never above half) for `time`, then takes it away.
   void HideCover(float time);
 
   // Popup openers. Each only logs a warning while its popup is not part of the scene, except the
