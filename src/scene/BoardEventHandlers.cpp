@@ -29,20 +29,21 @@ void TapOnTileEventHandler::Handle(const TapOnTileEvent& event) {
       GameUtils::ShowNormalSprite(data, data.CurrentTileRendererConfig(), view, *view->Tile());
   data.selectingTileRenderers.clear();
   if (event.selectingTiles.empty()) return;
-  const float hop = 0.08f * (data.visualHelper ? data.visualHelper->TileSize().y : 1.f);
+  const VisualHelper* helper = data.visualHelper;
+  const float hop = 0.08f * (helper ? helper->TileSize().y : 1.f);
   for (const TileRef& tile : event.selectingTiles) {
     TileRenderer* view = data.ViewOf(tile);
     if (!view) continue;
     view->SetSelecting(event.isSelecting);
     data.selectingTileRenderers.push_back(view);
     Eng::Node* node = view->GetNode();
+    // Measured from the cell, not from wherever an earlier hop has got to, so overlapping hops
+    // still land on it.
+    Tw::Tweens::Kill(view);
+    const float rest = helper ? helper->BoardPos(tile->pos.col, tile->pos.row, 0).y : node->Position().y;
     auto seq = Tw::Tweens::NewSequence();
-    auto up = Tw::MoveY(node, hop, 0.1f);
-    up->SetRelative();
-    auto down = Tw::MoveY(node, -hop, 0.1f);
-    down->SetRelative();
-    seq->Append(up).Append(down);
-    seq->SetLifeGuard(node->weak_from_this());
+    seq->Append(Tw::MoveY(node, rest + hop, 0.1f)).Append(Tw::MoveY(node, rest, 0.1f));
+    seq->SetTarget(view).SetLifeGuard(node->weak_from_this());
     seq->Play();
   }
   SignalHub::Fire(SelectTileSignal{});
@@ -91,10 +92,11 @@ void DestroyTilesEventHandler::ShowCombo(MainGameSharedData& data, const Platfor
   if (ui->imgCombo) ui->imgCombo->sprite = ArtSprites::Get(image);
   Eng::CanvasGroup* group = ui->rootCombo;
   Eng::Node* node = group->GetNode();
+  // The running caption is jumped to its end first: its last step hides the root.
+  Tw::Tweens::Kill(group, true);
   group->alpha = 1;
   node->SetLocalScale({1.5f, 1.5f, 1.5f});
   node->SetActive(true);
-  Tw::Tweens::Kill(group, true);
   auto seq = Tw::Tweens::NewSequence();
   seq->SetTarget(group);
   seq->Append(Tw::Scale(node, 0.5f, 0.25f));
