@@ -117,8 +117,15 @@ void StageClearEventHandler::Handle(const StageClearEvent& event) {
       node->SetActive(false);
       return;
     }
-    Tw::Tweens::Kill(badge);
-    Tw::Fade(badge, 0.f, 0.25f)->OnComplete([node] { node->SetActive(false); });
+    // Queued: the turn that reaches the target with its last move also starts the next stage,
+    // and the badge's entrance, queued before, must play first. The fade itself plays at once
+    // when its turn comes, so the new stage's intro is not held up.
+    auto seq = GameUtils::NewBoardSequence(data);
+    seq->AppendCallback([badge, node] {
+      Tw::Tweens::Kill(badge);
+      Tw::Fade(badge, 0.f, 0.25f)->OnComplete([node] { node->SetActive(false); });
+    });
+    GameUtils::EnqueueAnimation(data, seq);
     return;
   }
   if (!event.anim) {

@@ -167,6 +167,38 @@ TEST_F(PowerupPresentationTest, ChangingAColourSwapsTheImageAndRestoresTheView) 
   EXPECT_EQ(c->SharedData()->selectingPowerup, PowerupType::None);
 }
 
+TEST_F(PowerupPresentationTest, AQuickDoublePickOnTheChooserSpendsOnePowerup) {
+  auto* c = StartOn({"0010"});
+  c->OnPowerupChangeColorPressed();
+  TouchCell(c, 2, 0);
+  Eng::Button* red = Ui(c).changeTileColorUI->GetParts().buttons[0];
+  red->onClick.Invoke();
+  Run(0.05f);
+  red->onClick.Invoke();  // while the chooser scales out
+  EXPECT_EQ(User().powerupQuantities[PowerupType::ChangeColor], 2);
+  Settle(c);
+  EXPECT_FALSE(Ui(c).changeTileColorUI->IsShowing());
+}
+
+TEST_F(PowerupPresentationTest, AfterAColourPickTheCoverOnlyFadesOut) {
+  auto* c = StartOn({"0010"});
+  c->OnPowerupChangeColorPressed();
+  TouchCell(c, 2, 0);
+  Run(0.3f);
+  Eng::Image* cover = Ui(c).imgCover;
+  ASSERT_NEAR(cover->color.a, UIController::kCoverAlpha, 1e-3);
+  Ui(c).changeTileColorUI->OnSelected(0);
+  float alpha = cover->color.a;
+  for (int frame = 0; frame < 60 && Shown(cover); ++frame) {
+    engine->Step(kDt);
+    if (!Shown(cover)) break;
+    EXPECT_LE(cover->color.a, alpha + 1e-4f) << "the cover came back up at frame " << frame;
+    alpha = cover->color.a;
+  }
+  EXPECT_FALSE(Shown(cover));
+  EXPECT_FALSE(cover->raycastTarget);
+}
+
 TEST_F(PowerupPresentationTest, TheChangeColourTutorialRunsAtItsUnlockStage) {
   User().powerupUnlocked[PowerupType::ChangeColor] = false;
   int unlockSignals = 0;

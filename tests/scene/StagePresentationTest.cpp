@@ -114,13 +114,14 @@ TEST_F(StagePresentationTest, ReachingTheTargetShowsTheBadgeThenAnEmptiedBoardCo
   TouchCell(c, 0, 0);  // the last two: 145, nothing left
   EXPECT_EQ(Match(c).stage, 1);
   Run(0.5f);
-  EXPECT_FALSE(Shown(badge)) << "a new stage fades the badge out at once";
+  EXPECT_TRUE(Shown(badge)) << "the badge leaves with the new stage";
   // The burst of two plays first; then the bonus count begins.
   Run(0.4f);
   EXPECT_TRUE(Shown(Ui(c).textBonusRemainingTile));
   EXPECT_EQ(Label(Ui(c).textBonusRemainingTile), "0 CATS REMAINING");
   EXPECT_EQ(Label(Ui(c).textBonusScore), "BONUS 2000");
   Settle(c, 20);
+  EXPECT_FALSE(Shown(badge));
   EXPECT_EQ(Label(Ui(c).textScore), "2145");
   EXPECT_EQ(Label(Ui(c).textBonusScore), "BONUS 0");
   EXPECT_FALSE(Shown(Ui(c).textBonusScore));
@@ -129,6 +130,19 @@ TEST_F(StagePresentationTest, ReachingTheTargetShowsTheBadgeThenAnEmptiedBoardCo
   EXPECT_EQ(completed, 1);
   EXPECT_EQ(bursts, 2) << "no bonus steps on an empty board";
   EXPECT_FALSE(c->SharedData()->lockTouch);
+}
+
+TEST_F(StagePresentationTest, AStagesLastMoveReachingTheTargetStillShowsTheBadge) {
+  auto* c = StartOn({"00000"});  // five tiles: 125 of the 100 wanted, and nothing left
+  Eng::Image* badge = Ui(c).imgStageClear;
+  TouchCell(c, 0, 0);
+  ASSERT_EQ(Match(c).stage, 1);
+  Run(0.5f + 0.3f + 0.2f);  // the burst of five, then into the badge's entrance
+  EXPECT_TRUE(Shown(badge));
+  EXPECT_GT(badge->color.a, 0.5f);
+  EXPECT_GT(badge->GetNode()->LocalScale().x, 0.4f);
+  Settle(c, 20);
+  EXPECT_FALSE(Shown(badge)) << "gone with the new stage";
 }
 
 // Twelve single tiles are left after the pair: ten bonus steps, the last two together, no bonus.
