@@ -169,6 +169,8 @@ void NewGameEventHandler::Handle(const NewGameEvent&) {
   MainGameSharedData& data = *Data();
   MainGameSharedData* shared = &data;
   auto seq = GameUtils::NewBoardSequence(data);
+  // The top band names the stage the intro announces, not the one just played.
+  seq->AppendCallback([shared] { GameUtils::ShowStageAndTarget(*shared); });
   GameUtils::ShowIntroStage(data, seq);
   float t = seq->Duration(false);
   auto* match = data.MainGameData();

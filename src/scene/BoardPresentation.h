@@ -13,6 +13,8 @@ void DestroyTile(MainGameSharedData& data, TileRenderer* tileRenderer, int score
 void ShowLargeScore(MainGameSharedData& data, TileRenderer* tileRenderer, int score);
 // Adds the three-second stage intro to seq.
 void ShowIntroStage(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq);
+// The match's stage (counted from 1) and its target into the top band.
+void ShowStageAndTarget(MainGameSharedData& data);
 // Appends the hiding of the intro labels to seq.
 void HideIntroStage(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq);
 

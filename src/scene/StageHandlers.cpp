@@ -92,14 +92,7 @@ void UpdateStageEventHandler::Handle(const UpdateStageEvent&) {
   MainGameSharedData& data = *Data();
   MainGameSharedData* shared = &data;
   auto seq = GameUtils::NewBoardSequence(data);
-  seq->AppendCallback([shared] {
-    UIController* ui = shared->uiController;
-    auto* match = shared->MainGameData();
-    if (!ui || !match) return;
-    if (ui->textStage) ui->textStage->SetText(Decimal(match->stage + 1));
-    if (ui->textTarget && shared->levelConfig)
-      ui->textTarget->SetText(Decimal(shared->levelConfig->GetTargetPoint(match->stage)));
-  });
+  seq->AppendCallback([shared] { GameUtils::ShowStageAndTarget(*shared); });
   GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 }
 
@@ -263,9 +256,21 @@ void EndGameEventHandler::Handle(const EndGameEvent& event) {
   MainGameSharedData& data = *Data();
   MainGameSharedData* shared = &data;
   const int score = event.score, target = event.target;
+  // Saved at once, so that closing the game now loses nothing; shown once the bonus has counted.
+  bool newHighScore = false;
+  if (UserData* user = PlayerRecord()) {
+    const int matchScore = data.MainGameData() ? data.MainGameData()->score : event.score;
+    if (user->highscore < matchScore) {
+      user->highscore = matchScore;
+      user->Save(true);
+      newHighScore = true;
+    }
+    user->Save(true);
+  }
   auto seq = GameUtils::NewBoardSequence(data);
   seq->AppendInterval(1.f);
-  seq->AppendCallback([this, shared, score, target] {
+  seq->AppendCallback([this, shared, score, target, newHighScore] {
+    if (newHighScore) SignalHub::Fire(HighScoreUpdatedSignal{});
     SignalHub::Fire(GameOverSignal{});
     UIController* ui = shared->uiController;
     if (!ui) return;
@@ -275,16 +280,6 @@ void EndGameEventHandler::Handle(const EndGameEvent& event) {
   });
   // The match is over: nothing may be armed or opened before the popup's cover is up.
   GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
-
-  if (UserData* user = PlayerRecord()) {
-    const int matchScore = data.MainGameData() ? data.MainGameData()->score : event.score;
-    if (user->highscore < matchScore) {
-      user->highscore = matchScore;
-      user->Save(true);
-      SignalHub::Fire(HighScoreUpdatedSignal{});
-    }
-    user->Save(true);
-  }
 }
 
 void EndGameEventHandler::Continue() {

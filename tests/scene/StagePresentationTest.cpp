@@ -145,6 +145,35 @@ TEST_F(StagePresentationTest, AStagesLastMoveReachingTheTargetStillShowsTheBadge
   EXPECT_FALSE(Shown(badge)) << "gone with the new stage";
 }
 
+TEST_F(StagePresentationTest, ANewStagesIntroAlreadyHasTheTopBandNameIt) {
+  auto* c = StartOn({"00000"});
+  TouchCell(c, 0, 0);  // clears stage 1
+  Eng::Node* intro = Ui(c).textIntroStage->GetNode();
+  const float offScreen = intro->AnchoredPosition().x;
+  for (int frame = 0; frame < 60 * 20 && intro->AnchoredPosition().x >= offScreen; ++frame) engine->Step(kDt);
+  ASSERT_LT(intro->AnchoredPosition().x, offScreen) << "the intro started";
+  EXPECT_EQ(Label(Ui(c).textStage), "2");
+  EXPECT_EQ(Label(Ui(c).textTarget), "300");
+}
+
+TEST_F(StagePresentationTest, BestFollowsALostMatchsScoreOnlyOnceItsBonusHasCounted) {
+  auto* c = StartOn({"4", "0012341234"});  // the pair leaves nine: a bonus of 380
+  Match(c).stage = 2;                       // whose target of 600 it still misses
+  Eng::Text* best = Ui(c).textHighScore;
+  ASSERT_EQ(Label(best), "0");
+  TouchCell(c, 0, 0);
+  EXPECT_EQ(User().highscore, 400) << "saved at once";
+  for (int frame = 0; frame < 60 * 20 && !Shown(Ui(c).losePopupUI); ++frame) {
+    engine->Step(kDt);
+    if (Label(Ui(c).textScore) != "400") {
+      EXPECT_EQ(Label(best), "0") << "BEST ran ahead of the score";
+    }
+  }
+  ASSERT_TRUE(Shown(Ui(c).losePopupUI));
+  Run(0.1f);
+  EXPECT_EQ(Label(best), "400");
+}
+
 // Twelve single tiles are left after the pair: ten bonus steps, the last two together, no bonus.
 #define TWELVE_LEFT \
   { "0341234", "0123412" }
