@@ -39,6 +39,15 @@ void SetAllSortingOrders(MainGameSharedData& data, int order) {
 
 GameCore::IGameHub* HubOf(GameCore::IDataSource* source) { return dynamic_cast<GameCore::IGameHub*>(source); }
 
+// The tutorials talk about the tiles up to the row the hand points at next (the change-colour
+// blocks reach it too): the tip stays above them.
+std::optional<float> TipClearAbove(const MainGameSharedData& data) {
+  const VisualHelper* helper = data.visualHelper;
+  if (!helper) return std::nullopt;
+  return helper->BoardPos(0, GenericTutorialEventHandler::kRow, 0).y + helper->TileSize().y / 2 +
+         helper->tilePaddingEachOther;
+}
+
 // Leaves behind a trail of small puffs while it flies.
 class RocketTrail final : public Eng::Component {
  public:
@@ -427,7 +436,7 @@ void UnlockItemEventHandler::Handle(const UnlockItemEvent& event) {
       shared->isInTutorial = true;
       UIController* ui = shared->uiController;
       if (!ui) return;
-      if (ui->tutorialTipPopupUI) ui->tutorialTipPopupUI->Show(type);
+      if (ui->tutorialTipPopupUI) ui->tutorialTipPopupUI->Show(type, TipClearAbove(*shared));
       ui->ShowCover(0.5f);
       PowerupCellUI* cell = ui->GetPowerupCellUI(type);
       if (cell) cell->SetSelected(true);

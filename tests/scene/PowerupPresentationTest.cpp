@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "StagePresentationFixture.h"
+#include "platform/engine/Space.h"
 #include "platform/tween/Tween.h"
 #include "rules/GameSignals.h"
 #include "scene/ArtSprites.h"
@@ -227,6 +228,14 @@ TEST_F(PowerupPresentationTest, TheChangeColourTutorialRunsAtItsUnlockStage) {
   EXPECT_TRUE(ui.powerupChangeColor->GetButton()->interactable) << "the refresh shows it unlocked";
   const auto cell = ui.powerupChangeColor->GetNode()->Position();
   EXPECT_NEAR(ui.imgHand->GetNode()->Position().x, cell.x, 1e-3);
+  {
+    // The tip leaves the two blocks and the odd tile between them in view.
+    Eng::Node* tip = ui.tutorialTipPopupUI->GetNode();
+    const float worldPerCanvas = Eng::Space::Get().canvasScale / Eng::Space::PixelsPerUnit();
+    const float tipBottom = tip->Position().y - tip->Rect().pivot.y * tip->Size().y * worldPerCanvas;
+    const auto* helper = c->SharedData()->visualHelper;
+    EXPECT_GT(tipBottom, helper->BoardPos(5, 4, 0).y + helper->TileSize().y / 2);
+  }
 
   c->OnPowerupChangeColorPressed();
   EXPECT_EQ(c->SharedData()->selectingPowerup, PowerupType::ChangeColor);
