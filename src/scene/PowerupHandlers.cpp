@@ -261,8 +261,9 @@ void UpdatePowerupStateEventHandler::Refresh(MainGameSharedData& data) {
     bool unlocked = false;
     int quantity = 0;
     if (user) {
+      // Shown locked until its popup has announced it.
       if (auto it = user->powerupUnlocked.find(type); it != user->powerupUnlocked.end())
-        unlocked = it->second;
+        unlocked = it->second && user->unlockPopupOwed != type;
       if (auto it = user->powerupQuantities.find(type); it != user->powerupQuantities.end())
         quantity = it->second;
     }

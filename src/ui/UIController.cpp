@@ -7,7 +7,9 @@
 #include "platform/log/Log.h"
 #include "platform/tween/Shortcuts.h"
 #include "ui/BasePopupUI.h"
+#include "ui/LosePopupUI.h"
 #include "ui/ShopPopupUI.h"
+#include "ui/UnlockItemPopupUI.h"
 #include "ui/UiCommon.h"
 
 namespace Tessel {
@@ -73,6 +75,23 @@ void UIController::HideCover(float time) {
     cover->GetNode()->SetActive(false);
     cover->raycastTarget = false;
   });
+}
+
+bool UIController::CloseTopPopup() {
+  // Top first, as the popups are drawn.
+  if (unlockItemPopupUI && unlockItemPopupUI->IsOpen()) {
+    unlockItemPopupUI->Hide();
+    return true;
+  }
+  if (shopPopupUI && shopPopupUI->IsOpen()) {
+    shopPopupUI->OnClose();
+    return true;
+  }
+  if (losePopupUI && losePopupUI->IsOpen()) {
+    losePopupUI->OnClose();
+    return true;
+  }
+  return false;
 }
 
 void UIController::OpenShopUI(PowerupType type) {

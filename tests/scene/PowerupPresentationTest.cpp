@@ -214,12 +214,15 @@ TEST_F(PowerupPresentationTest, TheChangeColourTutorialRunsAtItsUnlockStage) {
   auto& ui = Ui(c);
   ASSERT_TRUE(Shown(ui.unlockItemPopupUI));
   EXPECT_EQ(ui.unlockItemPopupUI->Type(), PowerupType::ChangeColor);
-  EXPECT_FALSE(User().powerupUnlocked[PowerupType::ChangeColor]);
+  EXPECT_TRUE(User().powerupUnlocked[PowerupType::ChangeColor]) << "recorded as the stage was reached";
+  EXPECT_EQ(User().unlockPopupOwed, PowerupType::ChangeColor);
+  EXPECT_FALSE(ui.powerupChangeColor->GetButton()->interactable) << "locked until announced";
 
   ui.unlockItemPopupUI->GetParts().buttonClose->onClick.Invoke();
   Run(0.6f);
   EXPECT_EQ(unlockSignals, 1);
   EXPECT_TRUE(User().powerupUnlocked[PowerupType::ChangeColor]);
+  EXPECT_EQ(User().unlockPopupOwed, PowerupType::None);
   EXPECT_TRUE(c->SharedData()->isInTutorial);
   EXPECT_TRUE(Shown(ui.tutorialTipPopupUI));
   EXPECT_TRUE(Shown(ui.imgHand));
@@ -258,6 +261,46 @@ TEST_F(PowerupPresentationTest, TheChangeColourTutorialRunsAtItsUnlockStage) {
   EXPECT_FALSE(Shown(ui.imgCover));
   EXPECT_FALSE(ui.imgCover->raycastTarget);
   EXPECT_FALSE(Selected(c, PowerupType::ChangeColor));
+}
+
+TEST_F(PowerupPresentationTest, AnUnlockSurvivesClosingTheGameBeforeItsPopupAndBackClosesThePopup) {
+  User().powerupUnlocked[PowerupType::ChangeColor] = false;
+  auto* c = StartOn({"0000011"});
+  TouchCell(c, 0, 0);
+  Settle(c);
+  TouchCell(c, 0, 0);  // the stage's last pop: stage 2 unlocks the paint brush
+  Run(2.f);            // mid-bonus, long before the popup
+  ASSERT_FALSE(Shown(Ui(c).unlockItemPopupUI));
+
+  // The game is closed here; the next launch reads the player record and the match back from disk.
+  engine.reset();
+  system = std::make_shared<DataSystem>(dir.Path());
+  system->SetSyncWrites(false);
+  system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
+  system->Load();
+  GameCore::Locator<IDataSystem>::Set(system);
+  EXPECT_TRUE(User().powerupUnlocked[PowerupType::ChangeColor]);
+  MakeEngine(270, 480);
+  c = OpenMatch();
+  ASSERT_EQ(Match(c).stage, 1);
+  Settle(c, 20);
+  auto& ui = Ui(c);
+  ASSERT_TRUE(Shown(ui.unlockItemPopupUI)) << "the popup owed is shown on the next launch";
+  EXPECT_EQ(ui.unlockItemPopupUI->Type(), PowerupType::ChangeColor);
+
+  engine->InjectKey("Escape");  // back does what the popup's close does
+  engine->Step(kDt);
+  engine->Step(kDt);
+  EXPECT_EQ(engine->ActiveScene().Name(), GameScenes::kMainGame);
+  EXPECT_EQ(User().unlockPopupOwed, PowerupType::None);
+  EXPECT_TRUE(c->SharedData()->isInTutorial) << "and its tutorial starts";
+  EXPECT_TRUE(Shown(ui.tutorialTipPopupUI));
+  EXPECT_TRUE(ui.powerupChangeColor->GetButton()->interactable);
+
+  engine->InjectKey("Escape");  // no popup left that back closes: it leaves the match
+  engine->Step(kDt);
+  engine->Step(kDt);
+  EXPECT_EQ(engine->ActiveScene().Name(), GameScenes::kMainMenu);
 }
 
 TEST_F(PowerupPresentationTest, TouchingATileEndsTheRocketTutorialAtOnceEvenBehindQueuedAnimations) {

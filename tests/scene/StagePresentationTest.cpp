@@ -236,6 +236,29 @@ TEST_F(StagePresentationTest, ClosingTheLostStagePopupGoesBackToTheMainMenu) {
   EXPECT_EQ(engine->ActiveScene().Name(), GameScenes::kMainMenu);
 }
 
+TEST_F(StagePresentationTest, BackClosesTheTopPopupAsItsCloseButtonDoes) {
+  auto* c = StartOn(TWELVE_LEFT);
+  TouchCell(c, 0, 0);
+  Settle(c, 20);
+  LosePopupUI* lose = Ui(c).losePopupUI;
+  ASSERT_TRUE(lose->IsOpen());
+  Ui(c).OpenShopUI(PowerupType::Bomb);  // a shop above it
+  ASSERT_TRUE(Ui(c).shopPopupUI->IsOpen());
+  auto back = [&] {
+    engine->InjectKey("Escape");
+    engine->Step(kDt);
+  };
+  back();
+  EXPECT_FALSE(Ui(c).shopPopupUI->IsOpen());
+  EXPECT_TRUE(lose->IsOpen()) << "only the top one";
+  Run(0.6f);
+  EXPECT_EQ(engine->ActiveScene().Name(), GameScenes::kMainGame);
+  back();
+  EXPECT_FALSE(lose->IsOpen());
+  Run(0.7f);
+  EXPECT_EQ(engine->ActiveScene().Name(), GameScenes::kMainMenu) << "as the lost-stage popup's close";
+}
+
 TEST_F(StagePresentationTest, ARestoredClearedStageShowsTheBadgeAtRest) {
   auto* c = StartOn({"0011"});
   c->Hub()->AddEvent(StageClearEvent(true, false));
