@@ -249,6 +249,7 @@ TEST_F(StagePresentationTest, BackClosesTheTopPopupAsItsCloseButtonDoes) {
     engine->Step(kDt);
   };
   back();
+  ASSERT_EQ(engine->ActiveScene().Name(), GameScenes::kMainGame) << "back left the match";
   EXPECT_FALSE(Ui(c).shopPopupUI->IsOpen());
   EXPECT_TRUE(lose->IsOpen()) << "only the top one";
   Run(0.6f);
