@@ -7,8 +7,7 @@
 
 namespace Tessel {
 
-MainGameSharedData::MainGameSharedData()
-    : animController(std::make_shared<GameCore::AnimationController>()) {
+MainGameSharedData::MainGameSharedData() : animController(std::make_shared<GameCore::AnimationController>()) {
   // One owner of the lock: from the turn's first blocking animation until its last has played.
   animController->SetOnBlockingChanged([this](bool blocking) { lockTouch = blocking; });
 }

@@ -9,8 +9,8 @@
 #include "ui/BasePopupUI.h"
 #include "ui/LosePopupUI.h"
 #include "ui/ShopPopupUI.h"
-#include "ui/UnlockItemPopupUI.h"
 #include "ui/UiCommon.h"
+#include "ui/UnlockItemPopupUI.h"
 
 namespace Tessel {
 

@@ -158,7 +158,7 @@ TEST_F(StagePresentationTest, ANewStagesIntroAlreadyHasTheTopBandNameIt) {
 
 TEST_F(StagePresentationTest, BestFollowsALostMatchsScoreOnlyOnceItsBonusHasCounted) {
   auto* c = StartOn({"4", "0012341234"});  // the pair leaves nine: a bonus of 380
-  Match(c).stage = 2;                       // whose target of 600 it still misses
+  Match(c).stage = 2;                      // whose target of 600 it still misses
   Eng::Text* best = Ui(c).textHighScore;
   ASSERT_EQ(Label(best), "0");
   TouchCell(c, 0, 0);
