@@ -63,6 +63,8 @@ class UserData final : public Record<UserData> {
   std::vector<MatchRecord> matchRecords;
   std::map<PowerupType, std::int32_t> powerupQuantities;
   std::map<PowerupType, bool> powerupUnlocked;
+  // An unlock recorded whose popup and tutorial the player has not closed yet (None: none owed).
+  PowerupType unlockPopupOwed = PowerupType::None;
 
   Tessel::DataType DataType() const override { return Tessel::DataType::CommonShared; }
 
@@ -91,6 +93,7 @@ class UserData final : public Record<UserData> {
     v("matchRecords", self.matchRecords);
     v("powerupQuantities", self.powerupQuantities);
     v("powerupUnlocked", self.powerupUnlocked);
+    v("unlockPopupOwed", self.unlockPopupOwed);
   }
 };
 

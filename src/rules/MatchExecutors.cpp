@@ -22,6 +22,12 @@ void StopPlaying(UserData& user) {
   if (MatchRecord* playing = user.PlayingMatchRecord()) playing->isPlaying = false;
 }
 
+// An unlock whose popup the player never closed (the game was closed first) is shown now.
+void RaiseOwedUnlock(GameCore::IDataSource& source) {
+  const PowerupType owed = RuleServices::PlayerRecord().unlockPopupOwed;
+  if (owed != PowerupType::None) source.AddEvent(UnlockItemEvent(owed));
+}
+
 void RaiseStartEvents(GameCore::IDataSource& source, int score) {
   source.AddEvent(UpdateScoreEvent(0, score, true));
   source.AddEvent(UpdatePowerupStateEvent(false));
@@ -29,6 +35,7 @@ void RaiseStartEvents(GameCore::IDataSource& source, int score) {
   source.AddEvent(UpdateCoinEvent{});
   source.AddEvent(UpdateScoreDescriptionEvent(0));
   source.AddEvent(NewGameEvent{});
+  RaiseOwedUnlock(source);
 }
 
 }  // namespace
@@ -133,6 +140,7 @@ bool RemapDataActionExecutor::Execute(const RemapDataAction& /*request*/) {
   source.AddEvent(UpdateScoreDescriptionEvent(0));
   source.AddEvent(NewGameEvent{});
   if (data.isStageClear) source.AddEvent(StageClearEvent(true, false));
+  RaiseOwedUnlock(source);
   return true;
 }
 

@@ -121,6 +121,12 @@ bool NewStateCommandExecutor::Execute(const NewStateCommand& request) {
   if (user.maxStage < data.stage) user.maxStage = data.stage;
 
   const PowerupType unlock = GetUnlockPowerupType(user, RuleServices::Levels(), data.stage);
+  // Recorded (and saved below) as the stage is reached: closing the game before the popup's
+  // "Got it!" must not lose it. The popup is owed until then.
+  if (unlock != PowerupType::None) {
+    user.powerupUnlocked[unlock] = true;
+    user.unlockPopupOwed = unlock;
+  }
   if (unlock == PowerupType::ChangeColor)
     GenerateChangeColorTutorialBoard(data);
   else

@@ -10,10 +10,11 @@ AnimationController::~AnimationController() {
   for (auto& [key, handle] : _routines) Runner::StopRoutine(handle);
 }
 
-void AnimationController::Enqueue(SequencePtr seq, int dataVersion) {
+void AnimationController::Enqueue(SequencePtr seq, int dataVersion, bool blocking) {
   const int key = _async ? dataVersion : 0;
+  if (blocking) Block();
   if (auto it = _sequences.find(key); it != _sequences.end()) {
-    it->second->push_back(std::move(seq));
+    it->second->push_back({std::move(seq), blocking});
     return;
   }
   std::unique_ptr<Queue> queue;
@@ -23,7 +24,7 @@ void AnimationController::Enqueue(SequencePtr seq, int dataVersion) {
   } else {
     queue = std::make_unique<Queue>();
   }
-  queue->push_back(std::move(seq));
+  queue->push_back({std::move(seq), blocking});
   _sequences[key] = std::move(queue);
   _routines[key] = Runner::StartRoutine(ExecuteAction(key));
 }
@@ -39,15 +40,25 @@ Routine AnimationController::ExecuteAction(int version) {
       _routines.erase(version);
       co_return;
     }
-    SequencePtr seq = std::move(queue.front());
+    auto [seq, blocking] = std::move(queue.front());
     queue.pop_front();
-    if (!seq) continue;
-    seq->SetTimeScale(_timeScale);
-    _currentSequences.push_back(seq);
-    seq->Play();
-    co_await WaitForCompletion(seq);
-    std::erase(_currentSequences, seq);
+    if (seq) {
+      seq->SetTimeScale(_timeScale);
+      _currentSequences.push_back(seq);
+      seq->Play();
+      co_await WaitForCompletion(seq);
+      std::erase(_currentSequences, seq);
+    }
+    if (blocking) Unblock();
   }
+}
+
+void AnimationController::Block() {
+  if (++_blocking == 1 && _onBlockingChanged) _onBlockingChanged(true);
+}
+
+void AnimationController::Unblock() {
+  if (--_blocking == 0 && _onBlockingChanged) _onBlockingChanged(false);
 }
 
 void AnimationController::CompleteAll() {
@@ -59,8 +70,10 @@ void AnimationController::CompleteAll() {
   for (auto& [key, queue] : _sequences) {
     Queue waiting;
     waiting.swap(*queue);
-    for (auto& seq : waiting)
+    for (auto& [seq, blocking] : waiting) {
       if (seq) seq->Complete();
+      if (blocking) Unblock();
+    }
   }
 }
 

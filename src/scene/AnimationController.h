@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -16,7 +17,11 @@ namespace GameCore {
 class AnimationController {
  public:
   using SequencePtr = Platform::Tweening::SequencePtr;
-  using Queue = std::deque<SequencePtr>;
+  struct Entry {
+    SequencePtr seq;
+    bool blocking = false;
+  };
+  using Queue = std::deque<Entry>;
 
   AnimationController() = default;
   // Stops the routines it started: they refer to this object.
@@ -24,8 +29,9 @@ class AnimationController {
   AnimationController(const AnimationController&) = delete;
   AnimationController& operator=(const AnimationController&) = delete;
 
-  // Appends to the key's queue; an idle key starts playing `seq` before this returns.
-  void Enqueue(SequencePtr seq, int dataVersion);
+  // Appends to the key's queue; an idle key starts playing `seq` before this returns. A blocking
+  // sequence holds the queue blocked from this call until it has finished.
+  void Enqueue(SequencePtr seq, int dataVersion, bool blocking = false);
   // Jumps every playing and waiting sequence to its end, in queue order, and empties the queues.
   void CompleteAll();
   bool IsPlaying() const;
@@ -33,6 +39,10 @@ class AnimationController {
   bool IsPlayingAndNotUndoing() const;
   // For sequences that start afterwards.
   void SetTimeScale(float timeScale);
+  // True while any blocking sequence waits or plays: the gaps between queued sequences included.
+  bool IsBlocking() const { return _blocking > 0; }
+  // Told when IsBlocking() changes.
+  void SetOnBlockingChanged(std::function<void(bool)> listener) { _onBlockingChanged = std::move(listener); }
 
   bool Async() const { return _async; }
   void SetAsync(bool async) { _async = async; }
@@ -43,6 +53,8 @@ class AnimationController {
 
  private:
   Routine ExecuteAction(int version);
+  void Block();
+  void Unblock();
 
   std::map<int, std::unique_ptr<Queue>> _sequences;
   std::deque<std::unique_ptr<Queue>> _sequencesPool;
@@ -50,6 +62,8 @@ class AnimationController {
   float _timeScale = 1;
   bool _async = false;
   std::map<int, RoutineHandle> _routines;
+  int _blocking = 0;
+  std::function<void(bool)> _onBlockingChanged;
 };
 
 }  // namespace GameCore

@@ -29,20 +29,21 @@ void TapOnTileEventHandler::Handle(const TapOnTileEvent& event) {
       GameUtils::ShowNormalSprite(data, data.CurrentTileRendererConfig(), view, *view->Tile());
   data.selectingTileRenderers.clear();
   if (event.selectingTiles.empty()) return;
-  const float hop = 0.08f * (data.visualHelper ? data.visualHelper->TileSize().y : 1.f);
+  const VisualHelper* helper = data.visualHelper;
+  const float hop = 0.08f * (helper ? helper->TileSize().y : 1.f);
   for (const TileRef& tile : event.selectingTiles) {
     TileRenderer* view = data.ViewOf(tile);
     if (!view) continue;
     view->SetSelecting(event.isSelecting);
     data.selectingTileRenderers.push_back(view);
     Eng::Node* node = view->GetNode();
+    // Measured from the cell, not from wherever an earlier hop has got to, so overlapping hops
+    // still land on it.
+    Tw::Tweens::Kill(view);
+    const float rest = helper ? helper->BoardPos(tile->pos.col, tile->pos.row, 0).y : node->Position().y;
     auto seq = Tw::Tweens::NewSequence();
-    auto up = Tw::MoveY(node, hop, 0.1f);
-    up->SetRelative();
-    auto down = Tw::MoveY(node, -hop, 0.1f);
-    down->SetRelative();
-    seq->Append(up).Append(down);
-    seq->SetLifeGuard(node->weak_from_this());
+    seq->Append(Tw::MoveY(node, rest + hop, 0.1f)).Append(Tw::MoveY(node, rest, 0.1f));
+    seq->SetTarget(view).SetLifeGuard(node->weak_from_this());
     seq->Play();
   }
   SignalHub::Fire(SelectTileSignal{});
@@ -64,7 +65,6 @@ void DestroyTilesEventHandler::Handle(const DestroyTilesEvent& event) {
   const int n = static_cast<int>(event.tiles.size());
   MainGameSharedData* shared = &data;
   auto seq = GameUtils::NewBoardSequence(data);
-  GameUtils::AppendLockTouch(data, seq, true);
   std::vector<TileRef> ordered =
       event.mainTile ? BurstOrder(event.tiles, *event.mainTile) : std::vector<TileRef>(event.tiles);
   for (const TileRef& tile : ordered) {
@@ -79,11 +79,10 @@ void DestroyTilesEventHandler::Handle(const DestroyTilesEvent& event) {
   }
   TileRenderer* mainView = data.ViewOf(event.mainTile);
   seq->AppendCallback([shared, mainView, n] {
-    shared->lockTouch = false;
     GameUtils::ShowLargeScore(*shared, mainView, GameUtils::CalculateScore(n));
     if (const Platform::Art::ArtImage* image = shared->GetComboText(n)) ShowCombo(*shared, *image);
   });
-  GameUtils::EnqueueAnimation(data, seq);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 }
 
 void DestroyTilesEventHandler::ShowCombo(MainGameSharedData& data, const Platform::Art::ArtImage& image) {
@@ -93,10 +92,11 @@ void DestroyTilesEventHandler::ShowCombo(MainGameSharedData& data, const Platfor
   if (ui->imgCombo) ui->imgCombo->sprite = ArtSprites::Get(image);
   Eng::CanvasGroup* group = ui->rootCombo;
   Eng::Node* node = group->GetNode();
+  // The running caption is jumped to its end first: its last step hides the root.
+  Tw::Tweens::Kill(group, true);
   group->alpha = 1;
   node->SetLocalScale({1.5f, 1.5f, 1.5f});
   node->SetActive(true);
-  Tw::Tweens::Kill(group, true);
   auto seq = Tw::Tweens::NewSequence();
   seq->SetTarget(group);
   seq->Append(Tw::Scale(node, 0.5f, 0.25f));
@@ -116,7 +116,6 @@ void DestroyTilesEventHandler::ShowCombo(MainGameSharedData& data, const Platfor
 void MoveTilesEventHandler::Handle(const MoveTilesEvent& event) {
   MainGameSharedData& data = *Data();
   auto seq = GameUtils::NewBoardSequence(data);
-  GameUtils::AppendLockTouch(data, seq, true);
   const VisualHelper* helper = data.visualHelper;
   if (event.easeBack) {
     const float lift = 0.5f * (helper ? helper->TileSize().y : 1.f);
@@ -139,8 +138,7 @@ void MoveTilesEventHandler::Handle(const MoveTilesEvent& event) {
     first ? seq->Append(move) : seq->Join(move);
     first = false;
   }
-  GameUtils::AppendLockTouch(data, seq, false);
-  GameUtils::EnqueueAnimation(data, seq);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 }
 
 void UpdateBoardEventHandler::Handle(const UpdateBoardEvent&) {
@@ -171,7 +169,8 @@ void NewGameEventHandler::Handle(const NewGameEvent&) {
   MainGameSharedData& data = *Data();
   MainGameSharedData* shared = &data;
   auto seq = GameUtils::NewBoardSequence(data);
-  GameUtils::AppendLockTouch(data, seq, true);
+  // The top band names the stage the intro announces, not the one just played.
+  seq->AppendCallback([shared] { GameUtils::ShowStageAndTarget(*shared); });
   GameUtils::ShowIntroStage(data, seq);
   float t = seq->Duration(false);
   auto* match = data.MainGameData();
@@ -198,8 +197,7 @@ void NewGameEventHandler::Handle(const NewGameEvent&) {
     t += 0.1f;
   }
   GameUtils::HideIntroStage(data, seq);
-  GameUtils::AppendLockTouch(data, seq, false);
-  GameUtils::EnqueueAnimation(data, seq);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 }
 
 void UpdateCoinEventHandler::Handle(const UpdateCoinEvent&) {

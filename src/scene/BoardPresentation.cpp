@@ -111,6 +111,15 @@ void ShowIntroStage(MainGameSharedData& data, const Tw::SequencePtr& seq) {
   seq->Insert(2.f, Tw::AnchorPosX(target, -2 * screenWidth, 1.f));
 }
 
+void ShowStageAndTarget(MainGameSharedData& data) {
+  UIController* ui = data.uiController;
+  auto* match = data.MainGameData();
+  if (!ui || !match) return;
+  if (ui->textStage) ui->textStage->SetText(std::to_string(match->stage + 1));
+  if (ui->textTarget && data.levelConfig)
+    ui->textTarget->SetText(std::to_string(data.levelConfig->GetTargetPoint(match->stage)));
+}
+
 void HideIntroStage(MainGameSharedData& data, const Tw::SequencePtr& seq) {
   UIController* ui = data.uiController;
   if (!ui || !ui->textIntroStage || !ui->textIntroTarget) return;
@@ -128,16 +137,11 @@ Platform::Tweening::SequencePtr NewBoardSequence(const MainGameSharedData& data)
   return seq;
 }
 
-void EnqueueAnimation(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq) {
+void EnqueueAnimation(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq, bool blocking) {
   if (data.animController)
-    data.animController->Enqueue(seq, 0);
+    data.animController->Enqueue(seq, 0, blocking);
   else
     seq->Play();
-}
-
-void AppendLockTouch(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq, bool locked) {
-  MainGameSharedData* shared = &data;
-  seq->AppendCallback([shared, locked] { shared->lockTouch = locked; });
 }
 
 }  // namespace Tessel::GameUtils

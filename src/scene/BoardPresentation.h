@@ -13,6 +13,8 @@ void DestroyTile(MainGameSharedData& data, TileRenderer* tileRenderer, int score
 void ShowLargeScore(MainGameSharedData& data, TileRenderer* tileRenderer, int score);
 // Adds the three-second stage intro to seq.
 void ShowIntroStage(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq);
+// The match's stage (counted from 1) and its target into the top band.
+void ShowStageAndTarget(MainGameSharedData& data);
 // Appends the hiding of the intro labels to seq.
 void HideIntroStage(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq);
 
@@ -23,9 +25,10 @@ void ShowNormalSprite(const MainGameSharedData& data, const Platform::Art::TileT
 void GuardWithBoard(const MainGameSharedData& data, Platform::Tweening::Tween& tween);
 // A new sequence guarded by GuardWithBoard, for a handler to fill and enqueue.
 Platform::Tweening::SequencePtr NewBoardSequence(const MainGameSharedData& data);
-// Hands seq to the scene's animation queue; plays it at once when there is none.
-void EnqueueAnimation(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq);
-// Appends a step that sets or clears lockTouch.
-void AppendLockTouch(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq, bool locked);
+inline constexpr bool kBlocking = true;
+// Hands seq to the scene's animation queue; plays it at once when there is none. A blocking seq
+// keeps touches locked (lockTouch) from now until it has played.
+void EnqueueAnimation(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq,
+                      bool blocking = false);
 
 }  // namespace Tessel::GameUtils

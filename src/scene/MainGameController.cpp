@@ -177,7 +177,9 @@ void MainGameController::OnThemeUpdated(const UpdateThemeSignal&) { _gameHub->Ad
 
 void MainGameController::SelectPowerup(PowerupType type) {
   MainGameSharedData& data = *_sharedData;
-  if (data.lockTouch) return;
+  // A lost match waits for its popup: an armed powerup or the shop would outlive the continue.
+  auto* match = data.MainGameData();
+  if (data.lockTouch || !match || match->GameState() != GameCore::GameState::Playing) return;
   _gameHub->Process(std::make_shared<TapOnTileAction>(TilePos(-1, -1)));
   if (data.isInTutorial) {
     if (type == PowerupType::None || data.selectingPowerup != PowerupType::None) return;

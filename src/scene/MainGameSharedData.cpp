@@ -7,8 +7,10 @@
 
 namespace Tessel {
 
-MainGameSharedData::MainGameSharedData()
-    : animController(std::make_shared<GameCore::AnimationController>()) {}
+MainGameSharedData::MainGameSharedData() : animController(std::make_shared<GameCore::AnimationController>()) {
+  // One owner of the lock: from the turn's first blocking animation until its last has played.
+  animController->SetOnBlockingChanged([this](bool blocking) { lockTouch = blocking; });
+}
 
 TileRenderer* MainGameSharedData::ViewOf(const TileRef& tile) const {
   if (!tile || tile->id < 0 || static_cast<std::size_t>(tile->id) >= tileRenderers.size()) return nullptr;

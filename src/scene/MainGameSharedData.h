@@ -36,6 +36,8 @@ class MainGameSharedData final : public GameCore::IControllerData {
   using TextScoreTemplate = std::function<TextScoreUI*(Platform::Vector3 position)>;
 
   MainGameSharedData();
+  MainGameSharedData(const MainGameSharedData&) = delete;
+  MainGameSharedData& operator=(const MainGameSharedData&) = delete;
 
   std::shared_ptr<GameCore::IGameData> GameData() const override { return _gameData; }
   void SetGameData(std::shared_ptr<GameCore::IGameData> data) override { _gameData = std::move(data); }

@@ -39,6 +39,15 @@ void SetAllSortingOrders(MainGameSharedData& data, int order) {
 
 GameCore::IGameHub* HubOf(GameCore::IDataSource* source) { return dynamic_cast<GameCore::IGameHub*>(source); }
 
+// The tutorials talk about the tiles up to the row the hand points at next (the change-colour
+// blocks reach it too): the tip stays above them.
+std::optional<float> TipClearAbove(const MainGameSharedData& data) {
+  const VisualHelper* helper = data.visualHelper;
+  if (!helper) return std::nullopt;
+  return helper->BoardPos(0, GenericTutorialEventHandler::kRow, 0).y + helper->TileSize().y / 2 +
+         helper->tilePaddingEachOther;
+}
+
 // Leaves behind a trail of small puffs while it flies.
 class RocketTrail final : public Eng::Component {
  public:
@@ -252,8 +261,9 @@ void UpdatePowerupStateEventHandler::Refresh(MainGameSharedData& data) {
     bool unlocked = false;
     int quantity = 0;
     if (user) {
+      // Shown locked until its popup has announced it.
       if (auto it = user->powerupUnlocked.find(type); it != user->powerupUnlocked.end())
-        unlocked = it->second;
+        unlocked = it->second && user->unlockPopupOwed != type;
       if (auto it = user->powerupQuantities.find(type); it != user->powerupQuantities.end())
         quantity = it->second;
     }
@@ -291,13 +301,13 @@ void ChangeColorPowerupEventHandler::Handle(const ChangeColorPowerupEvent& event
     if (shared->uiController) shared->uiController->HideCover(0.5f);
   });
   seq->Append(Tw::Scale(node, scale, 0.2f));
-  GameUtils::EnqueueAnimation(data, seq);
+  // A tap during the swap would act on a colour not shown yet.
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 }
 
 void ShuffleBoardPowerupEventHandler::Handle(const ShuffleBoardPowerupEvent&) {
   MainGameSharedData& data = *Data();
   auto seq = GameUtils::NewBoardSequence(data);
-  GameUtils::AppendLockTouch(data, seq, true);
   seq->AppendCallback([] { SignalHub::Fire(ShuffleSignal{}); });
   auto* match = data.MainGameData();
   bool first = true;
@@ -313,8 +323,7 @@ void ShuffleBoardPowerupEventHandler::Handle(const ShuffleBoardPowerupEvent&) {
         first = false;
       }
   }
-  GameUtils::AppendLockTouch(data, seq, false);
-  GameUtils::EnqueueAnimation(data, seq);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
   PowerupPresentation::EndTutorial(data);
 }
 
@@ -356,7 +365,6 @@ void RocketPowerupEventHandler::Handle(const RocketPowerupEvent& event) {
     if (Eng::Engine* engine = Eng::Engine::Current()) rocket = engine->CreateNode("Rocket");
   std::weak_ptr<Eng::Node> weakRocket;
   auto seq = GameUtils::NewBoardSequence(data);
-  GameUtils::AppendLockTouch(data, seq, true);
   seq->AppendCallback([] { SignalHub::Fire(RocketSignal{}); });
   if (rocket) {
     rocket->SetPosition({x, bottom - 2, -1});
@@ -366,8 +374,7 @@ void RocketPowerupEventHandler::Handle(const RocketPowerupEvent& event) {
       if (auto r = weakRocket.lock(); r && !r->IsDestroyed()) r->Destroy();
     });
   }
-  GameUtils::AppendLockTouch(data, seq, false);
-  GameUtils::EnqueueAnimation(data, seq);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 
   std::vector<TileRef> tiles = event.tiles;
   std::stable_sort(tiles.begin(), tiles.end(),
@@ -389,7 +396,6 @@ void BombPowerupEventHandler::Handle(const BombPowerupEvent& event) {
     at = data.visualHelper->BoardPos(mainTile->pos.col, mainTile->pos.row, 0);
 
   auto seq = GameUtils::NewBoardSequence(data);
-  GameUtils::AppendLockTouch(data, seq, true);
   seq->AppendCallback([shared, at] {
     Eng::Node* bomb = shared->bombPrefab ? shared->bombPrefab(nullptr) : nullptr;
     if (!bomb) return;
@@ -410,8 +416,7 @@ void BombPowerupEventHandler::Handle(const BombPowerupEvent& event) {
       if (TileRenderer* view = shared->ViewOf(tile)) GameUtils::DestroyTile(*shared, view, 0);
     if (TileRenderer* view = shared->ViewOf(mainTile)) GameUtils::ShowLargeScore(*shared, view, score);
   });
-  GameUtils::AppendLockTouch(data, seq, false);
-  GameUtils::EnqueueAnimation(data, seq);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
   PowerupPresentation::EndTutorial(data);
 }
 
@@ -432,7 +437,7 @@ void UnlockItemEventHandler::Handle(const UnlockItemEvent& event) {
       shared->isInTutorial = true;
       UIController* ui = shared->uiController;
       if (!ui) return;
-      if (ui->tutorialTipPopupUI) ui->tutorialTipPopupUI->Show(type);
+      if (ui->tutorialTipPopupUI) ui->tutorialTipPopupUI->Show(type, TipClearAbove(*shared));
       ui->ShowCover(0.5f);
       PowerupCellUI* cell = ui->GetPowerupCellUI(type);
       if (cell) cell->SetSelected(true);

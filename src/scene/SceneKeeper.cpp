@@ -14,16 +14,20 @@ void SceneKeeper::Update(float) {
   Eng::Engine* engine = Eng::Engine::Current();
   if (!engine) return;
   const Eng::Input& input = engine->GetInput();
-  if (input.KeyDown("Escape") || input.KeyDown("AC Back")) {
-    if (backScene.empty())
-      engine->Quit();
-    else
-      engine->LoadScene(backScene);
-  }
+  if (input.KeyDown("Escape") || input.KeyDown("AC Back")) Back(*engine);
   if (engine->ScreenSize() != _screen) {
     _screen = engine->ScreenSize();
     Relayout();
   }
+}
+
+void SceneKeeper::Back(Eng::Engine& engine) {
+  auto data = sharedData.lock();
+  if (data && data->uiController && data->uiController->CloseTopPopup()) return;
+  if (backScene.empty())
+    engine.Quit();
+  else
+    engine.LoadScene(backScene);
 }
 
 void SceneKeeper::Relayout() {

@@ -12,7 +12,8 @@ namespace Tessel {
 class MainGameSharedData;
 
 // Window and phone conventions of a scene: a change of the screen's shape lays the camera, the
-// background and the board out again, and the back button (Escape on a desktop) leaves the scene.
+// background and the board out again, and the back button (Escape on a desktop) closes the top
+// popup or, with none open, leaves the scene.
 class SceneKeeper final : public Platform::Engine::Component {
  public:
   GameCore::CameraAutoSize* cameraAutoSize = nullptr;
@@ -28,6 +29,8 @@ class SceneKeeper final : public Platform::Engine::Component {
   void Relayout();
 
  private:
+  void Back(Platform::Engine::Engine& engine);
+
   Platform::Vector2 _screen{};
 };
 

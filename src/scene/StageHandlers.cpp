@@ -92,17 +92,8 @@ void UpdateStageEventHandler::Handle(const UpdateStageEvent&) {
   MainGameSharedData& data = *Data();
   MainGameSharedData* shared = &data;
   auto seq = GameUtils::NewBoardSequence(data);
-  GameUtils::AppendLockTouch(data, seq, true);
-  seq->AppendCallback([shared] {
-    UIController* ui = shared->uiController;
-    auto* match = shared->MainGameData();
-    if (!ui || !match) return;
-    if (ui->textStage) ui->textStage->SetText(Decimal(match->stage + 1));
-    if (ui->textTarget && shared->levelConfig)
-      ui->textTarget->SetText(Decimal(shared->levelConfig->GetTargetPoint(match->stage)));
-  });
-  GameUtils::AppendLockTouch(data, seq, false);
-  GameUtils::EnqueueAnimation(data, seq);
+  seq->AppendCallback([shared] { GameUtils::ShowStageAndTarget(*shared); });
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 }
 
 void StageClearEventHandler::Handle(const StageClearEvent& event) {
@@ -119,8 +110,15 @@ void StageClearEventHandler::Handle(const StageClearEvent& event) {
       node->SetActive(false);
       return;
     }
-    Tw::Tweens::Kill(badge);
-    Tw::Fade(badge, 0.f, 0.25f)->OnComplete([node] { node->SetActive(false); });
+    // Queued: the turn that reaches the target with its last move also starts the next stage,
+    // and the badge's entrance, queued before, must play first. The fade itself plays at once
+    // when its turn comes, so the new stage's intro is not held up.
+    auto seq = GameUtils::NewBoardSequence(data);
+    seq->AppendCallback([badge, node] {
+      Tw::Tweens::Kill(badge);
+      Tw::Fade(badge, 0.f, 0.25f)->OnComplete([node] { node->SetActive(false); });
+    });
+    GameUtils::EnqueueAnimation(data, seq);
     return;
   }
   if (!event.anim) {
@@ -137,7 +135,6 @@ void StageClearEventHandler::Handle(const StageClearEvent& event) {
   node->SetLocalScale({0, 0, 0});
   MainGameSharedData* shared = &data;
   auto seq = GameUtils::NewBoardSequence(data);
-  GameUtils::AppendLockTouch(data, seq, true);
   seq->AppendCallback([shared] {
     const int stage = shared->MainGameData() ? shared->MainGameData()->stage : 0;
     SignalHub::Fire(StageClearSignal(stage));
@@ -147,8 +144,7 @@ void StageClearEventHandler::Handle(const StageClearEvent& event) {
   seq->AppendInterval(1.f);
   seq->Append(Tw::Scale(node, kRestScale, 0.5f));
   seq->Join(Tw::Move(node, rest, 0.5f));
-  GameUtils::AppendLockTouch(data, seq, false);
-  GameUtils::EnqueueAnimation(data, seq);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 }
 
 // ---- Bonus ----------------------------------------------------------------------------------
@@ -183,7 +179,6 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
     if (TileRenderer* view = data.ViewOf(tile)) views.push_back(view);
 
   auto seq = GameUtils::NewBoardSequence(data);
-  GameUtils::AppendLockTouch(data, seq, true);
   seq->AppendCallback([bonusLabel, remainLabel, remaining] {
     if (remainLabel) {
       remainLabel->SetText(fmt::format("{} CATS REMAINING", remaining));
@@ -252,8 +247,7 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
     if (bonusLabel) bonusLabel->GetNode()->SetActive(false);
     if (remainLabel) remainLabel->GetNode()->SetActive(false);
   });
-  GameUtils::AppendLockTouch(data, seq, false);
-  GameUtils::EnqueueAnimation(data, seq);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 }
 
 // ---- Lost stage -----------------------------------------------------------------------------
@@ -262,9 +256,21 @@ void EndGameEventHandler::Handle(const EndGameEvent& event) {
   MainGameSharedData& data = *Data();
   MainGameSharedData* shared = &data;
   const int score = event.score, target = event.target;
+  // Saved at once, so that closing the game now loses nothing; shown once the bonus has counted.
+  bool newHighScore = false;
+  if (UserData* user = PlayerRecord()) {
+    const int matchScore = data.MainGameData() ? data.MainGameData()->score : event.score;
+    if (user->highscore < matchScore) {
+      user->highscore = matchScore;
+      user->Save(true);
+      newHighScore = true;
+    }
+    user->Save(true);
+  }
   auto seq = GameUtils::NewBoardSequence(data);
   seq->AppendInterval(1.f);
-  seq->AppendCallback([this, shared, score, target] {
+  seq->AppendCallback([this, shared, score, target, newHighScore] {
+    if (newHighScore) SignalHub::Fire(HighScoreUpdatedSignal{});
     SignalHub::Fire(GameOverSignal{});
     UIController* ui = shared->uiController;
     if (!ui) return;
@@ -272,17 +278,8 @@ void EndGameEventHandler::Handle(const EndGameEvent& event) {
     const int stage = shared->MainGameData() ? shared->MainGameData()->stage : 0;
     if (ui->losePopupUI) ui->losePopupUI->Show(score, target, stage, [this] { Continue(); });
   });
-  GameUtils::EnqueueAnimation(data, seq);
-
-  if (UserData* user = PlayerRecord()) {
-    const int matchScore = data.MainGameData() ? data.MainGameData()->score : event.score;
-    if (user->highscore < matchScore) {
-      user->highscore = matchScore;
-      user->Save(true);
-      SignalHub::Fire(HighScoreUpdatedSignal{});
-    }
-    user->Save(true);
-  }
+  // The match is over: nothing may be armed or opened before the popup's cover is up.
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 }
 
 void EndGameEventHandler::Continue() {

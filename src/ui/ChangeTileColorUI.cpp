@@ -32,6 +32,7 @@ void ChangeTileColorUI::Open(Platform::Vector3 position, bool isUp, std::functio
   // Placed at full scale: a chooser caught half-way through hiding would skew the placement, and
   // the hide's end would deactivate it again.
   Tw::Tweens::Kill(rt);
+  _choosing = true;
   rt->SetLocalScale({1, 1, 1});
   rt->SetActive(true);
   rt->Rect().pivot = isUp ? Platform::Vector2{0.5f, 1} : Platform::Vector2{0.5f, 0};
@@ -92,6 +93,7 @@ void ChangeTileColorUI::ShowTutorial(Platform::Vector3 position, int allowTypeId
 }
 
 void ChangeTileColorUI::Hide() {
+  _choosing = false;
   SetShown(_p.imgHand, false);
   Eng::Node* rt = _p.rt;
   if (!rt) return;
@@ -100,6 +102,8 @@ void ChangeTileColorUI::Hide() {
 }
 
 void ChangeTileColorUI::OnSelected(int typeId) {
+  if (!_choosing) return;
+  _choosing = false;
   if (_onSelected) _onSelected(typeId);
   Hide();
 }

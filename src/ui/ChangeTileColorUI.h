@@ -33,6 +33,7 @@ class ChangeTileColorUI : public Platform::Engine::Component {
   void ShowTutorial(Platform::Vector3 position, int allowTypeId, bool isUp,
                     std::function<void(int)> onSelected);
   void Hide();
+  // The first press of a showing counts; later ones while it scales out do nothing.
   void OnSelected(int typeId);
 
   bool IsShowing() const;
@@ -45,6 +46,7 @@ class ChangeTileColorUI : public Platform::Engine::Component {
 
   Parts _p;
   std::function<void(int)> _onSelected;
+  bool _choosing = false;
 };
 
 }  // namespace Tessel

@@ -88,6 +88,8 @@ void LosePopupUI::OnContinuePrice() {
   Close(nullptr);
 }
 
+bool LosePopupUI::IsOpen() const { return GetNode()->ActiveSelf() && !_closing; }
+
 void LosePopupUI::OnClose() {
   if (_closing) return;
   Close([] {

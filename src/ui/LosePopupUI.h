@@ -34,6 +34,8 @@ class LosePopupUI : public Platform::Engine::Component {
 
   void Show(int score, int target, int stage, std::function<void()> onContinue);
   void OnClose();
+  // Shown and not yet closing.
+  bool IsOpen() const;
   void OnContinueFree();
   void OnContinuePrice();
 

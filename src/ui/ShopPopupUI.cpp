@@ -56,6 +56,7 @@ void ShopPopupUI::Show(PowerupType type, std::function<void()> onClosed, std::fu
   UiCommon::SetTexts(_p.textInfos, page->info);
 
   GetNode()->SetActive(true);
+  _open = true;
   Platform::Engine::Node* panel = Panel();
   Tw::Tweens::Kill(panel);
   panel->SetLocalScale({0, 0, 0});
@@ -92,6 +93,8 @@ void ShopPopupUI::ShowNotice(const std::string& text) {
 }
 
 void ShopPopupUI::OnClose() {
+  if (!_open) return;
+  _open = false;
   Platform::Engine::Node* node = GetNode();
   Platform::Engine::Node* panel = Panel();
   Tw::Tweens::Kill(panel);

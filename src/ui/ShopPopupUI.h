@@ -60,7 +60,10 @@ class ShopPopupUI : public Platform::Engine::Component {
   explicit ShopPopupUI(Parts parts);
 
   void Show(PowerupType type, std::function<void()> onClosed, std::function<void()> onNEC);
+  // Once per showing: a second close while it scales out does nothing.
   void OnClose();
+  // Shown and not yet closing.
+  bool IsOpen() const { return _open; }
   void OnBuyItem(const ShopItem& item);
   // Shows the message for a moment.
   void ShowNotice(const std::string& text);
@@ -75,6 +78,7 @@ class ShopPopupUI : public Platform::Engine::Component {
   std::function<void()> _onClosed;
   std::function<void()> _onNEC;
   PowerupType _currentType = PowerupType::None;
+  bool _open = false;
 };
 
 }  // namespace Tessel

@@ -1,12 +1,14 @@
 #include "ui/TutorialTipPopupUI.h"
 
+#include "platform/engine/Space.h"
 #include "platform/tween/Shortcuts.h"
 
 namespace Tessel {
 
+namespace Eng = Platform::Engine;
 namespace Tw = Platform::Tweening;
 
-void TutorialTipPopupUI::Show(PowerupType type) {
+void TutorialTipPopupUI::Show(PowerupType type, std::optional<float> clearAbove) {
   for (const auto& data : _datas)
     if (data.infoGroup) data.infoGroup->SetActive(false);
   for (const auto& data : _datas)
@@ -14,7 +16,17 @@ void TutorialTipPopupUI::Show(PowerupType type) {
       if (data.infoGroup) data.infoGroup->SetActive(true);
       break;
     }
-  GetNode()->SetActive(true);
+  Platform::Engine::Node* node = GetNode();
+  node->SetActive(true);
+  // From where the layout put it, so that one tutorial's placement does not carry over to the next.
+  if (!_laidOut) _laidOut = node->AnchoredPosition();
+  node->SetAnchoredPosition(*_laidOut);
+  if (clearAbove) {
+    const float worldPerCanvas = Eng::Space::Get().canvasScale / Eng::Space::PixelsPerUnit();
+    const Platform::Vector3 p = node->Position();
+    const float bottom = p.y - node->Rect().pivot.y * node->Size().y * worldPerCanvas;
+    if (bottom < *clearAbove) node->SetPosition({p.x, p.y + *clearAbove - bottom, p.z});
+  }
   Platform::Engine::Node* panel = Panel();
   Tw::Tweens::Kill(panel);
   panel->SetLocalScale({0, 0, 0});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/engine/Components.h"
@@ -22,7 +23,9 @@ class TutorialTipPopupUI : public Platform::Engine::Component {
   TutorialTipPopupUI(std::vector<TutorialTipData> datas, Platform::Engine::Node* transformPanel)
       : _datas(std::move(datas)), _transformPanel(transformPanel) {}
 
-  void Show(PowerupType type);
+  // With `clearAbove` (a world y), the tip is raised where needed so that its lower edge stays
+  // above it and the tiles it talks about stay in view.
+  void Show(PowerupType type, std::optional<float> clearAbove = std::nullopt);
   void Hide();
 
   const std::vector<TutorialTipData>& Datas() const { return _datas; }
@@ -32,6 +35,7 @@ class TutorialTipPopupUI : public Platform::Engine::Component {
 
   std::vector<TutorialTipData> _datas;
   Platform::Engine::Node* _transformPanel;
+  std::optional<Platform::Vector2> _laidOut;
 };
 
 }  // namespace Tessel

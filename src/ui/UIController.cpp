@@ -1,12 +1,16 @@
 #include "ui/UIController.h"
 
+#include <algorithm>
+
 #include "core/SignalHub.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/tween/Shortcuts.h"
 #include "ui/BasePopupUI.h"
+#include "ui/LosePopupUI.h"
 #include "ui/ShopPopupUI.h"
 #include "ui/UiCommon.h"
+#include "ui/UnlockItemPopupUI.h"
 
 namespace Tessel {
 
@@ -66,10 +70,28 @@ void UIController::HideCover(float time) {
   if (!imgCover) return;
   Tw::Tweens::Kill(imgCover);
   Platform::Engine::Image* cover = imgCover;
-  Tw::Fade(imgCover, kCoverAlpha, time)->OnComplete([cover] {
+  // Held where it is, never brought back up: a disarm may already be fading it out.
+  Tw::Fade(imgCover, std::min(imgCover->color.a, kCoverAlpha), time)->OnComplete([cover] {
     cover->GetNode()->SetActive(false);
     cover->raycastTarget = false;
   });
+}
+
+bool UIController::CloseTopPopup() {
+  // Top first, as the popups are drawn.
+  if (unlockItemPopupUI && unlockItemPopupUI->IsOpen()) {
+    unlockItemPopupUI->Hide();
+    return true;
+  }
+  if (shopPopupUI && shopPopupUI->IsOpen()) {
+    shopPopupUI->OnClose();
+    return true;
+  }
+  if (losePopupUI && losePopupUI->IsOpen()) {
+    losePopupUI->OnClose();
+    return true;
+  }
+  return false;
 }
 
 void UIController::OpenShopUI(PowerupType type) {

@@ -86,7 +86,12 @@ class UIController : public Platform::Engine::Component {
   // None (or any other value) gives nullptr.
   PowerupCellUI* GetPowerupCellUI(PowerupType type) const;
   void ShowCover(float time);
+  // Keeps the cover as it is (never above half) for `time`, then takes it away.
   void HideCover(float time);
+
+  // The back button: closes the topmost open popup as its own close button does. False when none
+  // is open.
+  bool CloseTopPopup();
 
   // Popup openers. Each only logs a warning while its popup is not part of the scene, except the
   // menu button's, which then leads straight to the main menu.

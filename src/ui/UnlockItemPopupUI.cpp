@@ -31,6 +31,7 @@ void UnlockItemPopupUI::Hide() {
   BasePopupUI::Hide();
   if (UserData* user = UiCommon::PlayerRecordOrNull()) {
     user->powerupUnlocked[_type] = true;
+    if (user->unlockPopupOwed == _type) user->unlockPopupOwed = PowerupType::None;
     user->Save(true);
   }
   if (auto onClosed = std::move(_onClosed)) onClosed();

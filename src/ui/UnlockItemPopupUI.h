@@ -16,8 +16,8 @@ struct UnlockItemData {
   Platform::Engine::Node* infoGroup = nullptr;
 };
 
-// Announces a newly available powerup. The unlock is recorded in the player record when the
-// player closes it.
+// Announces a newly available powerup. Closing it settles the unlock in the player record: it is
+// unlocked and its popup no longer owed.
 class UnlockItemPopupUI : public BasePopupUI {
  public:
   struct Parts {
@@ -32,7 +32,7 @@ class UnlockItemPopupUI : public BasePopupUI {
 
   void Show(PowerupType type, std::function<void()> onClosed);
   void Show() override { BasePopupUI::Show(); }
-  // Records the unlock, then calls onClosed. Only the first call after a Show counts.
+  // Settles the unlock, then calls onClosed. Only the first call after a Show counts.
   void Hide() override;
 
   PowerupType Type() const { return _type; }

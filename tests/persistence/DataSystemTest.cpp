@@ -67,7 +67,7 @@ const std::string kNewUserJson =
     R"("lastReceivedRewardStage":0,"maxStage":0,"unlockedRandomGift":false,"useFreeContinue":false,)"
     R"("firstLaunchTime":1766476800,"currentVersion":null,"updateGameTime":0,"currentTileThemeId":null,)"
     R"("matchRecords":[],"powerupQuantities":{"ChangeColor":3,"Shuffle":3,"Rocket":3,"Bomb":3},)"
-    R"("powerupUnlocked":{"ChangeColor":false,"Shuffle":false,"Rocket":false,"Bomb":false},"Version":1})";
+    R"("powerupUnlocked":{"ChangeColor":false,"Shuffle":false,"Rocket":false,"Bomb":false},"unlockPopupOwed":0,"Version":1})";
 
 }  // namespace
 
@@ -119,7 +119,8 @@ TEST_F(DataSystemTest, SavedFilesHaveTheirExactShape) {
       R"("firstLaunchTime":1766476800,"currentVersion":"1.2.0","updateGameTime":0,"currentTileThemeId":null,)"
       R"("matchRecords":[{"stage":3,"score":4500,"isPlaying":true},{"stage":1,"score":800,"isPlaying":false}],)"
       R"("powerupQuantities":{"ChangeColor":3,"Shuffle":3,"Rocket":3,"Bomb":7},)"
-      R"("powerupUnlocked":{"ChangeColor":false,"Shuffle":true,"Rocket":false,"Bomb":false},"Version":2}])");
+      R"("powerupUnlocked":{"ChangeColor":false,"Shuffle":true,"Rocket":false,"Bomb":false},"unlockPopupOwed":0,)"
+      R"("Version":2}])");
   EXPECT_EQ(
       ReadFile(Shared("Tessel.RateData")),
       R"({"$type":"Tessel.RateData, Tessel","playedState":4,"lastShowTime":1766476800,"status":1,"Version":1})");
@@ -153,6 +154,7 @@ TEST_F(DataSystemTest, StoredMapsAreLaidOverTheConstructorsMaps) {
                                                                           {PowerupType::Rocket, 3},
                                                                           {PowerupType::Bomb, 7}}));
   EXPECT_TRUE(user->enableSound);  // missing key keeps the constructor's value
+  EXPECT_EQ(user->unlockPopupOwed, PowerupType::None) << "a file from before owed popups";
 }
 
 TEST_F(DataSystemTest, DotFilesAndSubFoldersAreNotLoaded) {

@@ -166,6 +166,9 @@ TEST_F(StageTest, UnlockOrderAndTheTutorialBoard) {
     }
     ASSERT_EQ(unlocks.size(), 1u);
     EXPECT_EQ(unlocks[0]->type, k.expected);
+    // Recorded with the stage, before any popup: closing the game now cannot lose it.
+    EXPECT_TRUE(User().powerupUnlocked[k.expected]);
+    EXPECT_EQ(User().unlockPopupOwed, k.expected);
     Strings names = EventNames();
     names.erase(std::remove(names.begin(), names.end(), "ShowChestEvent"), names.end());
     Strings expected = kNewStage;

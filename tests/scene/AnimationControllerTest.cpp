@@ -164,3 +164,28 @@ TEST_F(AnimationControllerTest, DestroyedWhilePlayingStopsItsRoutine) {
 }
 
 }  // namespace
+
+TEST_F(AnimationControllerTest, BlockingHoldsFromEnqueueAcrossTheGapsUntilTheLastBlockingSequenceEnds) {
+  std::vector<bool> changes;
+  controller->SetOnBlockingChanged([&](bool blocking) { changes.push_back(blocking); });
+  controller->Enqueue(Seq("passing", 0.1f), 0);
+  EXPECT_FALSE(controller->IsBlocking());
+  controller->Enqueue(Seq("a", 0.2f), 0, true);
+  controller->Enqueue(Seq("b", 0.2f), 0, true);
+  controller->Enqueue(Seq("after", 0.3f), 0);
+  EXPECT_TRUE(controller->IsBlocking()) << "waiting behind a passing sequence already blocks";
+  while (EndOf("b") < 0) {
+    EXPECT_TRUE(controller->IsBlocking()) << "between a and b too";
+    Step();
+  }
+  Step();
+  EXPECT_FALSE(controller->IsBlocking());
+  EXPECT_TRUE(controller->IsPlaying()) << "the passing sequence after them plays unblocked";
+  EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+
+  controller->Enqueue(Seq("c", 1), 0, true);
+  controller->Enqueue(Seq("d", 1), 0, true);
+  controller->CompleteAll();
+  Step();
+  EXPECT_FALSE(controller->IsBlocking()) << "completing everything unblocks";
+}

@@ -149,6 +149,17 @@ TEST_F(BoardHandlersTest, ATwoTapHighlightShowsTheOverlayAndAnotherTapClearsItSi
   ExpectViewsMatchBoard(c);  // the hop comes back down
 }
 
+TEST_F(BoardHandlersTest, TappingAThenBThenAAgainQuicklyLandsEveryHopOnItsCell) {
+  auto* c = Start({"0011"}, false);
+  TouchCell(c, 0, 0);
+  Run(0.05f);
+  TouchCell(c, 2, 0);
+  Run(0.05f);
+  TouchCell(c, 0, 0);
+  Run(0.5f);
+  ExpectViewsMatchBoard(c);
+}
+
 TEST_F(BoardHandlersTest, AThemeChangeRedrawsOnlyAfterTheQueuedBurstInTheThemeAskedFor) {
   auto* c = Start({"00", "11", "22"});
   TouchCell(c, 0, 2);
@@ -234,6 +245,22 @@ TEST_F(BoardHandlersTest, ABigGroupShowsItsComboCaptionForAboutTwoAndAHalfSecond
   Run(2.2f);
   EXPECT_TRUE(ui->rootCombo->GetNode()->ActiveSelf());
   Run(0.3f);
+  EXPECT_FALSE(ui->rootCombo->GetNode()->ActiveSelf());
+}
+
+TEST_F(BoardHandlersTest, ASecondComboCaptionSoonAfterTheFirstIsSeen) {
+  auto* c = Start({"00000", "11111", "22343"});
+  Match(c).isStageClear = true;  // no badge between the two pops
+  UIController* ui = c->SharedData()->uiController;
+  TouchCell(c, 0, 2);
+  Run(1.f);
+  TouchCell(c, 0, 1);
+  Run(0.6f);
+  EXPECT_TRUE(ui->rootCombo->GetNode()->ActiveSelf()) << "the first caption's end hid the second";
+  EXPECT_FLOAT_EQ(ui->rootCombo->alpha, 1);
+  Run(1.8f);
+  EXPECT_TRUE(ui->rootCombo->GetNode()->ActiveSelf()) << "the second shows for its own 2.45";
+  Run(0.6f);
   EXPECT_FALSE(ui->rootCombo->GetNode()->ActiveSelf());
 }
 

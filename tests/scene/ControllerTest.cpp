@@ -167,6 +167,7 @@ TEST_F(ControllerTest, TheColourChooserOpensAtTheTileAndPickingAColourAlwaysDisa
   chooser->OnSelected(3);
   EXPECT_EQ(top->typeId, 3);
   EXPECT_EQ(Selected(), (std::vector<PowerupType>{PowerupType::None}));
+  Settle(c);  // the colour swap holds the board
 
   TouchCell(c, 0, 0);  // lower half: it stands on the tile
   EXPECT_EQ(chooser->GetParts().rt->Rect().pivot, (Platform::Vector2{0.5f, 0}));

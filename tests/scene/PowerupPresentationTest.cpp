@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "StagePresentationFixture.h"
+#include "platform/engine/Space.h"
 #include "platform/tween/Tween.h"
 #include "rules/GameSignals.h"
 #include "scene/ArtSprites.h"
@@ -167,6 +168,38 @@ TEST_F(PowerupPresentationTest, ChangingAColourSwapsTheImageAndRestoresTheView) 
   EXPECT_EQ(c->SharedData()->selectingPowerup, PowerupType::None);
 }
 
+TEST_F(PowerupPresentationTest, AQuickDoublePickOnTheChooserSpendsOnePowerup) {
+  auto* c = StartOn({"0010"});
+  c->OnPowerupChangeColorPressed();
+  TouchCell(c, 2, 0);
+  Eng::Button* red = Ui(c).changeTileColorUI->GetParts().buttons[0];
+  red->onClick.Invoke();
+  Run(0.05f);
+  red->onClick.Invoke();  // while the chooser scales out
+  EXPECT_EQ(User().powerupQuantities[PowerupType::ChangeColor], 2);
+  Settle(c);
+  EXPECT_FALSE(Ui(c).changeTileColorUI->IsShowing());
+}
+
+TEST_F(PowerupPresentationTest, AfterAColourPickTheCoverOnlyFadesOut) {
+  auto* c = StartOn({"0010"});
+  c->OnPowerupChangeColorPressed();
+  TouchCell(c, 2, 0);
+  Run(0.3f);
+  Eng::Image* cover = Ui(c).imgCover;
+  ASSERT_NEAR(cover->color.a, UIController::kCoverAlpha, 1e-3);
+  Ui(c).changeTileColorUI->OnSelected(0);
+  float alpha = cover->color.a;
+  for (int frame = 0; frame < 60 && Shown(cover); ++frame) {
+    engine->Step(kDt);
+    if (!Shown(cover)) break;
+    EXPECT_LE(cover->color.a, alpha + 1e-4f) << "the cover came back up at frame " << frame;
+    alpha = cover->color.a;
+  }
+  EXPECT_FALSE(Shown(cover));
+  EXPECT_FALSE(cover->raycastTarget);
+}
+
 TEST_F(PowerupPresentationTest, TheChangeColourTutorialRunsAtItsUnlockStage) {
   User().powerupUnlocked[PowerupType::ChangeColor] = false;
   int unlockSignals = 0;
@@ -181,12 +214,15 @@ TEST_F(PowerupPresentationTest, TheChangeColourTutorialRunsAtItsUnlockStage) {
   auto& ui = Ui(c);
   ASSERT_TRUE(Shown(ui.unlockItemPopupUI));
   EXPECT_EQ(ui.unlockItemPopupUI->Type(), PowerupType::ChangeColor);
-  EXPECT_FALSE(User().powerupUnlocked[PowerupType::ChangeColor]);
+  EXPECT_TRUE(User().powerupUnlocked[PowerupType::ChangeColor]) << "recorded as the stage was reached";
+  EXPECT_EQ(User().unlockPopupOwed, PowerupType::ChangeColor);
+  EXPECT_FALSE(ui.powerupChangeColor->GetButton()->interactable) << "locked until announced";
 
   ui.unlockItemPopupUI->GetParts().buttonClose->onClick.Invoke();
   Run(0.6f);
   EXPECT_EQ(unlockSignals, 1);
   EXPECT_TRUE(User().powerupUnlocked[PowerupType::ChangeColor]);
+  EXPECT_EQ(User().unlockPopupOwed, PowerupType::None);
   EXPECT_TRUE(c->SharedData()->isInTutorial);
   EXPECT_TRUE(Shown(ui.tutorialTipPopupUI));
   EXPECT_TRUE(Shown(ui.imgHand));
@@ -195,6 +231,14 @@ TEST_F(PowerupPresentationTest, TheChangeColourTutorialRunsAtItsUnlockStage) {
   EXPECT_TRUE(ui.powerupChangeColor->GetButton()->interactable) << "the refresh shows it unlocked";
   const auto cell = ui.powerupChangeColor->GetNode()->Position();
   EXPECT_NEAR(ui.imgHand->GetNode()->Position().x, cell.x, 1e-3);
+  {
+    // The tip leaves the two blocks and the odd tile between them in view.
+    Eng::Node* tip = ui.tutorialTipPopupUI->GetNode();
+    const float worldPerCanvas = Eng::Space::Get().canvasScale / Eng::Space::PixelsPerUnit();
+    const float tipBottom = tip->Position().y - tip->Rect().pivot.y * tip->Size().y * worldPerCanvas;
+    const auto* helper = c->SharedData()->visualHelper;
+    EXPECT_GT(tipBottom, helper->BoardPos(5, 4, 0).y + helper->TileSize().y / 2);
+  }
 
   c->OnPowerupChangeColorPressed();
   EXPECT_EQ(c->SharedData()->selectingPowerup, PowerupType::ChangeColor);
@@ -217,6 +261,46 @@ TEST_F(PowerupPresentationTest, TheChangeColourTutorialRunsAtItsUnlockStage) {
   EXPECT_FALSE(Shown(ui.imgCover));
   EXPECT_FALSE(ui.imgCover->raycastTarget);
   EXPECT_FALSE(Selected(c, PowerupType::ChangeColor));
+}
+
+TEST_F(PowerupPresentationTest, AnUnlockSurvivesClosingTheGameBeforeItsPopupAndBackClosesThePopup) {
+  User().powerupUnlocked[PowerupType::ChangeColor] = false;
+  auto* c = StartOn({"0000011"});
+  TouchCell(c, 0, 0);
+  Settle(c);
+  TouchCell(c, 0, 0);  // the stage's last pop: stage 2 unlocks the paint brush
+  Run(2.f);            // mid-bonus, long before the popup
+  ASSERT_FALSE(Shown(Ui(c).unlockItemPopupUI));
+
+  // The game is closed here; the next launch reads the player record and the match back from disk.
+  engine.reset();
+  system = std::make_shared<DataSystem>(dir.Path());
+  system->SetSyncWrites(false);
+  system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
+  system->Load();
+  GameCore::Locator<IDataSystem>::Set(system);
+  EXPECT_TRUE(User().powerupUnlocked[PowerupType::ChangeColor]);
+  MakeEngine(270, 480);
+  c = OpenMatch();
+  ASSERT_EQ(Match(c).stage, 1);
+  Settle(c, 20);
+  auto& ui = Ui(c);
+  ASSERT_TRUE(Shown(ui.unlockItemPopupUI)) << "the popup owed is shown on the next launch";
+  EXPECT_EQ(ui.unlockItemPopupUI->Type(), PowerupType::ChangeColor);
+
+  engine->InjectKey("Escape");  // back does what the popup's close does
+  engine->Step(kDt);
+  engine->Step(kDt);
+  EXPECT_EQ(engine->ActiveScene().Name(), GameScenes::kMainGame);
+  EXPECT_EQ(User().unlockPopupOwed, PowerupType::None);
+  EXPECT_TRUE(c->SharedData()->isInTutorial) << "and its tutorial starts";
+  EXPECT_TRUE(Shown(ui.tutorialTipPopupUI));
+  EXPECT_TRUE(ui.powerupChangeColor->GetButton()->interactable);
+
+  engine->InjectKey("Escape");  // no popup left that back closes: it leaves the match
+  engine->Step(kDt);
+  engine->Step(kDt);
+  EXPECT_EQ(engine->ActiveScene().Name(), GameScenes::kMainMenu);
 }
 
 TEST_F(PowerupPresentationTest, TouchingATileEndsTheRocketTutorialAtOnceEvenBehindQueuedAnimations) {

@@ -114,13 +114,14 @@ TEST_F(StagePresentationTest, ReachingTheTargetShowsTheBadgeThenAnEmptiedBoardCo
   TouchCell(c, 0, 0);  // the last two: 145, nothing left
   EXPECT_EQ(Match(c).stage, 1);
   Run(0.5f);
-  EXPECT_FALSE(Shown(badge)) << "a new stage fades the badge out at once";
+  EXPECT_TRUE(Shown(badge)) << "the badge leaves with the new stage";
   // The burst of two plays first; then the bonus count begins.
   Run(0.4f);
   EXPECT_TRUE(Shown(Ui(c).textBonusRemainingTile));
   EXPECT_EQ(Label(Ui(c).textBonusRemainingTile), "0 CATS REMAINING");
   EXPECT_EQ(Label(Ui(c).textBonusScore), "BONUS 2000");
   Settle(c, 20);
+  EXPECT_FALSE(Shown(badge));
   EXPECT_EQ(Label(Ui(c).textScore), "2145");
   EXPECT_EQ(Label(Ui(c).textBonusScore), "BONUS 0");
   EXPECT_FALSE(Shown(Ui(c).textBonusScore));
@@ -129,6 +130,48 @@ TEST_F(StagePresentationTest, ReachingTheTargetShowsTheBadgeThenAnEmptiedBoardCo
   EXPECT_EQ(completed, 1);
   EXPECT_EQ(bursts, 2) << "no bonus steps on an empty board";
   EXPECT_FALSE(c->SharedData()->lockTouch);
+}
+
+TEST_F(StagePresentationTest, AStagesLastMoveReachingTheTargetStillShowsTheBadge) {
+  auto* c = StartOn({"00000"});  // five tiles: 125 of the 100 wanted, and nothing left
+  Eng::Image* badge = Ui(c).imgStageClear;
+  TouchCell(c, 0, 0);
+  ASSERT_EQ(Match(c).stage, 1);
+  Run(0.5f + 0.3f + 0.2f);  // the burst of five, then into the badge's entrance
+  EXPECT_TRUE(Shown(badge));
+  EXPECT_GT(badge->color.a, 0.5f);
+  EXPECT_GT(badge->GetNode()->LocalScale().x, 0.4f);
+  Settle(c, 20);
+  EXPECT_FALSE(Shown(badge)) << "gone with the new stage";
+}
+
+TEST_F(StagePresentationTest, ANewStagesIntroAlreadyHasTheTopBandNameIt) {
+  auto* c = StartOn({"00000"});
+  TouchCell(c, 0, 0);  // clears stage 1
+  Eng::Node* intro = Ui(c).textIntroStage->GetNode();
+  const float offScreen = intro->AnchoredPosition().x;
+  for (int frame = 0; frame < 60 * 20 && intro->AnchoredPosition().x >= offScreen; ++frame) engine->Step(kDt);
+  ASSERT_LT(intro->AnchoredPosition().x, offScreen) << "the intro started";
+  EXPECT_EQ(Label(Ui(c).textStage), "2");
+  EXPECT_EQ(Label(Ui(c).textTarget), "300");
+}
+
+TEST_F(StagePresentationTest, BestFollowsALostMatchsScoreOnlyOnceItsBonusHasCounted) {
+  auto* c = StartOn({"4", "0012341234"});  // the pair leaves nine: a bonus of 380
+  Match(c).stage = 2;                      // whose target of 600 it still misses
+  Eng::Text* best = Ui(c).textHighScore;
+  ASSERT_EQ(Label(best), "0");
+  TouchCell(c, 0, 0);
+  EXPECT_EQ(User().highscore, 400) << "saved at once";
+  for (int frame = 0; frame < 60 * 20 && !Shown(Ui(c).losePopupUI); ++frame) {
+    engine->Step(kDt);
+    if (Label(Ui(c).textScore) != "400") {
+      EXPECT_EQ(Label(best), "0") << "BEST ran ahead of the score";
+    }
+  }
+  ASSERT_TRUE(Shown(Ui(c).losePopupUI));
+  Run(0.1f);
+  EXPECT_EQ(Label(best), "400");
 }
 
 // Twelve single tiles are left after the pair: ten bonus steps, the last two together, no bonus.
@@ -191,6 +234,30 @@ TEST_F(StagePresentationTest, ClosingTheLostStagePopupGoesBackToTheMainMenu) {
   EXPECT_EQ(engine->ActiveScene().Name(), GameScenes::kMainGame);
   Run(0.4f);
   EXPECT_EQ(engine->ActiveScene().Name(), GameScenes::kMainMenu);
+}
+
+TEST_F(StagePresentationTest, BackClosesTheTopPopupAsItsCloseButtonDoes) {
+  auto* c = StartOn(TWELVE_LEFT);
+  TouchCell(c, 0, 0);
+  Settle(c, 20);
+  LosePopupUI* lose = Ui(c).losePopupUI;
+  ASSERT_TRUE(lose->IsOpen());
+  Ui(c).OpenShopUI(PowerupType::Bomb);  // a shop above it
+  ASSERT_TRUE(Ui(c).shopPopupUI->IsOpen());
+  auto back = [&] {
+    engine->InjectKey("Escape");
+    engine->Step(kDt);
+  };
+  back();
+  ASSERT_EQ(engine->ActiveScene().Name(), GameScenes::kMainGame) << "back left the match";
+  EXPECT_FALSE(Ui(c).shopPopupUI->IsOpen());
+  EXPECT_TRUE(lose->IsOpen()) << "only the top one";
+  Run(0.6f);
+  EXPECT_EQ(engine->ActiveScene().Name(), GameScenes::kMainGame);
+  back();
+  EXPECT_FALSE(lose->IsOpen());
+  Run(0.7f);
+  EXPECT_EQ(engine->ActiveScene().Name(), GameScenes::kMainMenu) << "as the lost-stage popup's close";
 }
 
 TEST_F(StagePresentationTest, ARestoredClearedStageShowsTheBadgeAtRest) {
