@@ -43,7 +43,8 @@ TEST(NoDisplayTest, HeadlessAndAChosenDriverStillRun) {
   EXPECT_EQ(headless.code, 0) << headless.output;
   EXPECT_EQ(headless.output.find("No display found"), std::string::npos) << headless.output;
 
-  RunResult chosen = RunWithoutDisplay(dir, "SDL_VIDEODRIVER=offscreen", "--frames 3");
+  // "dummy" rather than "offscreen": the latter loads EGL, whose own leaks fail a sanitizer run.
+  RunResult chosen = RunWithoutDisplay(dir, "SDL_VIDEODRIVER=dummy", "--frames 3");
   EXPECT_EQ(chosen.code, 0) << chosen.output;
   EXPECT_EQ(chosen.output.find("No display found"), std::string::npos) << chosen.output;
 }
