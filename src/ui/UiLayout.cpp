@@ -108,6 +108,19 @@ Eng::Button* UiLayout::CaptionButton(Eng::Node* n, const std::string& sound, Col
   return b;
 }
 
+Eng::Node* UiLayout::Notice(Eng::Node* parent, Eng::Text** label) {
+  Eng::Node* notice = At("Notice", parent, {0.5f, 0.5f}, {0, 0}, {760, 150});
+  HudShapes::Style s;
+  s.fill = {0.2f, 0.12f, 0.36f, 0.92f};
+  s.border = Color::White();
+  s.borderWidth = 5;
+  Image(notice, Sprite(HudShapes::RoundedRect(760, 150, 60, s)));
+  Eng::Text* t = Label(Fill("Text", notice), 60, Color::White());
+  if (label) *label = t;
+  notice->SetActive(false);
+  return notice;
+}
+
 Eng::Button* UiLayout::CloseButton(Eng::Node* parent, Vector2 pos) {
   Eng::Node* n = Rect("ButtonClose", parent, {1, 1}, {1, 1}, {0.5f, 0.5f}, pos, {120, 120});
   HudShapes::Style s;

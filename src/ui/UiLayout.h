@@ -63,6 +63,8 @@ class UiLayout {
   Platform::Engine::Button* CaptionButton(Platform::Engine::Node* n, const std::string& sound,
                                           Platform::Color fill, Platform::Color rim, const std::string& text,
                                           int textSize, Platform::Engine::Text** caption = nullptr);
+  // A dark rounded message box centred in `parent`, hidden; its label through `label`.
+  Platform::Engine::Node* Notice(Platform::Engine::Node* parent, Platform::Engine::Text** label);
   // A round close button with a cross, at `pos` from the top-right corner of `parent`.
   Platform::Engine::Button* CloseButton(Platform::Engine::Node* parent, Platform::Vector2 pos);
 
