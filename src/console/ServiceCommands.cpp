@@ -7,15 +7,15 @@
 #include "core/Locator.h"
 #include "persistence/IDataSystem.h"
 #include "persistence/UserData.h"
+#include "platform/ads/TestAdNetwork.h"
 #include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/remote/RemoteConfigService.h"
 #include "rules/GameEvents.h"
 #include "rules/GameRequests.h"
 #include "rules/LevelConfig.h"
 #include "scene/GameScenes.h"
 #include "scene/MainGameController.h"
-#include "platform/ads/TestAdNetwork.h"
-#include "platform/log/Log.h"
-#include "platform/remote/RemoteConfigService.h"
 
 namespace Tessel::Console {
 
@@ -63,7 +63,8 @@ Reply AdsShow(const std::string& kind) {
 Reply OfferReward(ConsoleContext& context, bool chest) {
   MainGameController* controller =
       context.engine ? GameScenes::FindController(context.engine->ActiveScene()) : nullptr;
-  if (!controller || !controller->Hub()) return Reply::Error("no match is running; start one with stage N or scene MainGame");
+  if (!controller || !controller->Hub())
+    return Reply::Error("no match is running; start one with stage N or scene MainGame");
   auto* hub = controller->Hub();
   if (!chest) {
     hub->AddEvent(ShowRandomGiftEvent{});
@@ -83,9 +84,8 @@ Reply OfferReward(ConsoleContext& context, bool chest) {
 }  // namespace
 
 void AddServiceCommands(CommandRegistry& registry, ConsoleContext& context) {
-  registry.Add({"gift", "", "offer the random gift now", 0, 0, [&context](const Args&) {
-                  return OfferReward(context, false);
-                }});
+  registry.Add({"gift", "", "offer the random gift now", 0, 0,
+                [&context](const Args&) { return OfferReward(context, false); }});
   registry.Add({"chest", "", "offer the stage-reward chest now, when this match has reached it", 0, 0,
                 [&context](const Args&) { return OfferReward(context, true); }});
 

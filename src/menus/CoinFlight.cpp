@@ -30,25 +30,23 @@ void Fly(Eng::Node* copy, Platform::Vector3 moveBy, float seconds, float swingSe
   auto o = std::make_shared<Offsets>(Offsets{copy->Position(), {}, {}});
   const std::weak_ptr<const void> guard = copy->weak_from_this();
   auto place = [copy, o] { copy->SetPosition(o->start + o->flight + o->swing); };
-  auto flight = Tw::Tweens::To<Platform::Vector3>(
-      [o] { return o->flight; },
-      [o, place](Platform::Vector3 v) {
-        o->flight = v;
-        place();
-      },
-      moveBy, seconds);
+  auto flight = Tw::Tweens::To<Platform::Vector3>([o] { return o->flight; },
+                                                  [o, place](Platform::Vector3 v) {
+                                                    o->flight = v;
+                                                    place();
+                                                  },
+                                                  moveBy, seconds);
   flight->SetTarget(copy).SetLifeGuard(guard).OnComplete([copy, onArrive = std::move(onArrive)] {
     if (onArrive) onArrive();
     copy->Destroy();
   });
   if (swingSeconds <= 0) return;
-  auto swing = Tw::Tweens::To<Platform::Vector3>(
-      [o] { return o->swing; },
-      [o, place](Platform::Vector3 v) {
-        o->swing = v;
-        place();
-      },
-      Platform::Vector3{-1.25f, 0, 0}, swingSeconds);
+  auto swing = Tw::Tweens::To<Platform::Vector3>([o] { return o->swing; },
+                                                 [o, place](Platform::Vector3 v) {
+                                                   o->swing = v;
+                                                   place();
+                                                 },
+                                                 Platform::Vector3{-1.25f, 0, 0}, swingSeconds);
   swing->SetTarget(copy).SetLifeGuard(guard).SetLoops(2, Tw::LoopType::Yoyo);
 }
 

@@ -53,9 +53,10 @@ NewGameConfirmPopupUI* BuildConfirm(UiLayout& l, Eng::Node* root) {
   Eng::Image* cover = l.Image(l.Fill("ImgCover", node), l.Art("cover"), Color::Clear(), true);
   Eng::Node* panel = l.At("Panel", node, {0.5f, 0.5f}, {0, 40}, {860, 640});
   l.Image(panel, l.Panel(860, 640, 70), Color::White(), true);
-  l.Banner(l.Rect("Title", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-120, 110}), 72, "NEW GAME?", kBorder);
-  Eng::Text* info = l.Label(l.Rect("Info", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -190}, {-120, 150}), 46, kInk,
-                            "Your saved match will be lost.", false);
+  l.Banner(l.Rect("Title", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-120, 110}), 72, "NEW GAME?",
+           kBorder);
+  Eng::Text* info = l.Label(l.Rect("Info", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -190}, {-120, 150}), 46,
+                            kInk, "Your saved match will be lost.", false);
   info->wrap = true;
   Eng::Node* yes = l.Rect("ButtonYes", panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {-190, 130}, {330, 150});
   Eng::Button* buttonYes = l.CaptionButton(yes, "confirm_yes", kRed, {0.5f, 0.1f, 0.15f, 1}, "Yes", 70);
@@ -73,7 +74,8 @@ RecordPopupUI* BuildRecords(UiLayout& l, Eng::Node* root, MainMenuController::Sc
   const float h = 260 + kRecordRows * (kRowH + kGap) + 40;
   Eng::Node* panel = l.At("Panel", node, {0.5f, 0.5f}, {0, 40}, {960, h});
   l.Image(panel, l.Panel(960, static_cast<int>(h), 70), Color::White(), true);
-  l.Banner(l.Rect("Title", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-240, 120}), 80, "MY RECORDS", kBorder);
+  l.Banner(l.Rect("Title", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-240, 120}), 80, "MY RECORDS",
+           kBorder);
   HudShapes::Style rs;
   rs.fill = kLilac;
   auto rowSprite = l.Sprite(HudShapes::RoundedRect(860, static_cast<int>(kRowH), 50, rs));
@@ -85,16 +87,16 @@ RecordPopupUI* BuildRecords(UiLayout& l, Eng::Node* root, MainMenuController::Sc
   std::vector<RecordItemUI*> items;
   for (int i = 0; i < kRecordRows; ++i) {
     const float y = -220.f - static_cast<float>(i) * (kRowH + kGap);
-    Eng::Node* row = l.Rect("Record" + std::to_string(i), panel, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, y},
-                            {860, kRowH});
+    Eng::Node* row =
+        l.Rect("Record" + std::to_string(i), panel, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, y}, {860, kRowH});
     l.Image(row, rowSprite);
     RecordItemUI::Parts p;
     Eng::Node* level = l.At("ImgLevelBG", row, {0, 0.5f}, {155, 0}, {250, 110});
     p.imgLevelBG = l.Image(level, levelSprite);
     p.textLevels = {l.Banner(l.Fill("Text", level), 46, "", kInk)};
-    p.textScores = {l.Label(l.Rect("Score", row, {0, 0}, {1, 1}, {0.5f, 0.5f}, {30, 0}, {-560, 0}), 56, kInk)};
-    Eng::Node* cont =
-        l.Rect("ButtonContinue", row, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {250, 120});
+    p.textScores = {
+        l.Label(l.Rect("Score", row, {0, 0}, {1, 1}, {0.5f, 0.5f}, {30, 0}, {-560, 0}), 56, kInk)};
+    Eng::Node* cont = l.Rect("ButtonContinue", row, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {250, 120});
     p.buttonContinue = l.CaptionButton(cont, "record_continue", kGreen, kGreenDark, "Play", 54);
     Eng::Node* price = l.Rect("ButtonPrice", row, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {250, 120});
     Eng::Text* priceText = nullptr;
@@ -105,7 +107,8 @@ RecordPopupUI* BuildRecords(UiLayout& l, Eng::Node* root, MainMenuController::Sc
     items.push_back(row->AddComponent<RecordItemUI>(p));
   }
   Eng::Button* close = l.CloseButton(panel, {-30, -30});
-  auto* popup = node->AddComponent<RecordPopupUI>(cover, panel, std::move(items), std::move(loadScene), close);
+  auto* popup =
+      node->AddComponent<RecordPopupUI>(cover, panel, std::move(items), std::move(loadScene), close);
   node->SetActive(false);
   return popup;
 }
@@ -115,15 +118,7 @@ RecordPopupUI* BuildRecords(UiLayout& l, Eng::Node* root, MainMenuController::Sc
 MainMenuController* Build(Eng::Scene& scene, const HudArt& art, std::shared_ptr<LevelConfig> levelConfig,
                           MainMenuController::SceneLoader loadScene) {
   UiLayout l(scene, art, kDisplayLook);
-  Eng::Node* root = scene.CreateNode("MainMenuCanvas");
-  {
-    auto& r = root->Rect();
-    r.pivot = {0, 0};
-    r.anchorMin = r.anchorMax = {0, 0};
-    const auto& m = Eng::Space::Get();
-    r.sizeDelta = {m.screenWidth / m.canvasScale, m.screenHeight / m.canvasScale};
-  }
-  root->AddComponent<Eng::Canvas>()->sortingOrder = 0;
+  Eng::Node* root = l.RootCanvas("MainMenuCanvas");
   MainMenuController::Parts p;
   p.levelConfig = levelConfig;
   p.loadScene = loadScene;
@@ -145,7 +140,8 @@ MainMenuController* Build(Eng::Scene& scene, const HudArt& art, std::shared_ptr<
   Eng::Node* best = l.At("HighScore", menu, {0.5f, 1}, {0, -590}, {560, 170});
   l.Image(best, l.Panel(560, 170, 60));
   l.Label(l.Rect("Caption", best, {0, 1}, {1, 1}, {0.5f, 1}, {0, -14}, {0, 50}), 38, kInkSoft, "BEST SCORE");
-  p.textHighScore = l.Label(l.Rect("Text", best, {0, 0}, {1, 1}, {0.5f, 0}, {0, 14}, {0, -70}), 80, kPink, "0");
+  p.textHighScore =
+      l.Label(l.Rect("Text", best, {0, 0}, {1, 1}, {0.5f, 0}, {0, 14}, {0, -70}), 80, kPink, "0");
 
   // The next chest: its stage while it is ahead, an invitation once it can be opened.
   Eng::Node* chest = l.At("Chest", menu, {0.5f, 0.5f}, {0, 150}, {880, 250});
@@ -153,15 +149,17 @@ MainMenuController* Build(Eng::Scene& scene, const HudArt& art, std::shared_ptr<
   Eng::Node* chestButton = l.At("ButtonChest", chest, {0, 0.5f}, {150, 10}, {220, 220});
   l.Image(chestButton, l.Art("chest_closed"), Color::White(), true);
   p.buttonChest = l.Button(chestButton, "chest");
-  p.textRewardLevels = {l.Banner(l.Rect("TextLevel", chest, {0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {140, -10}, {-300, 0}),
-                                 76, "", kOrangeDark)};
-  p.textRewardCompletes = {l.Label(l.Rect("TextComplete", chest, {0, 0}, {1, 0.5f}, {0.5f, 0.5f}, {140, 10},
-                                          {-300, 0}),
-                                   42, kInk, "Reach it to win a chest", false)};
-  p.textRewardOpens = {l.Banner(l.Rect("TextOpen", chest, {0, 0}, {1, 1}, {0.5f, 0.5f}, {140, 0}, {-300, 0}), 70,
-                                "Open your chest!", kOrangeDark)};
+  p.textRewardLevels = {
+      l.Banner(l.Rect("TextLevel", chest, {0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {140, -10}, {-300, 0}), 76, "",
+               kOrangeDark)};
+  p.textRewardCompletes = {
+      l.Label(l.Rect("TextComplete", chest, {0, 0}, {1, 0.5f}, {0.5f, 0.5f}, {140, 10}, {-300, 0}), 42, kInk,
+              "Reach it to win a chest", false)};
+  p.textRewardOpens = {l.Banner(l.Rect("TextOpen", chest, {0, 0}, {1, 1}, {0.5f, 0.5f}, {140, 0}, {-300, 0}),
+                                70, "Open your chest!", kOrangeDark)};
 
-  auto bigButton = [&](const char* name, float y, Color fill, Color rim, const char* text, const char* sound) {
+  auto bigButton = [&](const char* name, float y, Color fill, Color rim, const char* text,
+                       const char* sound) {
     Eng::Node* n = l.At(name, menu, {0.5f, 0.5f}, {0, y}, {680, 170});
     return l.CaptionButton(n, sound, fill, rim, text, 80);
   };

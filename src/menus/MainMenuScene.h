@@ -12,6 +12,7 @@ namespace Tessel::MainMenuScene {
 // The main menu's interface on a new root canvas of the active scene, with its popups, and its
 // controller. `loadScene` opens another scene by name.
 MainMenuController* Build(Platform::Engine::Scene& scene, const HudArt& art,
-                          std::shared_ptr<LevelConfig> levelConfig, MainMenuController::SceneLoader loadScene);
+                          std::shared_ptr<LevelConfig> levelConfig,
+                          MainMenuController::SceneLoader loadScene);
 
 }  // namespace Tessel::MainMenuScene

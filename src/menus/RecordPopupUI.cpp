@@ -42,8 +42,9 @@ void RecordItemUI::OnPlay() {
   if (_record) OnPlayPressed.Invoke(*_record);
 }
 
-RecordPopupUI::RecordPopupUI(Eng::Image* imgCover, Eng::Node* transformPanel, std::vector<RecordItemUI*> itemUIs,
-                             SceneLoader loadScene, Eng::Button* buttonClose)
+RecordPopupUI::RecordPopupUI(Eng::Image* imgCover, Eng::Node* transformPanel,
+                             std::vector<RecordItemUI*> itemUIs, SceneLoader loadScene,
+                             Eng::Button* buttonClose)
     : BasePopupUI(imgCover, transformPanel), _itemUIs(std::move(itemUIs)), _loadScene(std::move(loadScene)) {
   for (RecordItemUI* item : _itemUIs)
     item->OnPlayPressed.Add([this](const MatchRecord& record) { OnContinueMatch(record); });
@@ -53,7 +54,8 @@ RecordPopupUI::RecordPopupUI(Eng::Image* imgCover, Eng::Node* transformPanel, st
 void RecordPopupUI::Show() {
   BasePopupUI::Show();
   const UserData* user = UiCommon::PlayerRecordOrNull();
-  const std::vector<MatchRecord> records = user ? MenuRecords::ShownMatchRecords(*user) : std::vector<MatchRecord>{};
+  const std::vector<MatchRecord> records =
+      user ? MenuRecords::ShownMatchRecords(*user) : std::vector<MatchRecord>{};
   for (std::size_t i = 0; i < _itemUIs.size(); ++i)
     _itemUIs[i]->SetItem(i < records.size() ? std::optional<MatchRecord>(records[i]) : std::nullopt);
 }

@@ -14,7 +14,8 @@ class ShowChestEventHandler final : public GameCore::EventHandler<ShowChestEvent
   void Handle(const ShowChestEvent& event) override;
 };
 
-class ShowRandomGiftEventHandler final : public GameCore::EventHandler<ShowRandomGiftEvent, MainGameSharedData> {
+class ShowRandomGiftEventHandler final
+    : public GameCore::EventHandler<ShowRandomGiftEvent, MainGameSharedData> {
  protected:
   // At once.
   void Handle(const ShowRandomGiftEvent& event) override;

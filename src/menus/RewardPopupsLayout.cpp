@@ -40,6 +40,13 @@ Eng::Node* Counter(UiLayout& l, Eng::Node* parent, const char* name, const char*
   return n;
 }
 
+// A wide button centred `y` units above the panel's bottom edge.
+Eng::Button* BottomButton(UiLayout& l, Eng::Node* panel, const char* name, const char* sound, Color fill,
+                          Color rim, const char* text, float y) {
+  Eng::Node* n = l.Rect(name, panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, y}, {560, 170});
+  return l.CaptionButton(n, sound, fill, rim, text, 76);
+}
+
 }  // namespace
 
 WelcomeGiftPopupUI* BuildWelcomeGift(UiLayout& l, Eng::Node* root, Eng::Image* coinTarget) {
@@ -62,8 +69,7 @@ WelcomeGiftPopupUI* BuildWelcomeGift(UiLayout& l, Eng::Node* root, Eng::Image* c
   l.Image(p.startPosition, l.Art("coin"));
   p.textQuantities = {l.Banner(l.Rect("Text", amount, {0, 0}, {1, 1}, {0.5f, 0.5f}, {50, 0}, {-140, 0}), 80,
                                "", kOrangeDark)};
-  Eng::Node* claim = l.Rect("ButtonClaim", panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 140}, {560, 170});
-  p.btnClaim = l.CaptionButton(claim, "claim", kGreen, kGreenDark, "Claim", 76);
+  p.btnClaim = BottomButton(l, panel, "ButtonClaim", "claim", kGreen, kGreenDark, "Claim", 140);
   p.coinTarget = coinTarget;
   auto* popup = node->AddComponent<WelcomeGiftPopupUI>(p);
   node->SetActive(false);
@@ -95,7 +101,8 @@ StageRewardPopupUI* BuildStageReward(UiLayout& l, Eng::Node* root) {
   p.targetChangeColor = colorIcon->GetNode();
   p.targetRocket = rocketIcon->GetNode();
 
-  p.imgChestClose = l.Image(l.At("ChestClose", panel, {0.5f, 1}, {0, -450}, {340, 340}), l.Art("chest_closed"));
+  p.imgChestClose =
+      l.Image(l.At("ChestClose", panel, {0.5f, 1}, {0, -450}, {340, 340}), l.Art("chest_closed"));
   p.imgChestOpen = l.Image(l.At("ChestOpen", panel, {0.5f, 1}, {0, -450}, {340, 340}), l.Art("chest_open"));
   p.markerIn = l.At("MarkerIn", panel, {0.5f, 1}, {0, -450}, {10, 10});
 
@@ -120,10 +127,8 @@ StageRewardPopupUI* BuildStageReward(UiLayout& l, Eng::Node* root) {
   p.imgIconChangeColor = rowIcons[1];
   p.imgIconRocket = rowIcons[2];
 
-  Eng::Node* open = l.Rect("ButtonOpen", panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 130}, {560, 170});
-  p.buttonOpen = l.CaptionButton(open, "chest_open", kOrange, kOrangeDark, "Open", 76);
-  Eng::Node* claim = l.Rect("ButtonClaim", panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 130}, {560, 170});
-  p.buttonClaim = l.CaptionButton(claim, "claim", kGreen, kGreenDark, "Claim", 76);
+  p.buttonOpen = BottomButton(l, panel, "ButtonOpen", "chest_open", kOrange, kOrangeDark, "Open", 130);
+  p.buttonClaim = BottomButton(l, panel, "ButtonClaim", "claim", kGreen, kGreenDark, "Claim", 130);
   auto* popup = node->AddComponent<StageRewardPopupUI>(p);
   node->SetActive(false);
   return popup;
@@ -134,10 +139,10 @@ LevelUpChooseRewardPopupUI* BuildChooseReward(UiLayout& l, Eng::Node* root) {
   LevelUpChooseRewardPopupUI::Parts p;
   p.imgCover = Cover(l, node);
   p.transformPanel = l.Fill("Panel", node);
-  p.texts = {l.Banner(l.At("Title", p.transformPanel, {0.5f, 0.5f}, {0, 420}, {1000, 140}), 100, "A GIFT!",
-                      kBorder),
-             l.Banner(l.At("Hint", p.transformPanel, {0.5f, 0.5f}, {0, -300}, {1000, 90}), 56,
-                      "Pick one of the boxes", kInk)};
+  p.texts = {
+      l.Banner(l.At("Title", p.transformPanel, {0.5f, 0.5f}, {0, 420}, {1000, 140}), 100, "A GIFT!", kBorder),
+      l.Banner(l.At("Hint", p.transformPanel, {0.5f, 0.5f}, {0, -300}, {1000, 90}), 56,
+               "Pick one of the boxes", kInk)};
   for (int i = 0; i < 3; ++i) {
     Eng::Node* gift = l.At("Gift" + std::to_string(i), p.transformPanel, {0.5f, 0.5f},
                            {(static_cast<float>(i) - 1) * 320.f, 0}, {260, 260});
@@ -172,16 +177,16 @@ LevelUpRewardPopupUI* BuildLevelUpReward(UiLayout& l, Eng::Node* root, Eng::Imag
   // Progress towards the top prize: every fifth doubled gift pays it.
   l.Label(l.Rect("ProgressCaption", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -400}, {-120, 60}), 40, kInkSoft,
           "Every 5th doubled gift pays the top prize", false);
-  Eng::Node* bar = l.At("Progress", panel, {0.5f, 1}, {-50, -520}, {600, 60});
+  Eng::Node* bar = l.At("Progress", panel, {0.5f, 1}, {-80, -520}, {560, 60});
   HudShapes::Style bs;
   bs.fill = kLilac;
   bs.border = kBorder;
   bs.borderWidth = 5;
-  l.Image(bar, l.Sprite(HudShapes::RoundedRect(600, 60, 30, bs)));
+  l.Image(bar, l.Sprite(HudShapes::RoundedRect(560, 60, 30, bs)));
   Eng::Node* fill = l.Rect("Fill", bar, {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, -14});
   HudShapes::Style fs;
   fs.fill = kGold;
-  l.Image(fill, l.Sprite(HudShapes::RoundedRect(600, 46, 23, fs)));
+  l.Image(fill, l.Sprite(HudShapes::RoundedRect(560, 46, 23, fs)));
   p.sliderProgress = bar->AddComponent<Eng::Slider>();
   p.sliderProgress->fill = fill;
   Eng::Node* max = l.Rect("Max", bar, {1, 0.5f}, {1, 0.5f}, {0, 0.5f}, {20, 0}, {180, 90});

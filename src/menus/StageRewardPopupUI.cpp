@@ -22,7 +22,8 @@ void SetShown(Eng::Component* c, bool shown) {
 
 void StageRewardItemUI::SetValue(int value) { UiCommon::SetTexts(_texts, std::to_string(value)); }
 
-StageRewardPopupUI::StageRewardPopupUI(Parts parts) : BasePopupUI(parts.imgCover, parts.transformPanel), _p(parts) {
+StageRewardPopupUI::StageRewardPopupUI(Parts parts)
+    : BasePopupUI(parts.imgCover, parts.transformPanel), _p(parts) {
   if (_p.buttonOpen) _p.buttonOpen->onClick.AddListener([this] { OnOpenPressed(); });
   if (_p.buttonClaim) _p.buttonClaim->onClick.AddListener([this] { OnClaimRequest(); });
 }
@@ -127,7 +128,8 @@ void StageRewardPopupUI::OnClaimRequest() {
             [] { SignalHub::Fire(ItemUpdatedSignal(PowerupType::ChangeColor)); });
   });
   seq->InsertCallback(0.75f, [this] {
-    FlyIcon(_p.imgIconRocket, _p.targetRocket, [] { SignalHub::Fire(ItemUpdatedSignal(PowerupType::Rocket)); });
+    FlyIcon(_p.imgIconRocket, _p.targetRocket,
+            [] { SignalHub::Fire(ItemUpdatedSignal(PowerupType::Rocket)); });
   });
   seq->InsertCallback(2.5f, [this] { Hide(); });
   seq->SetTarget(popup).SetLifeGuard(std::weak_ptr<const void>(popup->weak_from_this()));

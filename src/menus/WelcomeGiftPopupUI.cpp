@@ -13,7 +13,8 @@ namespace Tessel {
 namespace Tw = Platform::Tweening;
 using GameCore::SignalHub;
 
-WelcomeGiftPopupUI::WelcomeGiftPopupUI(Parts parts) : BasePopupUI(parts.imgCover, parts.transformPanel), _p(parts) {
+WelcomeGiftPopupUI::WelcomeGiftPopupUI(Parts parts)
+    : BasePopupUI(parts.imgCover, parts.transformPanel), _p(parts) {
   if (_p.btnClaim) _p.btnClaim->onClick.AddListener([this] { Claim(); });
 }
 

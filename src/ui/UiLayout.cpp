@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/engine/Space.h"
 #include "platform/log/Log.h"
 #include "ui/ButtonBubbleAnimation.h"
 #include "ui/ButtonPressedEventEmitter.h"
@@ -12,6 +13,17 @@ namespace Tessel {
 namespace Eng = Platform::Engine;
 using Platform::Color;
 using Platform::Vector2;
+
+Eng::Node* UiLayout::RootCanvas(const std::string& name) {
+  Eng::Node* root = _scene.CreateNode(name);
+  auto& r = root->Rect();
+  r.pivot = {0, 0};
+  r.anchorMin = r.anchorMax = {0, 0};
+  const auto& m = Eng::Space::Get();
+  r.sizeDelta = {m.screenWidth / m.canvasScale, m.screenHeight / m.canvasScale};
+  root->AddComponent<Eng::Canvas>()->sortingOrder = 0;
+  return root;
+}
 
 Eng::Node* UiLayout::Rect(const std::string& name, Eng::Node* parent, Vector2 anchorMin, Vector2 anchorMax,
                           Vector2 pivot, Vector2 pos, Vector2 size) {

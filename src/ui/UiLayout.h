@@ -33,6 +33,8 @@ class UiLayout {
   UiLayout(Platform::Engine::Scene& scene, const HudArt& art, const UiLook& look)
       : _scene(scene), _art(art), _look(look) {}
 
+  // A root node of the scene with its own canvas, covering the screen.
+  Platform::Engine::Node* RootCanvas(const std::string& name);
   // A node under `parent` with anchors, pivot, position and size in canvas units.
   Platform::Engine::Node* Rect(const std::string& name, Platform::Engine::Node* parent,
                                Platform::Vector2 anchorMin, Platform::Vector2 anchorMax,

@@ -114,7 +114,8 @@ TEST_F(CommandsTest, GiftAndChestFlyTheirButtonsInThroughTheMatch) {
   UIController* ui = c->SharedData()->uiController;
   Toggle();
   // The first chest of the shipped tuning is due at stage 3 on screen.
-  EXPECT_EQ(console->Submit("chest").text, "chest: the next chest is due at stage 3; this match is at stage 1");
+  EXPECT_EQ(console->Submit("chest").text,
+            "chest: the next chest is due at stage 3; this match is at stage 1");
   EXPECT_FALSE(ui->buttonStageReward->GetNode()->ActiveSelf());
   Type("gift");
   EXPECT_TRUE(ui->buttonRandomGift->GetNode()->ActiveSelf());

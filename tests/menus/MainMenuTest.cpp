@@ -81,7 +81,8 @@ TEST_F(MainMenuTest, WithSavedMatchNewGameAsksFirst) {
   EXPECT_TRUE(loaded.empty());
 
   Click(Menu().buttonNewGame);
-  Eng::Button* yes = Menu().newGameConfirmPopupUI->GetNode()->Find("Panel/ButtonYes")->GetComponent<Eng::Button>();
+  Eng::Button* yes =
+      Menu().newGameConfirmPopupUI->GetNode()->Find("Panel/ButtonYes")->GetComponent<Eng::Button>();
   Click(yes);
   Click(yes);  // pressed again while it closes
   EXPECT_FALSE(fs::exists(SaveFile()));

@@ -49,7 +49,8 @@ class MenuFixture : public UiTest::UiFixture {
   }
 
   MainMenuController* BuildMenu() {
-    menu = MainMenuScene::Build(scene, HudArt{}, levels, [this](const std::string& s) { loaded.push_back(s); });
+    menu =
+        MainMenuScene::Build(scene, HudArt{}, levels, [this](const std::string& s) { loaded.push_back(s); });
     return menu;
   }
   const MainMenuController::Parts& Menu() const { return menu->GetParts(); }
