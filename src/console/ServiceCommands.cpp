@@ -4,9 +4,18 @@
 
 #include "ads/VAD.h"
 #include "console/ConsoleContext.h"
+#include "core/Locator.h"
+#include "persistence/IDataSystem.h"
+#include "persistence/UserData.h"
 #include "platform/ads/TestAdNetwork.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/remote/RemoteConfigService.h"
+#include "rules/GameEvents.h"
+#include "rules/GameRequests.h"
+#include "rules/LevelConfig.h"
+#include "scene/GameScenes.h"
+#include "scene/MainGameController.h"
 
 namespace Tessel::Console {
 
@@ -49,15 +58,36 @@ Reply AdsShow(const std::string& kind) {
   return Reply::Done("rewarded ad shown");
 }
 
+// The chest goes through the rules' own check, which offers it only once the match has reached its
+// stage; the gift is raised as the end-of-turn draw raises it when it comes up.
+Reply OfferReward(ConsoleContext& context, bool chest) {
+  MainGameController* controller =
+      context.engine ? GameScenes::FindController(context.engine->ActiveScene()) : nullptr;
+  if (!controller || !controller->Hub())
+    return Reply::Error("no match is running; start one with stage N or scene MainGame");
+  auto* hub = controller->Hub();
+  if (!chest) {
+    hub->AddEvent(ShowRandomGiftEvent{});
+    return Reply::Done("random gift offered");
+  }
+  auto levels = GameCore::Locator<LevelConfig>::Instance();
+  auto system = GameCore::Locator<IDataSystem>::Instance();
+  if (!levels || !system) return Reply::Error("the level tuning is not loaded");
+  const int due = levels->GetNextReward(system->Get<UserData>()->lastReceivedRewardStage).stage;
+  if (hub->GameData()->stage < due)
+    return Reply::Error(fmt::format("the next chest is due at stage {}; this match is at stage {}", due + 1,
+                                    hub->GameData()->stage + 1));
+  hub->Process(std::make_shared<CheckShowChestAction>());
+  return Reply::Done("stage chest offered");
+}
+
 }  // namespace
 
-void AddServiceCommands(CommandRegistry& registry, ConsoleContext& /*context*/) {
-  registry.Add({"gift", "", "offer the random gift now", 0, 0, [](const Args&) {
-                  return Reply::Error("not available yet: the random gift comes with the rewards");
-                }});
-  registry.Add({"chest", "", "offer the stage-reward chest now", 0, 0, [](const Args&) {
-                  return Reply::Error("not available yet: the chest offer comes with the rewards");
-                }});
+void AddServiceCommands(CommandRegistry& registry, ConsoleContext& context) {
+  registry.Add({"gift", "", "offer the random gift now", 0, 0,
+                [&context](const Args&) { return OfferReward(context, false); }});
+  registry.Add({"chest", "", "offer the stage-reward chest now, when this match has reached it", 0, 0,
+                [&context](const Args&) { return OfferReward(context, true); }});
 
   registry.Add({"ads", "fill on|off | show interstitial|rewarded|banner | consent",
                 "drive the test ad network and the ad layer", 1, 2,

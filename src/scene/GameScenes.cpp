@@ -4,6 +4,9 @@
 #include <cmath>
 #include <future>
 
+#include "menus/MainMenuScene.h"
+#include "menus/RewardEventHandlers.h"
+#include "menus/RewardPopupsLayout.h"
 #include "platform/engine/Components.h"
 #include "platform/log/Log.h"
 #include "scene/ArtSprites.h"
@@ -81,7 +84,10 @@ void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
   hudArt.ui = assets.ui.get();
   hudArt.tiles = assets.tiles.get();
   UIController* ui = BuildHud(scene, hudArt);
-  if (ui) InGamePopups::Build(scene, *ui, hudArt, assets.popups);
+  if (ui) {
+    InGamePopups::Build(scene, *ui, hudArt, assets.popups);
+    RewardPopupsLayout::BuildForGame(scene, *ui, hudArt, assets.levelConfig);
+  }
 
   auto shared = std::make_shared<MainGameSharedData>();
   shared->comboTextConfigs = assets.comboTextConfigs;
@@ -124,46 +130,16 @@ void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
   keeper->backScene = kMainMenu;
 }
 
-void BuildMainMenu(Eng::Engine& engine, Eng::Scene&, const SceneAssets& assets) {
+void BuildMainMenu(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& assets) {
   engine.MainCamera().background = kSkyColor;
   auto* sizer =
       engine.CreateNode("Main Camera")->AddComponent<GameCore::CameraAutoSize>(&engine.MainCamera());
   Eng::Node* background = AddBackground(engine, assets);
-
-  Eng::Node* canvas = engine.CreateCanvas("MainMenuCanvas");
-  Eng::Node* title = engine.CreateNode("Title", canvas);
-  auto& tr = title->Rect();
-  tr.anchorMin = tr.anchorMax = {0.5f, 0.68f};
-  tr.sizeDelta = {1000, 260};
-  auto* titleText = title->AddComponent<Eng::Text>();
-  titleText->fontSize = 150;
-  titleText->bold = true;
-  titleText->outlineWidth = 8;
-  titleText->outlineColor = {0.35f, 0.16f, 0.45f, 1};
-  titleText->SetText("Tessel");
-
-  Eng::Node* play = engine.CreateNode("PlayButton", canvas);
-  auto& pr = play->Rect();
-  pr.anchorMin = pr.anchorMax = {0.5f, 0.4f};
-  pr.sizeDelta = {520, 200};
-  auto* image = play->AddComponent<Eng::Image>();
-  if (assets.ui)
-    if (const auto* art = assets.ui->Find("button_normal")) image->sprite = ArtSprites::Get(*art);
-  if (!image->sprite) image->color = {0.36f, 0.8f, 0.36f, 1};
-  auto* button = play->AddComponent<Eng::Button>();
-  Eng::Node* caption = engine.CreateNode("Caption", play);
-  auto& cr = caption->Rect();
-  cr.anchorMin = {0, 0};
-  cr.anchorMax = {1, 1};
-  cr.sizeDelta = {0, 0};
-  auto* captionText = caption->AddComponent<Eng::Text>();
-  captionText->fontSize = 84;
-  captionText->bold = true;
-  captionText->outlineWidth = 4;
-  captionText->outlineColor = {0.1f, 0.35f, 0.1f, 1};
-  captionText->SetText("Play");
+  HudArt art;
+  art.ui = assets.ui.get();
+  art.tiles = assets.tiles.get();
   Eng::Engine* e = &engine;
-  button->onClick.AddListener([e] { e->LoadScene(kMainGame); });
+  MainMenuScene::Build(scene, art, assets.levelConfig, [e](const std::string& name) { e->LoadScene(name); });
 
   auto* keeper = engine.CreateNode("SceneKeeper")->AddComponent<SceneKeeper>();
   keeper->background = background->GetComponent<GameCore::SpriteBackgroundEnvelop>();
@@ -217,6 +193,7 @@ SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vect
 void Register(Eng::Engine& engine, SceneAssets assets) {
   RegisterStageHandlers();
   RegisterPowerupHandlers();
+  RegisterRewardHandlers();
   auto shared = std::make_shared<const SceneAssets>(std::move(assets));
   engine.RegisterScene(kMainGame, [shared](Eng::Engine& e, Eng::Scene& s) { BuildMainGame(e, s, *shared); });
   engine.RegisterScene(kMainMenu, [shared](Eng::Engine& e, Eng::Scene& s) { BuildMainMenu(e, s, *shared); });

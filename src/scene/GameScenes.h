@@ -47,7 +47,7 @@ struct BoardLayout {
 // Platform::Art::ArtConfigError naming the file and field at fault.
 SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vector2 screenSize = {});
 
-// Registers "MainGame" and a minimal "MainMenu" (one Play button that opens the game).
+// Registers "MainGame" and "MainMenu".
 void Register(Platform::Engine::Engine& engine, SceneAssets assets);
 
 // The game scene's pieces, for tests and tools: found in the active scene after it was built.

@@ -227,15 +227,7 @@ PowerupDescriptionUI* BuildDescription(UiLayout& b, Eng::Node* root) {
 
 UIController* BuildHud(Eng::Scene& scene, const HudArt& art) {
   UiLayout b(scene, art, kDisplayLook);
-  Eng::Node* root = scene.CreateNode("HUD");
-  {
-    auto& r = root->Rect();
-    r.pivot = {0, 0};
-    r.anchorMin = r.anchorMax = {0, 0};
-    const auto& m = Eng::Space::Get();
-    r.sizeDelta = {m.screenWidth / m.canvasScale, m.screenHeight / m.canvasScale};
-  }
-  root->AddComponent<Eng::Canvas>()->sortingOrder = 0;
+  Eng::Node* root = b.RootCanvas("HUD");
   auto* ui = root->AddComponent<UIController>();
 
   BuildTopBand(b, ui, root);

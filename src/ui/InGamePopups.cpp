@@ -160,15 +160,7 @@ ShopPopupUI* BuildShop(UiLayout& l, Eng::Node* root, const PopupConfig& config) 
     p.itemUIs.push_back(slot->AddComponent<ShopItemUI>(ip));
   }
   p.buttonClose = l.CloseButton(panel, {-30, -30});
-  Eng::Node* notice = l.At("Notice", panel, {0.5f, 0.5f}, {0, 0}, {760, 150});
-  HudShapes::Style ns;
-  ns.fill = {0.2f, 0.12f, 0.36f, 0.92f};
-  ns.border = Color::White();
-  ns.borderWidth = 5;
-  l.Image(notice, l.Sprite(HudShapes::RoundedRect(760, 150, 60, ns)));
-  p.notice = notice;
-  p.textNotice = l.Label(l.Fill("Text", notice), 60, Color::White());
-  notice->SetActive(false);
+  p.notice = l.Notice(panel, &p.textNotice);
 
   for (const auto& page : config.shopPages) {
     ShopTypeConfig c;

@@ -78,18 +78,7 @@ void ShopPopupUI::OnBuyItem(const ShopItem& item) {
 }
 
 void ShopPopupUI::ShowNotice(const std::string& text) {
-  if (!_p.notice) return;
-  Platform::Engine::Node* node = _p.notice;
-  if (_p.textNotice) _p.textNotice->SetText(text);
-  node->SetActive(true);
-  Tw::Tweens::Kill(node);
-  node->SetLocalScale({0.6f, 0.6f, 1});
-  auto seq = Tw::Tweens::NewSequence();
-  seq->Append(Tw::Scale(node, 1.f, 0.2f)->SetEase(Tw::Ease::OutBack).shared_from_this());
-  seq->AppendInterval(kNoticeSeconds);
-  seq->AppendCallback([node] { node->SetActive(false); });
-  seq->SetTarget(node).SetLifeGuard(std::weak_ptr<const void>(node->weak_from_this()));
-  seq->Play();
+  UiCommon::FlashNotice(_p.notice, _p.textNotice, text, kNoticeSeconds);
 }
 
 void ShopPopupUI::OnClose() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/SignalHub.h"
+#include "menus/LevelUpRewardPopups.h"
+#include "menus/StageRewardPopupUI.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/tween/Shortcuts.h"
@@ -130,12 +132,35 @@ void UIController::OnMainMenuPressed() {
   }
 }
 
+// The floating buttons stop where they are pressed and make way for their popup.
+namespace {
+void Land(Platform::Engine::Button* button) {
+  if (!button) return;
+  Tw::Tweens::Kill(button->GetNode());
+  button->GetNode()->SetLocalRotation(0);
+  button->GetNode()->SetActive(false);
+}
+}  // namespace
+
 void UIController::OnLevelupRewardPressed() {
-  if (!levelUpChooseRewardPopupUI) Platform::Log::Warning("The random gift is not part of this scene yet");
+  if (!levelUpChooseRewardPopupUI) {
+    Platform::Log::Warning("The random gift is not part of this scene");
+    return;
+  }
+  Land(buttonRandomGift);
+  LevelUpRewardPopupUI* reward = levelUpRewardPopupUI;
+  levelUpChooseRewardPopupUI->Show([reward] {
+    if (reward) reward->Show();
+  });
 }
 
 void UIController::OnChestRewardPressed() {
-  if (!stageRewardPopupUI) Platform::Log::Warning("The stage chest is not part of this scene yet");
+  if (!stageRewardPopupUI) {
+    Platform::Log::Warning("The stage chest is not part of this scene");
+    return;
+  }
+  Land(buttonStageReward);
+  stageRewardPopupUI->Show();
 }
 
 }  // namespace Tessel

@@ -2,6 +2,7 @@
 
 #include "core/Locator.h"
 #include "persistence/IDataSystem.h"
+#include "platform/tween/Shortcuts.h"
 #include "scene/ArtSprites.h"
 
 namespace Tessel::UiCommon {
@@ -16,6 +17,22 @@ Platform::Engine::SpritePtr SpriteOf(const Platform::Art::ArtImage& image) { ret
 void SetTexts(const std::vector<Platform::Engine::Text*>& labels, const std::string& text) {
   for (auto* label : labels)
     if (label) label->SetText(text);
+}
+
+void FlashNotice(Platform::Engine::Node* notice, Platform::Engine::Text* label, const std::string& text,
+                 float seconds) {
+  namespace Tw = Platform::Tweening;
+  if (!notice) return;
+  if (label) label->SetText(text);
+  notice->SetActive(true);
+  Tw::Tweens::Kill(notice);
+  notice->SetLocalScale({0.6f, 0.6f, 1});
+  auto seq = Tw::Tweens::NewSequence();
+  seq->Append(Tw::Scale(notice, 1.f, 0.2f)->SetEase(Tw::Ease::OutBack).shared_from_this());
+  seq->AppendInterval(seconds);
+  seq->AppendCallback([notice] { notice->SetActive(false); });
+  seq->SetTarget(notice).SetLifeGuard(std::weak_ptr<const void>(notice->weak_from_this()));
+  seq->Play();
 }
 
 }  // namespace Tessel::UiCommon

@@ -18,4 +18,8 @@ Platform::Engine::SpritePtr SpriteOf(const Platform::Art::ArtImage& image);
 // Same text into every label.
 void SetTexts(const std::vector<Platform::Engine::Text*>& labels, const std::string& text);
 
+// Pops `notice` up with `text` in `label` and hides it again after `seconds`.
+void FlashNotice(Platform::Engine::Node* notice, Platform::Engine::Text* label, const std::string& text,
+                 float seconds);
+
 }  // namespace Tessel::UiCommon

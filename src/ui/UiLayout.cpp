@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/engine/Space.h"
 #include "platform/log/Log.h"
 #include "ui/ButtonBubbleAnimation.h"
 #include "ui/ButtonPressedEventEmitter.h"
@@ -12,6 +13,17 @@ namespace Tessel {
 namespace Eng = Platform::Engine;
 using Platform::Color;
 using Platform::Vector2;
+
+Eng::Node* UiLayout::RootCanvas(const std::string& name) {
+  Eng::Node* root = _scene.CreateNode(name);
+  auto& r = root->Rect();
+  r.pivot = {0, 0};
+  r.anchorMin = r.anchorMax = {0, 0};
+  const auto& m = Eng::Space::Get();
+  r.sizeDelta = {m.screenWidth / m.canvasScale, m.screenHeight / m.canvasScale};
+  root->AddComponent<Eng::Canvas>()->sortingOrder = 0;
+  return root;
+}
 
 Eng::Node* UiLayout::Rect(const std::string& name, Eng::Node* parent, Vector2 anchorMin, Vector2 anchorMax,
                           Vector2 pivot, Vector2 pos, Vector2 size) {
@@ -106,6 +118,19 @@ Eng::Button* UiLayout::CaptionButton(Eng::Node* n, const std::string& sound, Col
   Eng::Text* t = Banner(Fill("Caption", n), textSize, text, rim);
   if (caption) *caption = t;
   return b;
+}
+
+Eng::Node* UiLayout::Notice(Eng::Node* parent, Eng::Text** label) {
+  Eng::Node* notice = At("Notice", parent, {0.5f, 0.5f}, {0, 0}, {760, 150});
+  HudShapes::Style s;
+  s.fill = {0.2f, 0.12f, 0.36f, 0.92f};
+  s.border = Color::White();
+  s.borderWidth = 5;
+  Image(notice, Sprite(HudShapes::RoundedRect(760, 150, 60, s)));
+  Eng::Text* t = Label(Fill("Text", notice), 60, Color::White());
+  if (label) *label = t;
+  notice->SetActive(false);
+  return notice;
 }
 
 Eng::Button* UiLayout::CloseButton(Eng::Node* parent, Vector2 pos) {

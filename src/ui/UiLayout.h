@@ -33,6 +33,8 @@ class UiLayout {
   UiLayout(Platform::Engine::Scene& scene, const HudArt& art, const UiLook& look)
       : _scene(scene), _art(art), _look(look) {}
 
+  // A root node of the scene with its own canvas, covering the screen.
+  Platform::Engine::Node* RootCanvas(const std::string& name);
   // A node under `parent` with anchors, pivot, position and size in canvas units.
   Platform::Engine::Node* Rect(const std::string& name, Platform::Engine::Node* parent,
                                Platform::Vector2 anchorMin, Platform::Vector2 anchorMax,
@@ -63,6 +65,8 @@ class UiLayout {
   Platform::Engine::Button* CaptionButton(Platform::Engine::Node* n, const std::string& sound,
                                           Platform::Color fill, Platform::Color rim, const std::string& text,
                                           int textSize, Platform::Engine::Text** caption = nullptr);
+  // A dark rounded message box centred in `parent`, hidden; its label through `label`.
+  Platform::Engine::Node* Notice(Platform::Engine::Node* parent, Platform::Engine::Text** label);
   // A round close button with a cross, at `pos` from the top-right corner of `parent`.
   Platform::Engine::Button* CloseButton(Platform::Engine::Node* parent, Platform::Vector2 pos);
 

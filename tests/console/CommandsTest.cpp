@@ -61,8 +61,8 @@ TEST_F(CommandsTest, BadArgumentsSayWhatIsExpectedAndChangeNothing) {
       {"ads fill maybe", "ads: expected fill on|off, show interstitial|rewarded|banner, or consent"},
       {"remote stag_ads", "remote: expected KEY VALUE, or clear"},
       {"reset confirm", "reset: enter reset first, then reset confirm"},
-      {"gift", "gift: not available yet: the random gift comes with the rewards"},
-      {"chest", "chest: not available yet: the chest offer comes with the rewards"},
+      {"gift", "gift: no match is running; start one with stage N or scene MainGame"},
+      {"chest", "chest: no match is running; start one with stage N or scene MainGame"},
       {"board b.json", "board: no match is running"},
       {"frobnicate 1", "unknown command 'frobnicate'; type help for the list"},
   };
@@ -106,6 +106,26 @@ TEST_F(CommandsTest, WinGoesOnToTheNextStageAndLoseEndsTheMatch) {
   EXPECT_EQ(Match(c).GameState(), GameCore::GameState::Ended);
   EXPECT_FALSE(std::filesystem::exists(dir / MainGameController::kSaveFileName));
   EXPECT_EQ(console->Submit("lose").text, "lose: no stage is being played");
+}
+
+TEST_F(CommandsTest, GiftAndChestFlyTheirButtonsInThroughTheMatch) {
+  MainGameController* c = OpenGame();
+  Settle(c);
+  UIController* ui = c->SharedData()->uiController;
+  Toggle();
+  // The first chest of the shipped tuning is due at stage 3 on screen.
+  EXPECT_EQ(console->Submit("chest").text,
+            "chest: the next chest is due at stage 3; this match is at stage 1");
+  EXPECT_FALSE(ui->buttonStageReward->GetNode()->ActiveSelf());
+  Type("gift");
+  EXPECT_TRUE(ui->buttonRandomGift->GetNode()->ActiveSelf());
+  Type("stage 3");
+  Run(0.5f);
+  c = GameScenes::FindController(engine->ActiveScene());
+  Settle(c, 30);
+  Type("chest");
+  Run(0.2f);
+  EXPECT_TRUE(c->SharedData()->uiController->buttonStageReward->GetNode()->ActiveSelf());
 }
 
 TEST_F(CommandsTest, BoardLoadsAFileIntoTheMatchThroughTheRules) {

@@ -117,8 +117,8 @@ void SetSingleTap(const TempDir& dir, bool singleTap) {
 // match it was restored from, so every launch restored the board it had saved.
 TEST(PlaySceneTest, EveryRemovalIsSavedAndTheNextLaunchRestoresTheSavedBoard) {
   TempDir dir;
-  // No saved match: the menu comes first, and Play opens the game, which saves its new match.
-  TestSupport::WriteFile(dir / "menu.json", R"([{"at": 0.3, "tap": [540, 1152]}])");
+  // No saved match: the menu comes first, and New Game opens the game, which saves its new match.
+  TestSupport::WriteFile(dir / "menu.json", R"([{"at": 0.3, "tap": [540, 1070]}])");
   auto first = RunGame(dir, "--frames 300 --script '" + (dir / "menu.json").string() + "'");
   ASSERT_EQ(first.code, 0) << first.output;
   ASSERT_TRUE(std::filesystem::exists(dir / "SaveGame.data")) << first.output;

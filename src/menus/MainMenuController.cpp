@@ -1,0 +1,139 @@
+#include "menus/MainMenuController.h"
+
+#include <fmt/format.h>
+
+#include "core/Locator.h"
+#include "core/Runner.h"
+#include "menus/MenuRecords.h"
+#include "menus/NewGameConfirmPopupUI.h"
+#include "menus/RecordPopupUI.h"
+#include "menus/StageRewardPopupUI.h"
+#include "menus/WelcomeGiftPopupUI.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/log/Log.h"
+#include "scene/MainGameController.h"
+#include "services/IAudioSystem.h"
+#include "ui/UiCommon.h"
+
+namespace Tessel {
+
+namespace Eng = Platform::Engine;
+
+namespace {
+void SetShown(const std::vector<Eng::Text*>& labels, bool shown) {
+  for (Eng::Text* t : labels) t->GetNode()->SetActive(shown);
+}
+
+template <typename F>
+void Bind(Eng::Button* button, F f) {
+  if (button) button->onClick.AddListener(std::move(f));
+}
+}  // namespace
+
+MainMenuController::MainMenuController(Parts parts) : _p(std::move(parts)) {
+  Bind(_p.buttonNewGame, [this] { OnNewGamePressed(); });
+  Bind(_p.buttonContinue, [this] { OnContinuePressed(); });
+  Bind(_p.buttonMyRecord, [this] { OnMyRecordPressed(); });
+  Bind(_p.buttonSetting, [this] { OnSettingPressed(); });
+  Bind(_p.buttonShop, [this] { OnShopPressed(); });
+  Bind(_p.buttonSpin, [this] { OnSpinPressed(); });
+  Bind(_p.buttonChest, [this] { OnChestPressed(); });
+}
+
+void MainMenuController::Start() {
+  const UserData* user = UiCommon::PlayerRecordOrNull();
+  if (_p.levelConfig) GameCore::Locator<LevelConfig>::Set(_p.levelConfig);
+  if (user) {
+    const auto problems = MenuRecords::Problems(*user);
+    if (!problems.empty())
+      Platform::Log::Warning("The player record is out of range: {}", fmt::join(problems, "; "));
+  }
+  if (_p.buttonContinue) _p.buttonContinue->interactable = HasSaveFile();
+  if (_p.buttonMyRecord)
+    _p.buttonMyRecord->interactable = user && !MenuRecords::ShownMatchRecords(*user).empty();
+  if (_p.stageRewardPopupUI) _p.stageRewardPopupUI->OnClose.Add([this] { UpdateRewardButton(); });
+  UpdateRewardButton();
+  OnHighScoreUpdated({});
+  _firstLaunch = GameCore::Runner::StartRoutine(CheckFirstLaunch());
+  if (auto audio = GameCore::Locator<IAudioSystem>::Instance()) audio->SetMusicVolume(1);
+}
+
+void MainMenuController::OnDestroy() { GameCore::Runner::StopRoutine(_firstLaunch); }
+
+void MainMenuController::Load(const std::string& scene) {
+  if (_p.loadScene) _p.loadScene(scene);
+}
+
+bool MainMenuController::HasSaveFile() { return Platform::FileExists(SaveFilePath()); }
+
+std::string MainMenuController::SaveFilePath() {
+  return (Platform::DataFolder::Get() / MainGameController::kSaveFileName).string();
+}
+
+void MainMenuController::OnNewGamePressed() {
+  if (!HasSaveFile() || !_p.newGameConfirmPopupUI) {
+    Load("MainGame");
+    return;
+  }
+  _p.newGameConfirmPopupUI->Show([this] {
+    Platform::DeleteFile(SaveFilePath());
+    Load("MainGame");
+  });
+}
+
+void MainMenuController::OnContinuePressed() { Load("MainGame"); }
+
+void MainMenuController::OnMyRecordPressed() {
+  if (_p.recordPopupUI) _p.recordPopupUI->Show();
+}
+
+// Settings, coin store and spin wheel come with their own screens; until then the buttons say so.
+void MainMenuController::OnSettingPressed() {
+  if (_p.showNotice) _p.showNotice(kComingSoon);
+}
+void MainMenuController::OnShopPressed() {
+  if (_p.showNotice) _p.showNotice(kComingSoon);
+}
+void MainMenuController::OnSpinPressed() {
+  if (_p.showNotice) _p.showNotice(kComingSoon);
+}
+
+void MainMenuController::OnChestPressed() {
+  if (_p.stageRewardPopupUI) _p.stageRewardPopupUI->Show();
+}
+
+void MainMenuController::OnHighScoreUpdated(const HighScoreUpdatedSignal&) {
+  const UserData* user = UiCommon::PlayerRecordOrNull();
+  if (_p.textHighScore) _p.textHighScore->SetText(std::to_string(user ? user->highscore : 0));
+}
+
+void MainMenuController::UpdateRewardButton() {
+  const UserData* user = UiCommon::PlayerRecordOrNull();
+  // A record whose chest stage cannot be trusted offers no chest rather than a wrong one.
+  if (!user || !_p.levelConfig || !MenuRecords::IsRewardStageValid(*user)) {
+    SetShown(_p.textRewardLevels, false);
+    SetShown(_p.textRewardCompletes, false);
+    SetShown(_p.textRewardOpens, false);
+    if (_p.buttonChest) _p.buttonChest->interactable = false;
+    return;
+  }
+  const LevelRewardConfig next = _p.levelConfig->GetNextReward(user->lastReceivedRewardStage);
+  const bool ahead = user->maxStage < next.stage;
+  SetShown(_p.textRewardLevels, ahead);
+  SetShown(_p.textRewardCompletes, ahead);
+  SetShown(_p.textRewardOpens, !ahead);
+  if (ahead) {
+    // Stages are counted from 1 on screen, as the match's display counts them.
+    UiCommon::SetTexts(_p.textRewardLevels, fmt::format("Stage {}", next.stage + 1));
+    if (_p.buttonChest) _p.buttonChest->interactable = false;
+  }
+}
+
+GameCore::Routine MainMenuController::CheckFirstLaunch() {
+  co_await GameCore::WaitForSeconds(kFirstLaunchDelay);
+  const UserData* user = UiCommon::PlayerRecordOrNull();
+  if (user && !user->receiveWelcomeGift && _p.welcomeGiftPopupUI && _p.levelConfig)
+    _p.welcomeGiftPopupUI->Show(_p.levelConfig->welcomeGiftCoin);
+}
+
+}  // namespace Tessel

@@ -1,0 +1,193 @@
+#include "menus/MainMenuScene.h"
+
+#include "menus/NewGameConfirmPopupUI.h"
+#include "menus/RecordPopupUI.h"
+#include "menus/RewardPopupsLayout.h"
+#include "menus/StageRewardPopupUI.h"
+#include "menus/WelcomeGiftPopupUI.h"
+#include "platform/engine/Space.h"
+#include "ui/BankrollUI.h"
+#include "ui/UiCommon.h"
+#include "ui/UiLayout.h"
+
+namespace Tessel::MainMenuScene {
+
+namespace Eng = Platform::Engine;
+using Platform::Color;
+using Platform::Vector2;
+using namespace Palette;
+
+namespace {
+
+constexpr int kRecordRows = 5;
+constexpr float kNoticeSeconds = 1.2f;
+
+// A round button with a picture and a caption under it.
+Eng::Button* IconButton(UiLayout& l, Eng::Node* parent, const char* name, Vector2 anchor, Vector2 pos,
+                        Eng::SpritePtr picture, const char* caption, const char* sound) {
+  Eng::Node* n = l.At(name, parent, anchor, pos, {170, 170});
+  HudShapes::Style s;
+  s.fill = kCreamSheer;
+  s.border = kBorder;
+  s.borderWidth = 7;
+  s.gloss = 0.4f;
+  s.dropShadow = 8;
+  l.Image(n, l.Sprite(HudShapes::Circle(170, s)), Color::White(), true);
+  Eng::Button* b = l.Button(n, sound);
+  if (picture) l.Image(l.At("Icon", n, {0.5f, 0.5f}, {0, 0}, {110, 110}), std::move(picture));
+  l.Banner(l.Rect("Caption", n, {0.5f, 0}, {0.5f, 0}, {0.5f, 1}, {0, -6}, {260, 60}), 40, caption);
+  return b;
+}
+
+// A gear: a ring of teeth around a hole, drawn with circles.
+Eng::SpritePtr Gear(UiLayout& l) {
+  HudShapes::Style s;
+  s.fill = kBorder;
+  s.border = Color::White();
+  s.borderWidth = 18;
+  return l.Sprite(HudShapes::Circle(110, s));
+}
+
+NewGameConfirmPopupUI* BuildConfirm(UiLayout& l, Eng::Node* root) {
+  Eng::Node* node = l.Fill("NewGameConfirmPopup", root);
+  Eng::Image* cover = l.Image(l.Fill("ImgCover", node), l.Art("cover"), Color::Clear(), true);
+  Eng::Node* panel = l.At("Panel", node, {0.5f, 0.5f}, {0, 40}, {860, 640});
+  l.Image(panel, l.Panel(860, 640, 70), Color::White(), true);
+  l.Banner(l.Rect("Title", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-120, 110}), 72, "NEW GAME?",
+           kBorder);
+  Eng::Text* info = l.Label(l.Rect("Info", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -190}, {-120, 150}), 46,
+                            kInk, "Your saved match will be lost.", false);
+  info->wrap = true;
+  Eng::Node* yes = l.Rect("ButtonYes", panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {-190, 130}, {330, 150});
+  Eng::Button* buttonYes = l.CaptionButton(yes, "confirm_yes", kRed, {0.5f, 0.1f, 0.15f, 1}, "Yes", 70);
+  Eng::Node* no = l.Rect("ButtonNo", panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {190, 130}, {330, 150});
+  Eng::Button* buttonNo = l.CaptionButton(no, "confirm_no", kGreen, kGreenDark, "No", 70);
+  auto* popup = node->AddComponent<NewGameConfirmPopupUI>(cover, panel, buttonYes, buttonNo);
+  node->SetActive(false);
+  return popup;
+}
+
+RecordPopupUI* BuildRecords(UiLayout& l, Eng::Node* root, MainMenuController::SceneLoader loadScene) {
+  Eng::Node* node = l.Fill("RecordPopup", root);
+  Eng::Image* cover = l.Image(l.Fill("ImgCover", node), l.Art("cover"), Color::Clear(), true);
+  constexpr float kRowH = 170, kGap = 24;
+  const float h = 260 + kRecordRows * (kRowH + kGap) + 40;
+  Eng::Node* panel = l.At("Panel", node, {0.5f, 0.5f}, {0, 40}, {960, h});
+  l.Image(panel, l.Panel(960, static_cast<int>(h), 70), Color::White(), true);
+  l.Banner(l.Rect("Title", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-240, 120}), 80, "MY RECORDS",
+           kBorder);
+  HudShapes::Style rs;
+  rs.fill = kLilac;
+  auto rowSprite = l.Sprite(HudShapes::RoundedRect(860, static_cast<int>(kRowH), 50, rs));
+  HudShapes::Style ls;
+  ls.fill = kBorder;
+  ls.border = Color::White();
+  ls.borderWidth = 5;
+  auto levelSprite = l.Sprite(HudShapes::RoundedRect(250, 110, 40, ls));
+  std::vector<RecordItemUI*> items;
+  for (int i = 0; i < kRecordRows; ++i) {
+    const float y = -220.f - static_cast<float>(i) * (kRowH + kGap);
+    Eng::Node* row =
+        l.Rect("Record" + std::to_string(i), panel, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, y}, {860, kRowH});
+    l.Image(row, rowSprite);
+    RecordItemUI::Parts p;
+    Eng::Node* level = l.At("ImgLevelBG", row, {0, 0.5f}, {155, 0}, {250, 110});
+    p.imgLevelBG = l.Image(level, levelSprite);
+    p.textLevels = {l.Banner(l.Fill("Text", level), 46, "", kInk)};
+    p.textScores = {
+        l.Label(l.Rect("Score", row, {0, 0}, {1, 1}, {0.5f, 0.5f}, {30, 0}, {-560, 0}), 56, kInk)};
+    Eng::Node* cont = l.Rect("ButtonContinue", row, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {250, 120});
+    p.buttonContinue = l.CaptionButton(cont, "record_continue", kGreen, kGreenDark, "Play", 54);
+    Eng::Node* price = l.Rect("ButtonPrice", row, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {250, 120});
+    Eng::Text* priceText = nullptr;
+    p.buttonPrice = l.CaptionButton(price, "record_restart", kOrange, kOrangeDark, "", 54, &priceText);
+    priceText->GetNode()->Rect().anchoredPosition = {30, 0};
+    l.Image(l.At("Coin", price, {0, 0.5f}, {60, 0}, {70, 70}), l.Art("coin"));
+    p.textPrices = {priceText};
+    items.push_back(row->AddComponent<RecordItemUI>(p));
+  }
+  Eng::Button* close = l.CloseButton(panel, {-30, -30});
+  auto* popup =
+      node->AddComponent<RecordPopupUI>(cover, panel, std::move(items), std::move(loadScene), close);
+  node->SetActive(false);
+  return popup;
+}
+
+}  // namespace
+
+MainMenuController* Build(Eng::Scene& scene, const HudArt& art, std::shared_ptr<LevelConfig> levelConfig,
+                          MainMenuController::SceneLoader loadScene) {
+  UiLayout l(scene, art, kDisplayLook);
+  Eng::Node* root = l.RootCanvas("MainMenuCanvas");
+  MainMenuController::Parts p;
+  p.levelConfig = levelConfig;
+  p.loadScene = loadScene;
+  Eng::Node* menu = l.Fill("Menu", root);
+  p.mainMenuCanvasGroup = menu->AddComponent<Eng::CanvasGroup>();
+
+  // Top: settings at the left, coins at the right.
+  p.buttonSetting = IconButton(l, menu, "ButtonSetting", {0, 1}, {120, -120}, Gear(l), "Settings", "setting");
+  Eng::Node* coins = l.Rect("Bankroll", menu, {1, 1}, {1, 1}, {1, 0.5f}, {-30, -110}, {300, 96});
+  l.Image(coins, l.Panel(300, 96, 48));
+  Eng::Image* coinIcon = l.Image(l.At("Coin", coins, {0, 0.5f}, {52, 3}, {82, 82}), l.Art("coin"));
+  Eng::Text* coinLabel =
+      l.Label(l.Rect("TextCoins", coins, {0, 0}, {1, 1}, {0.5f, 0.5f}, {40, 3}, {-110, 0}), 50, kInk, "0");
+  coins->AddComponent<BankrollUI>(std::vector<Eng::Text*>{coinLabel});
+
+  Eng::Text* title = l.Banner(l.At("Title", menu, {0.5f, 1}, {0, -360}, {1000, 220}), 170, "Tessel", kBorder);
+  title->outlineWidth = 12;
+
+  Eng::Node* best = l.At("HighScore", menu, {0.5f, 1}, {0, -590}, {560, 170});
+  l.Image(best, l.Panel(560, 170, 60));
+  l.Label(l.Rect("Caption", best, {0, 1}, {1, 1}, {0.5f, 1}, {0, -14}, {0, 50}), 38, kInkSoft, "BEST SCORE");
+  p.textHighScore =
+      l.Label(l.Rect("Text", best, {0, 0}, {1, 1}, {0.5f, 0}, {0, 14}, {0, -70}), 80, kPink, "0");
+
+  // The next chest: its stage while it is ahead, an invitation once it can be opened.
+  Eng::Node* chest = l.At("Chest", menu, {0.5f, 0.5f}, {0, 150}, {880, 250});
+  l.Image(chest, l.Panel(880, 250, 70, kGold));
+  Eng::Node* chestButton = l.At("ButtonChest", chest, {0, 0.5f}, {150, 10}, {220, 220});
+  l.Image(chestButton, l.Art("chest_closed"), Color::White(), true);
+  p.buttonChest = l.Button(chestButton, "chest");
+  p.textRewardLevels = {
+      l.Banner(l.Rect("TextLevel", chest, {0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {140, -10}, {-300, 0}), 76, "",
+               kOrangeDark)};
+  p.textRewardCompletes = {
+      l.Label(l.Rect("TextComplete", chest, {0, 0}, {1, 0.5f}, {0.5f, 0.5f}, {140, 10}, {-300, 0}), 42, kInk,
+              "Reach it to win a chest", false)};
+  p.textRewardOpens = {l.Banner(l.Rect("TextOpen", chest, {0, 0}, {1, 1}, {0.5f, 0.5f}, {140, 0}, {-300, 0}),
+                                70, "Open your chest!", kOrangeDark)};
+
+  auto bigButton = [&](const char* name, float y, Color fill, Color rim, const char* text,
+                       const char* sound) {
+    Eng::Node* n = l.At(name, menu, {0.5f, 0.5f}, {0, y}, {680, 170});
+    return l.CaptionButton(n, sound, fill, rim, text, 80);
+  };
+  p.buttonNewGame = bigButton("ButtonNewGame", -110, kGreen, kGreenDark, "New Game", "new_game");
+  p.buttonContinue = bigButton("ButtonContinue", -310, kOrange, kOrangeDark, "Continue", "continue");
+  p.buttonMyRecord = bigButton("ButtonMyRecord", -510, kBorder, kInk, "My Records", "my_record");
+
+  p.buttonShop = IconButton(l, menu, "ButtonShop", {0.5f, 0}, {-260, 220}, l.Art("coin"), "Coins", "shop");
+  p.buttonSpin = IconButton(l, menu, "ButtonSpin", {0.5f, 0}, {260, 220}, l.Art("wheel_rim"), "Spin", "spin");
+
+  // Popups and the notice draw above the menu.
+  Eng::Node* popups = l.Fill("Popups", root);
+  auto* popupCanvas = popups->AddComponent<Eng::Canvas>();
+  popupCanvas->overrideSorting = true;
+  popupCanvas->sortingOrder = 20;
+  UiLayout pl(scene, art, kPopupLook);
+  p.newGameConfirmPopupUI = BuildConfirm(pl, popups);
+  p.recordPopupUI = BuildRecords(pl, popups, loadScene);
+  p.stageRewardPopupUI = RewardPopupsLayout::BuildStageReward(pl, popups);
+  p.welcomeGiftPopupUI = RewardPopupsLayout::BuildWelcomeGift(pl, popups, coinIcon);
+
+  Eng::Text* noticeText = nullptr;
+  Eng::Node* notice = l.Notice(popups, &noticeText);
+  p.showNotice = [notice, noticeText](const std::string& text) {
+    UiCommon::FlashNotice(notice, noticeText, text, kNoticeSeconds);
+  };
+
+  return root->AddComponent<MainMenuController>(std::move(p));
+}
+
+}  // namespace Tessel::MainMenuScene

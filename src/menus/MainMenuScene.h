@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+
+#include "menus/MainMenuController.h"
+#include "platform/engine/Node.h"
+#include "rules/LevelConfig.h"
+#include "ui/UIController.h"
+
+namespace Tessel::MainMenuScene {
+
+// The main menu's interface on a new root canvas of the active scene, with its popups, and its
+// controller. `loadScene` opens another scene by name.
+MainMenuController* Build(Platform::Engine::Scene& scene, const HudArt& art,
+                          std::shared_ptr<LevelConfig> levelConfig,
+                          MainMenuController::SceneLoader loadScene);
+
+}  // namespace Tessel::MainMenuScene

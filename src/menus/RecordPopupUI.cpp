@@ -1,0 +1,77 @@
+#include "menus/RecordPopupUI.h"
+
+#include <fmt/format.h>
+
+#include <memory>
+
+#include "menus/MenuRecords.h"
+#include "persistence/MemCache.h"
+#include "ui/LosePopupUI.h"
+#include "ui/UiCommon.h"
+
+namespace Tessel {
+
+namespace Eng = Platform::Engine;
+
+RecordItemUI::RecordItemUI(Parts parts) : _p(std::move(parts)) {
+  for (Eng::Button* b : {_p.buttonPrice, _p.buttonContinue})
+    if (b) b->onClick.AddListener([this] { OnPlay(); });
+}
+
+void RecordItemUI::SetItem(const std::optional<MatchRecord>& record) {
+  auto show = [](Eng::Component* c, bool shown) {
+    if (c) c->GetNode()->SetActive(shown);
+  };
+  _record = record;
+  show(_p.imgLevelBG, record.has_value());
+  show(_p.buttonPrice, record && !record->isPlaying);
+  show(_p.buttonContinue, record && record->isPlaying);
+  for (Eng::Text* t : _p.textScores) show(t, record.has_value());
+  for (Eng::Text* t : _p.textLevels) show(t, record.has_value());
+  for (Eng::Text* t : _p.textPrices) show(t, record && !record->isPlaying);
+  if (!record) return;
+  const int price = Price(*record);
+  UiCommon::SetTexts(_p.textLevels, fmt::format("LEVEL {}", record->stage + 1));
+  UiCommon::SetTexts(_p.textScores, LosePopupUI::FormatN0(record->score));
+  UiCommon::SetTexts(_p.textPrices, std::to_string(price));
+  const UserData* user = UiCommon::PlayerRecordOrNull();
+  if (_p.buttonPrice) _p.buttonPrice->interactable = user && user->coin >= price;
+}
+
+void RecordItemUI::OnPlay() {
+  if (_record) OnPlayPressed.Invoke(*_record);
+}
+
+RecordPopupUI::RecordPopupUI(Eng::Image* imgCover, Eng::Node* transformPanel,
+                             std::vector<RecordItemUI*> itemUIs, SceneLoader loadScene,
+                             Eng::Button* buttonClose)
+    : BasePopupUI(imgCover, transformPanel), _itemUIs(std::move(itemUIs)), _loadScene(std::move(loadScene)) {
+  for (RecordItemUI* item : _itemUIs)
+    item->OnPlayPressed.Add([this](const MatchRecord& record) { OnContinueMatch(record); });
+  if (buttonClose) buttonClose->onClick.AddListener([this] { Hide(); });
+}
+
+void RecordPopupUI::Show() {
+  BasePopupUI::Show();
+  const UserData* user = UiCommon::PlayerRecordOrNull();
+  const std::vector<MatchRecord> records =
+      user ? MenuRecords::ShownMatchRecords(*user) : std::vector<MatchRecord>{};
+  for (std::size_t i = 0; i < _itemUIs.size(); ++i)
+    _itemUIs[i]->SetItem(i < records.size() ? std::optional<MatchRecord>(records[i]) : std::nullopt);
+}
+
+void RecordPopupUI::OnContinueMatch(const MatchRecord& record) {
+  // The scene changes at the end of the frame: a second press meanwhile must not pay again.
+  if (_leaving) return;
+  if (!record.isPlaying) {
+    UserData* user = UiCommon::PlayerRecordOrNull();
+    if (!user || user->coin < RecordItemUI::Price(record)) return;
+    user->coin -= RecordItemUI::Price(record);
+    user->Save(true);
+    MemCache::Set("custom_game", std::make_shared<MatchRecord>(record), MemCache::kInfinity);
+  }
+  _leaving = true;
+  if (_loadScene) _loadScene("MainGame");
+}
+
+}  // namespace Tessel

@@ -1,0 +1,52 @@
+#include "menus/RewardEventHandlers.h"
+
+#include "platform/tween/Shortcuts.h"
+#include "scene/BoardPresentation.h"
+#include "scene/MainGameController.h"
+
+namespace Tessel {
+
+namespace Eng = Platform::Engine;
+namespace Tw = Platform::Tweening;
+
+void RewardButtons::FlyIn(UIController* ui, Eng::Button* button) {
+  if (!ui || !button || !ui->giftMarkerIn || !ui->giftMarkerOut) return;
+  Eng::Node* n = button->GetNode();
+  Tw::Tweens::Kill(n);
+  n->SetActive(true);
+  n->SetLocalRotation(0);
+  n->SetPosition(ui->giftMarkerOut->Position());
+  auto seq = Tw::Tweens::NewSequence();
+  seq->Append(Tw::Move(n, ui->giftMarkerIn->Position(), kFlySeconds));
+  for (int i = 0; i < kSwings; ++i) {
+    seq->Append(Tw::Rotate(n, -15, kSwingSeconds));
+    seq->Append(Tw::Rotate(n, 15, kSwingSeconds));
+  }
+  seq->Append(Tw::Move(n, ui->giftMarkerOut->Position(), kFlySeconds));
+  seq->AppendCallback([n] {
+    n->SetLocalRotation(0);
+    n->SetActive(false);
+  });
+  seq->SetTarget(n).SetLifeGuard(std::weak_ptr<const void>(n->weak_from_this()));
+  seq->Play();
+}
+
+void ShowChestEventHandler::Handle(const ShowChestEvent&) {
+  MainGameSharedData& data = *Data();
+  UIController* ui = data.uiController;
+  if (!ui) return;
+  auto seq = Tw::Tweens::NewSequence();
+  seq->AppendCallback([ui] { RewardButtons::FlyIn(ui, ui->buttonStageReward); });
+  GameUtils::EnqueueAnimation(data, seq);
+}
+
+void ShowRandomGiftEventHandler::Handle(const ShowRandomGiftEvent&) {
+  if (UIController* ui = Data()->uiController) RewardButtons::FlyIn(ui, ui->buttonRandomGift);
+}
+
+void RegisterRewardHandlers() {
+  MainGameController::SetEventHandler<ShowChestEventHandler>(EventHandlerSlot::ShowChest);
+  MainGameController::SetEventHandler<ShowRandomGiftEventHandler>(EventHandlerSlot::ShowRandomGift);
+}
+
+}  // namespace Tessel

@@ -1,0 +1,158 @@
+#include "menus/StageRewardPopupUI.h"
+
+#include "core/Locator.h"
+#include "core/SignalHub.h"
+#include "menus/CoinFlight.h"
+#include "platform/log/Log.h"
+#include "platform/tween/Shortcuts.h"
+#include "rules/GameSignals.h"
+#include "ui/UiCommon.h"
+
+namespace Tessel {
+
+namespace Eng = Platform::Engine;
+namespace Tw = Platform::Tweening;
+using GameCore::SignalHub;
+
+namespace {
+void SetShown(Eng::Component* c, bool shown) {
+  if (c) c->GetNode()->SetActive(shown);
+}
+}  // namespace
+
+void StageRewardItemUI::SetValue(int value) { UiCommon::SetTexts(_texts, std::to_string(value)); }
+
+StageRewardPopupUI::StageRewardPopupUI(Parts parts)
+    : BasePopupUI(parts.imgCover, parts.transformPanel), _p(parts) {
+  if (_p.buttonOpen) _p.buttonOpen->onClick.AddListener([this] { OnOpenPressed(); });
+  if (_p.buttonClaim) _p.buttonClaim->onClick.AddListener([this] { OnClaimRequest(); });
+}
+
+std::vector<Eng::CanvasGroup*> StageRewardPopupUI::Counters() const {
+  std::vector<Eng::CanvasGroup*> out;
+  for (Eng::CanvasGroup* g : {_p.bankrollUI, _p.widgetChangeColor, _p.widgetRocket})
+    if (g) out.push_back(g);
+  return out;
+}
+
+void StageRewardPopupUI::Show() {
+  Tw::Tweens::Kill(GetNode());
+  for (std::size_t i = 0; i < kRows; ++i) {
+    StageRewardItemUI* row = _p.items[i];
+    if (!row) continue;
+    Eng::Node* n = row->GetNode();
+    Tw::Tweens::Kill(n);
+    n->SetLocalScale({0, 0.9f, 0.9f});
+    if (_p.markerIn) n->SetPosition(_p.markerIn->Position());
+  }
+  SetShown(_p.imgChestClose, true);
+  SetShown(_p.buttonOpen, true);
+  SetShown(_p.imgChestOpen, false);
+  SetShown(_p.buttonClaim, false);
+  if (_p.imgChestClose) {
+    Tw::Tweens::Kill(_p.imgChestClose->GetNode());
+    _p.imgChestClose->GetNode()->SetLocalScale({1, 1, 1});
+  }
+  for (Eng::CanvasGroup* g : Counters()) {
+    Tw::Tweens::Kill(g);
+    g->SetAlpha(0);
+  }
+
+  _opened = false;
+  _hasReward = false;
+  auto levels = GameCore::Locator<LevelConfig>::Instance();
+  const UserData* user = UiCommon::PlayerRecordOrNull();
+  if (levels && user) {
+    _rewardConfig = levels->GetNextReward(user->lastReceivedRewardStage);
+    _hasReward = true;
+  } else {
+    Platform::Log::Warning("The stage chest has no {} to read", levels ? "player record" : "level tuning");
+    _rewardConfig = {};
+  }
+  const int values[kRows] = {_rewardConfig.numCoin, _rewardConfig.numChangeColor, _rewardConfig.numRocket};
+  for (std::size_t i = 0; i < kRows; ++i)
+    if (_p.items[i]) _p.items[i]->SetValue(values[i]);
+
+  BasePopupUI::Show();
+  // The counters appear once the panel has grown.
+  for (Eng::CanvasGroup* g : Counters()) Tw::Fade(g, 1.f, kDuration)->SetDelay(kDuration);
+}
+
+void StageRewardPopupUI::OnOpenPressed() {
+  if (_opened) return;
+  _opened = true;
+  SetShown(_p.buttonOpen, false);
+  Eng::Node* popup = GetNode();
+  auto seq = Tw::Tweens::NewSequence();
+  if (_p.imgChestClose) {
+    Eng::Node* chest = _p.imgChestClose->GetNode();
+    seq->Append(Tw::Scale(chest, 0.6f, 0.5f));
+    seq->Append(Tw::Scale(chest, 0.8f, 0.3f));
+  }
+  seq->AppendCallback([this] {
+    SetShown(_p.imgChestClose, false);
+    SetShown(_p.imgChestOpen, true);
+  });
+  for (std::size_t i = 0; i < kRows; ++i) {
+    if (!_p.items[i] || !_p.markerOuts[i]) continue;
+    Eng::Node* row = _p.items[i]->GetNode();
+    seq->AppendCallback([] { SignalHub::Fire(ChestOpenSignal{}); });
+    seq->Append(Tw::Move(row, _p.markerOuts[i]->Position(), 0.5f));
+    seq->Join(Tw::Scale(row, 0.9f, 0.5f));
+  }
+  seq->AppendCallback([this] { SetShown(_p.buttonClaim, true); });
+  seq->SetTarget(popup).SetLifeGuard(std::weak_ptr<const void>(popup->weak_from_this()));
+  seq->Play();
+}
+
+void StageRewardPopupUI::OnClaimRequest() {
+  // Only the first press pays: the button hides at once, but a press can already be on its way.
+  UserData* user = UiCommon::PlayerRecordOrNull();
+  if (!_hasReward || !user) return;
+  _hasReward = false;
+  user->coin += _rewardConfig.numCoin;
+  user->powerupQuantities[PowerupType::ChangeColor] += _rewardConfig.numChangeColor;
+  user->powerupQuantities[PowerupType::Rocket] += _rewardConfig.numRocket;
+  user->lastReceivedRewardStage = _rewardConfig.stage;
+  user->Save(true);
+
+  Eng::Node* popup = GetNode();
+  auto seq = Tw::Tweens::NewSequence();
+  seq->InsertCallback(0, [this] { SetShown(_p.buttonClaim, false); });
+  seq->InsertCallback(0.25f, [this] {
+    SignalHub::Fire(CoinFlyingSignal{});
+    FlyIcon(_p.imgIconCoin, _p.targetCoin, [] { SignalHub::Fire(BankrollUpdatedSignal{}); });
+  });
+  seq->InsertCallback(0.5f, [this] {
+    FlyIcon(_p.imgIconChangeColor, _p.targetChangeColor,
+            [] { SignalHub::Fire(ItemUpdatedSignal(PowerupType::ChangeColor)); });
+  });
+  seq->InsertCallback(0.75f, [this] {
+    FlyIcon(_p.imgIconRocket, _p.targetRocket,
+            [] { SignalHub::Fire(ItemUpdatedSignal(PowerupType::Rocket)); });
+  });
+  seq->InsertCallback(2.5f, [this] { Hide(); });
+  seq->SetTarget(popup).SetLifeGuard(std::weak_ptr<const void>(popup->weak_from_this()));
+  seq->Play();
+}
+
+void StageRewardPopupUI::FlyIcon(const Eng::Image* icon, Eng::Node* target, std::function<void()> onArrive) {
+  if (!icon || !target || !_p.transformPanel) {
+    if (onArrive) onArrive();
+    return;
+  }
+  const Platform::Vector3 from = icon->GetNode()->Position();
+  CoinFlight::Fly(CoinFlight::CopyImage(icon, _p.transformPanel, from), target->Position() - from, 0.5f, 0,
+                  std::move(onArrive));
+}
+
+void StageRewardPopupUI::Hide() {
+  OnClose.Invoke();
+  BasePopupUI::Hide();
+  for (Eng::CanvasGroup* g : Counters()) {
+    Tw::Tweens::Kill(g);
+    Tw::Fade(g, 0.f, 0.25f);
+  }
+}
+
+}  // namespace Tessel

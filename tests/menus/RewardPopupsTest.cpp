@@ -1,0 +1,151 @@
+#include <gmock/gmock.h>
+
+#include "MenuFixture.h"
+#include "ads/VAD.h"
+#include "ads/VADConfiguration.h"
+#include "core/VantorRunner.h"
+#include "menus/LevelUpRewardPopups.h"
+#include "menus/RewardEventHandlers.h"
+#include "menus/RewardPopupsLayout.h"
+#include "platform/ads/TestAdNetwork.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/random/Random.h"
+#include "ui/UiCommon.h"
+
+namespace MenuTest {
+namespace {
+
+using Platform::Ads::AdFormat;
+using Platform::Ads::LoadOutcome;
+using Platform::Ads::ShowOutcome;
+
+// The random gift over a scripted test ad network whose rewarded ad is loaded and ready.
+class RandomGiftTest : public MenuFixture {
+ protected:
+  void SetUp() override {
+    MenuFixture::SetUp();
+    Platform::Preferences::Set(std::make_shared<Platform::InMemoryPreferenceStore>());
+    VADConfiguration config;
+    config.sdkKey = "menus-test-key";
+    config.androidAdConfig = AdConfiguration{"banner", "inter", "reward"};
+    VADConfiguration::SetInstance(std::make_shared<VADConfiguration>(config));
+    Vantor::Runner::InitRunner();
+    Platform::Ads::TestAdNetworkSettings instant;
+    instant.initializationLatency = 0;
+    instant.banner = instant.interstitial = instant.rewarded = {1, 0};
+    instant.bannerRefreshInterval = 0;
+    network = std::make_shared<Platform::Ads::TestAdNetwork>(instant);
+    network->SetScripted(true);
+    Platform::Ads::AdMediation::Set(network, network);
+
+    UserData& user = LoadPlayer();
+    user.coin = 10;
+    UiLayout l(scene, art, kPopupLook);
+    Eng::Node* counter = UiNode("Coin");
+    coin = counter->AddComponent<Eng::Image>();
+    popup = RewardPopupsLayout::BuildLevelUpReward(l, CanvasRoot(), coin, levels);
+  }
+  void TearDown() override {
+    VAD::ResetForTests();
+    Vantor::Runner::ResetForTests();
+    Platform::Ads::AdMediation::Reset();
+    VADConfiguration::ResetInstance();
+    Platform::Preferences::Reset();
+    MenuFixture::TearDown();
+  }
+
+  void ReadyAd() {
+    VAD::SetHasGDPRConsent(true);
+    VAD::Initialize();
+    network->QueueLoad(AdFormat::Rewarded, LoadOutcome::Fill());
+    Run(0.2f);
+    ASSERT_TRUE(VAD::IsRewardedReady());
+  }
+
+  HudArt art;
+  std::shared_ptr<Platform::Ads::TestAdNetwork> network;
+  Eng::Image* coin = nullptr;
+  LevelUpRewardPopupUI* popup = nullptr;
+};
+
+TEST_F(RandomGiftTest, X1PaysTheDrawnAmountOnceAndKeepsTheStep) {
+  UiCommon::PlayerRecordOrNull()->currentRandomStep = 4;
+  popup->Show();
+  const int drawn = popup->RandomCoin();
+  EXPECT_THAT(levels->randomRewardConfig.coins, testing::Contains(drawn));
+  const auto& p = popup->GetParts();
+  EXPECT_EQ(p.textX2Coins[0]->GetText(), "60");  // the top prize at step 4
+  EXPECT_FLOAT_EQ(p.sliderProgress->Value(), 0.8f);
+  EXPECT_FALSE(p.buttonX2->interactable);  // no advertisement is ready
+  p.buttonX1->onClick.Invoke();
+  p.buttonX1->onClick.Invoke();
+  EXPECT_EQ(Saved().coin, 10 + drawn);
+  EXPECT_EQ(Saved().currentRandomStep, 4);
+  Run(1.4f);
+  EXPECT_EQ(bankrollUpdated, 0);
+  Run(0.1f);
+  EXPECT_EQ(bankrollUpdated, 1);
+  Run(1.6f);
+  EXPECT_FALSE(Shown(popup));
+  EXPECT_EQ(coinFlying, 1);
+}
+
+TEST_F(RandomGiftTest, X2PaysDoubleAfterTheAdAndEveryFifthPaysTheTopPrize) {
+  struct Case {
+    int step;
+    int nextStep;
+    bool top;
+  };
+  for (const Case c : {Case{0, 1, false}, Case{3, 4, false}, Case{4, 0, true}}) {
+    UserData& user = *UiCommon::PlayerRecordOrNull();
+    user.currentRandomStep = c.step;
+    user.coin = 10;
+    ReadyAd();
+    popup->Show();
+    const int drawn = popup->RandomCoin();
+    ASSERT_TRUE(popup->GetParts().buttonX2->interactable);
+    network->QueueShow(AdFormat::Rewarded, ShowOutcome{ShowOutcome::Kind::Watch});
+    popup->GetParts().buttonX2->onClick.Invoke();
+    // The overlay plays; nothing is paid until it has run to its end.
+    EXPECT_EQ(network->ShowingFormat(), AdFormat::Rewarded);
+    EXPECT_EQ(user.coin, 10);
+    Run(Platform::Ads::TestAdNetwork::kRewardedDuration + 0.2f);
+    network->TapClose();
+    Run(0.1f);
+    EXPECT_EQ(Saved().coin, 10 + (c.top ? levels->randomRewardConfig.maxCoin : 2 * drawn)) << c.step;
+    EXPECT_EQ(Saved().currentRandomStep, c.nextStep);
+    Run(2.6f);
+    EXPECT_FALSE(Shown(popup));
+  }
+}
+
+TEST_F(RandomGiftTest, AnAdClosedEarlyPaysNothingAndLeavesX1) {
+  ReadyAd();
+  popup->Show();
+  network->QueueShow(AdFormat::Rewarded, ShowOutcome{ShowOutcome::Kind::CloseEarly});
+  popup->GetParts().buttonX2->onClick.Invoke();
+  Run(0.5f);
+  EXPECT_EQ(UiCommon::PlayerRecordOrNull()->coin, 10);
+  EXPECT_TRUE(Shown(popup));
+  EXPECT_TRUE(popup->GetParts().buttonX1->interactable);
+}
+
+TEST_F(RandomGiftTest, FloatingButtonLeavesByItselfAfterNineSeconds) {
+  Eng::Node* hud = UiNode("HUD");
+  auto* ui = hud->AddComponent<UIController>();
+  ui->giftMarkerIn = UiNode("In", hud);
+  ui->giftMarkerOut = UiNode("Out", hud);
+  ui->giftMarkerOut->SetAnchoredPosition({700, 0});
+  Eng::Node* gift = UiNode("Gift", hud);
+  ui->buttonRandomGift = gift->AddComponent<Eng::Button>();
+  gift->SetActive(false);
+  RewardButtons::FlyIn(ui, ui->buttonRandomGift);
+  Run(8.9f);
+  EXPECT_TRUE(gift->ActiveSelf());
+  Run(0.2f);
+  EXPECT_FALSE(gift->ActiveSelf());
+  EXPECT_EQ(UiCommon::PlayerRecordOrNull()->coin, 10);
+}
+
+}  // namespace
+}  // namespace MenuTest
