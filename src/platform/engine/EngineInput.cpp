@@ -3,6 +3,7 @@
 
 #include "platform/engine/EngineInternals.h"
 #include "platform/engine/Space.h"
+#include "platform/fs/BackgroundWriter.h"
 #include "platform/log/Log.h"
 
 namespace Platform::Engine {
@@ -172,6 +173,8 @@ void Engine::PollInput() {
         if ((pause && !_sdl->paused) || (resume && _sdl->paused)) {
           _sdl->paused = pause;
           if (hooks.pause) hooks.pause(pause);
+          // A paused app may be killed without another word.
+          if (pause) BackgroundWriter::Shared().Flush();
         }
         break;
       }

@@ -7,6 +7,7 @@
 
 #include "platform/engine/EngineInternals.h"
 #include "platform/engine/Space.h"
+#include "platform/fs/BackgroundWriter.h"
 #include "platform/log/Log.h"
 #include "platform/tween/Tween.h"
 
@@ -45,6 +46,8 @@ Engine::~Engine() {
   Tweening::Tweens::KillAll();
   _scene->DestroyAll();
   _persistent->DestroyAll();
+  // Quitting: every save is on disk before the process ends.
+  BackgroundWriter::Shared().Flush();
   CloseFonts();
   if (_sdl->renderer) SDL_DestroyRenderer(_sdl->renderer);
   if (_sdl->target) SDL_FreeSurface(_sdl->target);
@@ -130,6 +133,8 @@ void Engine::LoadSceneNow(const std::string& name) {
 void Engine::SwitchScene(const std::string& name) {
   _pointers.clear();
   _scene->DestroyAll();
+  // The next scene reads what the last one saved.
+  BackgroundWriter::Shared().Flush();
   _scene = std::make_unique<Scene>(name);
   _builders.at(name)(*this, *_scene);
 }
