@@ -222,10 +222,18 @@ int Engine::Run() {
       Log::Error("Frame {} failed: {}", _frame, e.what());
     }
     if (_options.frames && _frame >= *_options.frames) break;
-    if (!_options.fixedDt && !_sdl->vsync && _options.targetFrameRate > 0) {
+    // A presented frame waited for the display already when it syncs; one that presented nothing
+    // sleeps until the next frame is due or an event arrives, whichever is first.
+    if (!_options.fixedDt && (!_sdl->vsync || !_sdl->presented) && _options.targetFrameRate > 0) {
       auto budget = std::chrono::duration<double>(1.0 / _options.targetFrameRate);
       auto spent = clock::now() - now;
-      if (spent < budget) std::this_thread::sleep_for(budget - spent);
+      if (spent < budget) {
+        if (_sdl->presented)
+          std::this_thread::sleep_for(budget - spent);
+        else
+          SDL_WaitEventTimeout(nullptr,
+                               static_cast<int>(std::chrono::duration<double, std::milli>(budget - spent).count()));
+      }
     }
   }
   TakeScreenshots(true);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -83,6 +84,27 @@ void BlendCopy(const PixelImage& img, SDL_Surface* target, const SDL_Rect& dst, 
   }
 }
 
+void BlendFill(SDL_Surface* target, const SDL_Rect& visible, const Uint8 color[4]) {
+  const unsigned sa = color[3];
+  if (sa == 0) return;
+  const unsigned sr = color[0] * sa / 255, sg = color[1] * sa / 255, sb = color[2] * sa / 255, k = 255 - sa;
+  for (int j = 0; j < visible.h; ++j) {
+    auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(target->pixels) +
+                                          (visible.y + j) * target->pitch) +
+                visible.x;
+    if (sa == 255) {
+      std::fill(out, out + visible.w, 0xff000000u | sr << 16 | sg << 8 | sb);
+      continue;
+    }
+    for (int i = 0; i < visible.w; ++i) {
+      Uint32 d = out[i];
+      unsigned da = d >> 24, dr = (d >> 16) & 255, dg = (d >> 8) & 255, db = d & 255;
+      out[i] = (sa + k * da / 255) << 24 | (sr + k * dr / 255) << 16 | (sg + k * dg / 255) << 8 |
+               (sb + k * db / 255);
+    }
+  }
+}
+
 SDL_Texture* Upload(SDL_Renderer* r, Texture& tex) {
   if (tex.handle && tex.owner == reinterpret_cast<void*>(g_rendererGeneration))
     return static_cast<SDL_Texture*>(tex.handle);
@@ -103,6 +125,11 @@ SDL_Texture* Upload(SDL_Renderer* r, Texture& tex) {
   SDL_UpdateTexture(t, nullptr, converted.data(), img.width * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   FindOpaqueRect(img, tex.opaqueRect);
+  const std::uint8_t* first = img.rgba.data();
+  tex.solid = true;
+  for (std::size_t i = 4; i < img.rgba.size() && tex.solid; i += 4)
+    tex.solid = std::equal(first, first + 4, img.rgba.data() + i);
+  std::copy(first, first + 4, tex.solidColor);
   tex.handle = t;
   tex.owner = reinterpret_cast<void*>(g_rendererGeneration);
   return t;
