@@ -231,8 +231,8 @@ int Engine::Run() {
         if (_sdl->presented)
           std::this_thread::sleep_for(budget - spent);
         else
-          SDL_WaitEventTimeout(nullptr,
-                               static_cast<int>(std::chrono::duration<double, std::milli>(budget - spent).count()));
+          SDL_WaitEventTimeout(
+              nullptr, static_cast<int>(std::chrono::duration<double, std::milli>(budget - spent).count()));
       }
     }
   }

@@ -87,20 +87,19 @@ void BlendCopy(const PixelImage& img, SDL_Surface* target, const SDL_Rect& dst, 
 void BlendFill(SDL_Surface* target, const SDL_Rect& visible, const Uint8 color[4]) {
   const unsigned sa = color[3];
   if (sa == 0) return;
-  const unsigned sr = color[0] * sa / 255, sg = color[1] * sa / 255, sb = color[2] * sa / 255, k = 255 - sa;
+  // Every pixel gets the same blend, so each channel's result is a table of its old value.
+  const unsigned k = 255 - sa;
+  const unsigned src[4] = {sa, color[0] * sa / 255u, color[1] * sa / 255u, color[2] * sa / 255u};
+  Uint32 tab[4][256];
+  for (int c = 0; c < 4; ++c)
+    for (unsigned v = 0; v < 256; ++v) tab[c][v] = (src[c] + k * v / 255) << (24 - 8 * c);
   for (int j = 0; j < visible.h; ++j) {
     auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(target->pixels) +
                                           (visible.y + j) * target->pitch) +
                 visible.x;
-    if (sa == 255) {
-      std::fill(out, out + visible.w, 0xff000000u | sr << 16 | sg << 8 | sb);
-      continue;
-    }
     for (int i = 0; i < visible.w; ++i) {
-      Uint32 d = out[i];
-      unsigned da = d >> 24, dr = (d >> 16) & 255, dg = (d >> 8) & 255, db = d & 255;
-      out[i] = (sa + k * da / 255) << 24 | (sr + k * dr / 255) << 16 | (sg + k * dg / 255) << 8 |
-               (sb + k * db / 255);
+      const Uint32 d = out[i];
+      out[i] = tab[0][d >> 24] | tab[1][(d >> 16) & 255] | tab[2][(d >> 8) & 255] | tab[3][d & 255];
     }
   }
 }
