@@ -1,13 +1,27 @@
-// A headless frame (update and software rendering) against the 60 fps budget of 16.7 ms.
+// A headless frame (update and software rendering) against the 60 fps budget of 16.7 ms, and the
+// allocations a still frame makes.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/engine/DemoScene.h"
 #include "platform/engine/Engine.h"
 #include "platform/tween/Shortcuts.h"
+
+std::atomic<long> g_allocations{0};
+
+void* operator new(std::size_t size) {
+  ++g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -17,24 +31,16 @@ using Platform::PixelImage;
 using Platform::Vector2;
 namespace Tw = Platform::Tweening;
 
-// 1080 x 1920, 100 tweened sprites, 20 labels and 10 buttons.
-void BM_HeadlessFrame(benchmark::State& state) {
-  EngineOptions o;
-  o.headless = true;
-  o.width = 1080;
-  o.height = 1920;
-  Engine engine(o);
-  if (!engine.Init()) {
-    state.SkipWithError("no renderer");
-    return;
-  }
-  engine.RegisterScene("bench", [](Engine& e, Scene&) {
+// 100 sprites (tweened unless still), 20 labels and 10 buttons; with a cover, a full-screen 8 x 8
+// black image at half alpha over them, as the powerup cover is drawn.
+void BuildBoard(Engine& engine, bool moving, bool cover) {
+  engine.RegisterScene("bench", [moving, cover](Engine& e, Scene&) {
     auto sprite = MakeSprite(Demo::RoundedSquare(100, Demo::kTileColors[0]), 100);
     for (int i = 0; i < 100; ++i) {
       Node* n = e.CreateNode("tile");
       n->SetLocalPosition({-4.5f + (i % 10), -4.5f + (i / 10), 0});
       n->AddComponent<SpriteRenderer>()->sprite = sprite;
-      Tw::MoveY(n, 0.5f, 1.f + 0.01f * i)->SetRelative().SetLoops(-1, Tw::LoopType::Yoyo);
+      if (moving) Tw::MoveY(n, 0.5f, 1.f + 0.01f * i)->SetRelative().SetLoops(-1, Tw::LoopType::Yoyo);
     }
     Node* canvas = e.CreateCanvas("canvas");
     for (int i = 0; i < 20; ++i) {
@@ -54,12 +60,68 @@ void BM_HeadlessFrame(benchmark::State& state) {
       n->AddComponent<Image>()->color = Demo::kButtonColor;
       n->AddComponent<Button>();
     }
+    if (cover) {
+      PixelImage black(8, 8);
+      for (std::size_t i = 3; i < black.rgba.size(); i += 4) black.rgba[i] = 255;
+      Node* n = e.CreateNode("cover", canvas);
+      n->Rect().anchorMin = {0, 0};
+      n->Rect().anchorMax = {1, 1};
+      n->Rect().sizeDelta = {0, 0};
+      auto* img = n->AddComponent<Image>();
+      img->sprite = MakeSprite(std::move(black));
+      img->color = {1, 1, 1, 0.5f};
+    }
   });
   engine.LoadSceneNow("bench");
-  engine.Step(1.f / 60);
-  for (auto _ : state) engine.Step(1.f / 60);
 }
-BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+std::unique_ptr<Engine> HeadlessEngine(int width, int height) {
+  EngineOptions o;
+  o.headless = true;
+  o.width = width;
+  o.height = height;
+  auto engine = std::make_unique<Engine>(o);
+  return engine->Init() ? std::move(engine) : nullptr;
+}
+
+// Args: width, height, cover.
+void BM_HeadlessFrame(benchmark::State& state) {
+  auto engine = HeadlessEngine(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  if (!engine) {
+    state.SkipWithError("no renderer");
+    return;
+  }
+  BuildBoard(*engine, true, state.range(2) != 0);
+  engine->Step(1.f / 60);
+  for (auto _ : state) engine->Step(1.f / 60);
+  state.counters["budget_ms"] = 16.7;
+}
+BENCHMARK(BM_HeadlessFrame)
+    ->Args({1080, 1920, 0})
+    ->Args({1080, 1920, 1})
+    ->Args({1440, 2560, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// A still frame: nothing moves, every label is laid out already.
+void BM_StillFrameAllocations(benchmark::State& state) {
+  auto engine = HeadlessEngine(1080, 1920);
+  if (!engine) {
+    state.SkipWithError("no renderer");
+    return;
+  }
+  BuildBoard(*engine, false, false);
+  for (int i = 0; i < 3; ++i) engine->Step(1.f / 60);
+  const long before = g_allocations;
+  long frames = 0;
+  for (auto _ : state) {
+    engine->Step(1.f / 60);
+    ++frames;
+  }
+  state.counters["allocations_per_frame"] = static_cast<double>(g_allocations - before) / frames;
+}
+BENCHMARK(BM_StillFrameAllocations)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // An interface-heavy frame at 1080 x 1920: an opaque full-screen picture, two wide panels with
 // rounded rims, four greyed-out buttons, eight icons drawn smaller than their images, and tinted labels.

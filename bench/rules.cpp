@@ -97,7 +97,8 @@ void RemovalTurn(benchmark::State& state, bool saveAndLog) {
 void BM_RemovalTurn(benchmark::State& state) { RemovalTurn(state, false); }
 BENCHMARK(BM_RemovalTurn);
 
-// The same turn with the game scene's end-of-turn save (atomic file write, no fsync) and board log.
+// The same turn with the game scene's end-of-turn save and board log, as the main thread pays for them:
+// the save is serialized here and written (fsync'd) by the background writer.
 void BM_RemovalTurnWithSaveAndLog(benchmark::State& state) { RemovalTurn(state, true); }
 BENCHMARK(BM_RemovalTurnWithSaveAndLog);
 

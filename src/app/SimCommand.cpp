@@ -24,6 +24,7 @@
 #include "persistence/IDataSerializer.h"
 #include "persistence/UserData.h"
 #include "platform/fs/AssetsFolder.h"
+#include "platform/fs/BackgroundWriter.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/json/ConfigReader.h"
 #include "platform/log/Log.h"
@@ -206,6 +207,7 @@ class SimWorld {
   }
 
   ~SimWorld() {
+    Platform::BackgroundWriter::Shared().Flush();
     GameCore::Locator<IDataSystem>::Set(nullptr);
     GameCore::Locator<LevelConfig>::Set(nullptr);
     if (_ownDir) {
@@ -215,6 +217,7 @@ class SimWorld {
   }
 
   UserData& User() { return *_system->Get<UserData>(); }
+  void KeepRecordsInMemory() { _system->SetInMemoryOnly(true); }
   MainGameData& Data() { return *hub.GameData(); }
 
   GameCore::GameHub<MainGameData> hub;
@@ -302,7 +305,9 @@ int RunMatches(const SimOptions& options) {
   SimWorld world(options, LoadLevels(options));
   world.User().isSingleTap = true;
   world.hub.Register(std::make_shared<UnlockAcknowledger>());
-  // Saving and logging every turn would measure the disk, not the rules.
+  // Saving and logging every turn would measure the disk, not the rules; the player record stays in
+  // memory.
+  world.KeepRecordsInMemory();
   world.hub.EnqueueEndTurn(std::make_shared<CheckShowRandomGiftAction>());
 
   std::map<int, int> stages;

@@ -7,6 +7,7 @@
 #include "console/DataFolderReset.h"
 #include "core/Frame.h"
 #include "platform/engine/Engine.h"
+#include "platform/fs/BackgroundWriter.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -46,6 +47,7 @@ Reply Reset(ConsoleContext& context, const Args& a) {
   if (!context.restart) return Reply::Error("this run can not start again from empty data");
   // Nothing may hold a file open or write an old record back once the folder is empty.
   Platform::Preferences::Reset();
+  Platform::BackgroundWriter::Shared().Flush();
   Platform::Log::DetachFile();
   const ClearResult result = ClearDataFolder(folder);
   Platform::Log::AttachFile(folder);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/fs/BackgroundWriter.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 
@@ -56,6 +57,8 @@ fs::path DataSystem::CustomFolder(const Data& data) const {
 
 void DataSystem::Load() {
   Serializer();
+  // A read sees every save handed over before it.
+  Platform::BackgroundWriter::Shared().Flush();
   std::vector<fs::path> paths;
   for (const fs::path& folder :
        {fs::path(FolderPath(DataType::CommonShared)), fs::path(FolderPath(DataType::CommonProfile))}) {
@@ -95,18 +98,16 @@ std::optional<std::string> DataSystem::LoadFromFile(const fs::path& path) const 
 
 bool DataSystem::SaveToFile(const std::string& content, const fs::path& folder, const std::string& fileName) {
   const fs::path path = folder / fileName;
+  // Handed to the background writer, which makes the folder and reports a failed write itself.
   try {
-    if (!Platform::CreateFolders(folder)) {
-      Log::Warning("File {} was not saved: folder {} cannot be created", path.string(), folder.string());
-      return false;
-    }
     if (_dataCrypto) {
       const auto bytes = _dataCrypto->Encrypt(content);
-      return Platform::AtomicWrite(
-          path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), _syncWrites);
+      Platform::BackgroundWriter::Shared().Write(path, std::string(bytes.begin(), bytes.end()), _syncWrites);
+      return true;
     }
     Log::Info("--- Save file: {}", fileName);
-    return Platform::AtomicWrite(path, content, _syncWrites);
+    Platform::BackgroundWriter::Shared().Write(path, content, _syncWrites);
+    return true;
   } catch (const std::exception& error) {
     Log::Warning("File {} was not saved: {}", path.string(), error.what());
     return false;
@@ -170,7 +171,7 @@ void DataSystem::SetListDefault(std::string_view text) {
 
 void DataSystem::SaveRecord(Data* data) {
   const DataType type = data->DataType();
-  if (type == DataType::DontSave) return;
+  if (type == DataType::DontSave || _inMemoryOnly) return;
   if (DataTypeExtension::IsSeparatedData(type))
     WriteSeparated(*data);
   else
@@ -240,12 +241,13 @@ void DataSystem::SaveCustomFile(Data& data, const std::string& fileName, const s
 
 void DataSystem::DeleteCustomFile(Data& data, const std::string& fileName) {
   if (!IsPlainFileName(fileName)) return;
-  const fs::path path = CustomFolder(data) / fileName;
-  if (Platform::FileExists(path)) Platform::DeleteFile(path);
+  // Behind any queued write of the same file.
+  Platform::BackgroundWriter::Shared().Delete(CustomFolder(data) / fileName);
 }
 
 std::string DataSystem::LoadCustomFile(Data& data, const std::string& fileName) {
   if (!IsPlainFileName(fileName)) return {};
+  Platform::BackgroundWriter::Shared().Flush();
   return LoadFromFile(CustomFolder(data) / fileName).value_or(std::string());
 }
 

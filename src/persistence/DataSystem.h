@@ -57,6 +57,8 @@ class DataSystem final : public IDataSystem {
 
   // Whether writes wait for the disk (fsync). On by default; benchmarks and tools may turn it off.
   void SetSyncWrites(bool sync) { _syncWrites = sync; }
+  // Saves of records do nothing: the records live in memory only (tools that keep no files).
+  void SetInMemoryOnly(bool inMemory) { _inMemoryOnly = inMemory; }
 
  private:
   using GroupList = std::vector<Data*>;
@@ -88,6 +90,7 @@ class DataSystem final : public IDataSystem {
   std::vector<std::unique_ptr<Data>> _owned;
   std::filesystem::path _root;
   bool _syncWrites = true;
+  bool _inMemoryOnly = false;
 };
 
 }  // namespace Tessel

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/fs/BackgroundWriter.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
@@ -146,13 +147,14 @@ bool RemapDataActionExecutor::Execute(const RemapDataAction& /*request*/) {
 
 bool SaveGameActionExecutor::Execute(const SaveGameAction& request) {
   const MainGameData& data = RuleServices::GameData(*DataSource());
+  // The disk is the background writer's: the turn only serializes. A failed write is logged there and
+  // leaves the previous file whole.
   if (data.GameState() == GameCore::GameState::Ended && request.deleteWhenEnded) {
-    Platform::DeleteFile(request.filePath);
+    Platform::BackgroundWriter::Shared().Delete(request.filePath);
     return true;
   }
   if (!DataSource()->DataChanged()) return true;
-  // A failed write is logged by AtomicWrite and leaves the previous file whole.
-  Platform::AtomicWrite(
+  Platform::BackgroundWriter::Shared().Write(
       request.filePath,
       SaveGameFormat::Serialize(data, request.settings ? *request.settings : SerializerSettings{}));
   return true;

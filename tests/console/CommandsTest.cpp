@@ -3,6 +3,7 @@
 
 #include "ConsoleFixture.h"
 #include "platform/app/AppInfo.h"
+#include "platform/fs/BackgroundWriter.h"
 #include "rules/GameExecutors.h"
 
 namespace ConsoleTest {
@@ -76,6 +77,7 @@ TEST_F(CommandsTest, BadArgumentsSayWhatIsExpectedAndChangeNothing) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().level, Platform::LogLevel::Warning);
   EXPECT_NE(lines.back().text.find("frobnicate"), std::string::npos);
+  Platform::BackgroundWriter::Shared().Flush();
   EXPECT_FALSE(std::filesystem::exists(dir / "SharedData/Common"));
 }
 
@@ -104,6 +106,7 @@ TEST_F(CommandsTest, WinGoesOnToTheNextStageAndLoseEndsTheMatch) {
   Settle(c, 30);
   Type("lose");
   EXPECT_EQ(Match(c).GameState(), GameCore::GameState::Ended);
+  Platform::BackgroundWriter::Shared().Flush();
   EXPECT_FALSE(std::filesystem::exists(dir / MainGameController::kSaveFileName));
   EXPECT_EQ(console->Submit("lose").text, "lose: no stage is being played");
 }
@@ -170,6 +173,7 @@ TEST_F(CommandsTest, BoardLoadsAFileIntoTheMatchThroughTheRules) {
 TEST_F(CommandsTest, ResetEmptiesTheDataFolderOnlyAfterConfirmation) {
   Toggle();
   Type("coins 500");
+  Platform::BackgroundWriter::Shared().Flush();
   ASSERT_TRUE(std::filesystem::exists(dir / "SharedData/Common"));
   Type("reset");
   EXPECT_TRUE(std::filesystem::exists(dir / "SharedData/Common"));

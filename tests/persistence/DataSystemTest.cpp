@@ -9,6 +9,7 @@
 #include "persistence/RateData.h"
 #include "persistence/UserData.h"
 #include "platform/clock/Clock.h"
+#include "platform/fs/BackgroundWriter.h"
 #include "platform/fs/FileSystem.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -110,6 +111,7 @@ TEST_F(DataSystemTest, SavedFilesHaveTheirExactShape) {
   rate->status = RateStatus::WaiveOnThisVersion;
   rate->Save(true);
 
+  Platform::BackgroundWriter::Shared().Flush();
   EXPECT_EQ(Platform::ListFiles(dir / "SharedData"), (std::vector<std::string>{"Common", "Tessel.RateData"}));
   EXPECT_EQ(
       ReadFile(Shared("Common")),
@@ -229,6 +231,7 @@ TEST_F(DataSystemTest, UnwritableDataFolderKeepsRecordsInMemoryAndRetries) {
   user->coin = 50;
   LogCapture log;
   user->Save(true);
+  Platform::BackgroundWriter::Shared().Flush();
   EXPECT_EQ(log.Count(LogLevel::Warning, "Common"), 1);
   EXPECT_EQ(user->coin, 50);
   EXPECT_EQ(user->Version, 1);
@@ -250,6 +253,7 @@ TEST_F(DataSystemTest, DontSaveRecordsComeFromDefaultsAndNeverReachDisk) {
   EXPECT_EQ(system->Get<AppInfos>()->RateUrl(), "https://example.test/rate");
   config->Save(true);
   system->SaveAll();
+  Platform::BackgroundWriter::Shared().Flush();
   EXPECT_EQ(Platform::ListFiles(dir / "SharedData"), std::vector<std::string>{"Common"});
   EXPECT_EQ(ReadFile(Shared("Common")), "[]");
 }
@@ -290,6 +294,7 @@ TEST_F(DataSystemTest, ProfileRecordsCustomFilesAndHooks) {
   EXPECT_EQ(note->LoadCustom("board.txt"), "custom content");
   EXPECT_EQ(note->LoadCustom("absent.txt"), "");
   note->DeleteCustom("board.txt");
+  Platform::BackgroundWriter::Shared().Flush();
   EXPECT_FALSE(Platform::FileExists(dir / "DefaultProfile/Custom_Tessel.ProfileNote/board.txt"));
 
   LogCapture log;
@@ -340,6 +345,7 @@ TEST_F(DataSystemTest, WithoutARootThePlatformDataFolderIsUsed) {
   EXPECT_EQ(ds.FolderPath(DataType::CommonShared), (dir / "data/SharedData").string());
   EXPECT_EQ(ds.FolderPath(DataType::CommonProfile), (dir / "data/DefaultProfile").string());
   ds.Get<UserData>()->Save(true);
+  Platform::BackgroundWriter::Shared().Flush();
   EXPECT_TRUE(Platform::IsRegularFile(dir / "data/SharedData/Common"));
   Platform::DataFolder::Reset();
 }

@@ -1,4 +1,5 @@
 #include "RulesFixture.h"
+#include "platform/fs/BackgroundWriter.h"
 #include "platform/json/Json.h"
 #include "support/LogCapture.h"
 
@@ -13,6 +14,11 @@ const Strings kStartEvents = {"UpdateScoreEvent", "UpdatePowerupStateEvent",    
 class MatchTest : public RulesFixture {
  protected:
   std::filesystem::path SavePath() const { return dir / "SaveGame.data"; }
+  // Once the queued saves are written.
+  bool SaveExists() const {
+    Platform::BackgroundWriter::Shared().Flush();
+    return std::filesystem::exists(SavePath());
+  }
 
   // The game scene's standing end-of-turn requests.
   void StandingRequests() {
@@ -123,7 +129,7 @@ TEST_F(MatchTest, SavedAfterChangingTurnsOnlyAndRestoredWithTheBadge) {
   StandingRequests();
   User().isSingleTap = false;
   StartScene();
-  ASSERT_TRUE(std::filesystem::exists(SavePath())) << "a new match is saved at once";
+  ASSERT_TRUE(SaveExists()) << "a new match is saved at once";
   const std::string first = TestSupport::ReadFile(SavePath());
 
   // A selection only (two-tap mode) writes nothing and logs nothing.
@@ -171,10 +177,10 @@ TEST_F(MatchTest, LostMatchDeletesTheSaveFile) {
   StandingRequests();
   StartOn({". . 2 1 2 1 2 1 2 1", "0 0 1 2 1 2 1 2 1 2"});
   hub.Process(std::make_shared<UpdateScoreCommand>(0));
-  ASSERT_TRUE(std::filesystem::exists(SavePath()));
+  ASSERT_TRUE(SaveExists());
   Tap(0, 0);
   ASSERT_EQ(Data().GameState(), GameCore::GameState::Ended);
-  EXPECT_FALSE(std::filesystem::exists(SavePath()));
+  EXPECT_FALSE(SaveExists());
 }
 
 TEST_F(MatchTest, UnusableSaveFileStartsANewMatchAndIsKeptOnce) {
@@ -256,7 +262,7 @@ TEST_F(MatchTest, UnusableSaveFileStartsANewMatchAndIsKeptOnce) {
     TestSupport::LogCapture log;
     EXPECT_FALSE(hub.Process(std::make_shared<LoadGameAction>(nullptr, "SaveGame.data")).isValid);
     EXPECT_EQ(log.Count(Platform::LogLevel::Warning, "SaveGame.data.bad"), 1);
-    EXPECT_FALSE(std::filesystem::exists(SavePath()));
+    EXPECT_FALSE(SaveExists());
     EXPECT_EQ(TestSupport::ReadFile(bad), text) << "only the latest bad file is kept";
     EXPECT_TRUE(events.empty());
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "StagePresentationFixture.h"
+#include "platform/fs/BackgroundWriter.h"
 #include "rules/GameSignals.h"
 #include "scene/SceneEvents.h"
 #include "ui/LosePopupUI.h"
@@ -217,6 +218,7 @@ TEST_F(StagePresentationTest, TwelveTilesLeftStepTheBonusToZeroAndTheStageIsLost
   for (auto& column : Match(c).tiles)
     for (auto& t : column) tiles += t != nullptr;
   EXPECT_EQ(tiles, 100);
+  Platform::BackgroundWriter::Shared().Flush();
   EXPECT_TRUE(std::filesystem::exists(dir / MainGameController::kSaveFileName))
       << "the continued match is saved again";
 }

@@ -1,5 +1,7 @@
 #include "support/TempDir.h"
 
+#include "platform/fs/BackgroundWriter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -34,6 +36,7 @@ TempDir::~TempDir() {
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
+  Platform::BackgroundWriter::Shared().Flush();
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
   std::ostringstream out;

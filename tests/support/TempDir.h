@@ -20,6 +20,7 @@ class TempDir {
   std::filesystem::path _path;
 };
 
+// The file as the game left it: the saves still queued are written first.
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& content);
 

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -15,7 +16,11 @@
 
 namespace Platform::Engine {
 
-Texture::Texture(PixelImage image) : _image(std::move(image)) {}
+namespace {
+std::atomic<std::uint64_t> g_textureSerial{0};
+}
+
+Texture::Texture(PixelImage image) : serial(++g_textureSerial), _image(std::move(image)) {}
 
 Texture::~Texture() {
   if (handle) SDL_DestroyTexture(static_cast<SDL_Texture*>(handle));

@@ -28,6 +28,11 @@ class Texture {
   void* owner = nullptr;
   // The largest fully opaque rectangle of the image, x, y, w, h (internal; found at upload).
   int opaqueRect[4] = {0, 0, 0, 0};
+  // Every pixel the same colour (internal; found at upload): drawn as a filled rectangle.
+  bool solid = false;
+  std::uint8_t solidColor[4] = {0, 0, 0, 0};
+  // Unique for the process's lifetime, unlike the address: tells a redrawn frame from an unchanged one.
+  const std::uint64_t serial;
 
  private:
   PixelImage _image;

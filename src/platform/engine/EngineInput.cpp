@@ -3,6 +3,7 @@
 
 #include "platform/engine/EngineInternals.h"
 #include "platform/engine/Space.h"
+#include "platform/fs/BackgroundWriter.h"
 #include "platform/log/Log.h"
 
 namespace Platform::Engine {
@@ -169,9 +170,14 @@ void Engine::PollInput() {
         auto w = ev.window.event;
         bool pause = w == SDL_WINDOWEVENT_FOCUS_LOST || w == SDL_WINDOWEVENT_MINIMIZED;
         bool resume = w == SDL_WINDOWEVENT_FOCUS_GAINED || w == SDL_WINDOWEVENT_RESTORED;
+        if (w == SDL_WINDOWEVENT_EXPOSED || w == SDL_WINDOWEVENT_SHOWN || w == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            w == SDL_WINDOWEVENT_RESTORED)
+          _sdl->redraw = true;
         if ((pause && !_sdl->paused) || (resume && _sdl->paused)) {
           _sdl->paused = pause;
           if (hooks.pause) hooks.pause(pause);
+          // A paused app may be killed without another word.
+          if (pause) BackgroundWriter::Shared().Flush();
         }
         break;
       }

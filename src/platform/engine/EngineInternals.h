@@ -35,6 +35,11 @@ struct Engine::Sdl {
   SDL_Surface* target = nullptr;
   bool vsync = false;
   bool paused = false;
+  // The window must show the frame again though nothing in it changed (uncovered, resized).
+  bool redraw = true;
+  // What the last presented frame showed, and whether this frame presented anything.
+  std::uint64_t shown = 0;
+  bool presented = false;
   PixelImage lastFrame;
 };
 
@@ -54,5 +59,7 @@ void NewRendererGeneration();
 SDL_Texture* Upload(SDL_Renderer* r, Texture& tex);
 void BlendCopy(const PixelImage& img, SDL_Surface* target, const SDL_Rect& dst, const SDL_Rect& visible,
                const Uint8 mod[4]);
+// The same blend for a rectangle of one colour.
+void BlendFill(SDL_Surface* target, const SDL_Rect& visible, const Uint8 color[4]);
 
 }  // namespace Platform::Engine

@@ -7,6 +7,7 @@
 
 #include "platform/engine/EngineInternals.h"
 #include "platform/engine/Space.h"
+#include "platform/fs/BackgroundWriter.h"
 #include "platform/log/Log.h"
 #include "platform/tween/Tween.h"
 
@@ -45,6 +46,8 @@ Engine::~Engine() {
   Tweening::Tweens::KillAll();
   _scene->DestroyAll();
   _persistent->DestroyAll();
+  // Quitting: every save is on disk before the process ends.
+  BackgroundWriter::Shared().Flush();
   CloseFonts();
   if (_sdl->renderer) SDL_DestroyRenderer(_sdl->renderer);
   if (_sdl->target) SDL_FreeSurface(_sdl->target);
@@ -130,6 +133,8 @@ void Engine::LoadSceneNow(const std::string& name) {
 void Engine::SwitchScene(const std::string& name) {
   _pointers.clear();
   _scene->DestroyAll();
+  // The next scene reads what the last one saved.
+  BackgroundWriter::Shared().Flush();
   _scene = std::make_unique<Scene>(name);
   _builders.at(name)(*this, *_scene);
 }
@@ -217,10 +222,18 @@ int Engine::Run() {
       Log::Error("Frame {} failed: {}", _frame, e.what());
     }
     if (_options.frames && _frame >= *_options.frames) break;
-    if (!_options.fixedDt && !_sdl->vsync && _options.targetFrameRate > 0) {
+    // A presented frame waited for the display already when it syncs; one that presented nothing
+    // sleeps until the next frame is due or an event arrives, whichever is first.
+    if (!_options.fixedDt && (!_sdl->vsync || !_sdl->presented) && _options.targetFrameRate > 0) {
       auto budget = std::chrono::duration<double>(1.0 / _options.targetFrameRate);
       auto spent = clock::now() - now;
-      if (spent < budget) std::this_thread::sleep_for(budget - spent);
+      if (spent < budget) {
+        if (_sdl->presented)
+          std::this_thread::sleep_for(budget - spent);
+        else
+          SDL_WaitEventTimeout(
+              nullptr, static_cast<int>(std::chrono::duration<double, std::milli>(budget - spent).count()));
+      }
     }
   }
   TakeScreenshots(true);

@@ -6,12 +6,54 @@
 
 namespace Platform::Engine {
 
+namespace {
+
+// What a frame shows, in 64 bits: equal for two frames that would draw the same pixels.
+std::uint64_t Fingerprint(const std::vector<DrawItem>& items, Color background, int w, int h) {
+  std::uint64_t f = 1469598103934665603ull;
+  auto mix = [&f](const void* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) f = (f ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+  };
+  mix(&background, sizeof background);
+  mix(&w, sizeof w);
+  mix(&h, sizeof h);
+  for (const DrawItem& d : items) {
+    std::uint64_t serial = d.texture ? d.texture->serial : 0;
+    mix(&serial, sizeof serial);
+    mix(&d.center, sizeof d.center);
+    mix(&d.size, sizeof d.size);
+    mix(&d.angle, sizeof d.angle);
+    mix(&d.color, sizeof d.color);
+    bool flags[3] = {d.flipX, d.flipY, d.clipped};
+    mix(flags, sizeof flags);
+    if (d.clipped) mix(&d.clip, sizeof d.clip);
+  }
+  return f;
+}
+
+}  // namespace
+
 void Engine::Render() {
   if (!_sdl->renderer) return;
   SDL_Renderer* r = _sdl->renderer;
   // Kept across frames: the list is rebuilt every frame and its storage is reused.
   static std::vector<DrawItem> items;
   BuildDrawList(items, false);
+  // A window keeps showing its last frame: an unchanged one is not drawn again, which lets a still
+  // game sleep. Runs on a fixed step draw every frame, so that they stay the same whatever the timing.
+  _sdl->presented = true;
+  if (_sdl->window && !_options.fixedDt) {
+    const std::uint64_t shown = Fingerprint(items, _camera.background, _screenW, _screenH);
+    bool shot = std::any_of(_options.screenshots.begin(), _options.screenshots.end(),
+                            [this](const ScreenshotRequest& s) { return s.frame == _frame; });
+    if (shown == _sdl->shown && !_sdl->redraw && !shot) {
+      items.clear();
+      _sdl->presented = false;
+      return;
+    }
+    _sdl->shown = shown;
+    _sdl->redraw = false;
+  }
   auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
   // Headless, the frame is our own surface, so the blends that SDL runs through its slow generic
   // loop are done here (see BlendCopy).
@@ -58,6 +100,15 @@ void Engine::Render() {
     SDL_Texture* t = Upload(r, tex);  // also finds the opaque rectangle
     if (!t) continue;
     Uint8 mod[4] = {byte(d.color.r), byte(d.color.g), byte(d.color.b), byte(d.color.a)};
+    // One colour (the dimming cover, plain panels): a filled rectangle, not a per-pixel copy.
+    const bool fill = tex.solid && !turned;
+    Uint8 fillColor[4];
+    for (int c = 0; c < 4; ++c) fillColor[c] = static_cast<Uint8>(tex.solidColor[c] * mod[c] / 255);
+    if (fill && direct) {
+      SDL_RenderFlush(r);
+      BlendFill(direct, visible, fillColor);
+      continue;
+    }
     bool modulated = (mod[0] & mod[1] & mod[2] & mod[3]) != 255;
     bool scaled = dst.w != tex.Width() || dst.h != tex.Height();
     const int* o = tex.opaqueRect;
@@ -74,6 +125,11 @@ void Engine::Render() {
     } else if (clipOn) {
       SDL_RenderSetClipRect(r, nullptr);
       clipOn = false;
+    }
+    if (fill) {
+      SDL_SetRenderDrawColor(r, fillColor[0], fillColor[1], fillColor[2], fillColor[3]);
+      SDL_RenderFillRect(r, &dst);
+      continue;
     }
     SDL_SetTextureColorMod(t, mod[0], mod[1], mod[2]);
     SDL_SetTextureAlphaMod(t, mod[3]);

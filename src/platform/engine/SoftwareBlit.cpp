@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -83,6 +84,26 @@ void BlendCopy(const PixelImage& img, SDL_Surface* target, const SDL_Rect& dst, 
   }
 }
 
+void BlendFill(SDL_Surface* target, const SDL_Rect& visible, const Uint8 color[4]) {
+  const unsigned sa = color[3];
+  if (sa == 0) return;
+  // Every pixel gets the same blend, so each channel's result is a table of its old value.
+  const unsigned k = 255 - sa;
+  const unsigned src[4] = {sa, color[0] * sa / 255u, color[1] * sa / 255u, color[2] * sa / 255u};
+  Uint32 tab[4][256];
+  for (int c = 0; c < 4; ++c)
+    for (unsigned v = 0; v < 256; ++v) tab[c][v] = (src[c] + k * v / 255) << (24 - 8 * c);
+  for (int j = 0; j < visible.h; ++j) {
+    auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(target->pixels) +
+                                          (visible.y + j) * target->pitch) +
+                visible.x;
+    for (int i = 0; i < visible.w; ++i) {
+      const Uint32 d = out[i];
+      out[i] = tab[0][d >> 24] | tab[1][(d >> 16) & 255] | tab[2][(d >> 8) & 255] | tab[3][d & 255];
+    }
+  }
+}
+
 SDL_Texture* Upload(SDL_Renderer* r, Texture& tex) {
   if (tex.handle && tex.owner == reinterpret_cast<void*>(g_rendererGeneration))
     return static_cast<SDL_Texture*>(tex.handle);
@@ -103,6 +124,11 @@ SDL_Texture* Upload(SDL_Renderer* r, Texture& tex) {
   SDL_UpdateTexture(t, nullptr, converted.data(), img.width * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   FindOpaqueRect(img, tex.opaqueRect);
+  const std::uint8_t* first = img.rgba.data();
+  tex.solid = true;
+  for (std::size_t i = 4; i < img.rgba.size() && tex.solid; i += 4)
+    tex.solid = std::equal(first, first + 4, img.rgba.data() + i);
+  std::copy(first, first + 4, tex.solidColor);
   tex.handle = t;
   tex.owner = reinterpret_cast<void*>(g_rendererGeneration);
   return t;

@@ -1,0 +1,83 @@
+#include "platform/fs/BackgroundWriter.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/fs/FileSystem.h"
+#include "platform/log/Log.h"
+
+namespace Platform {
+
+bool BackgroundWriter::OnDisk(const Job& job) {
+  if (job.remove) return DeleteFile(job.path);
+  if (!CreateFolders(job.path.parent_path())) {
+    Log::Warning("File {} was not saved: folder {} cannot be created", job.path.string(),
+                 job.path.parent_path().string());
+    return false;
+  }
+  return AtomicWrite(job.path, job.bytes, job.fsync);
+}
+
+BackgroundWriter::BackgroundWriter(Perform perform)
+    : _perform(std::move(perform)), _thread([this] { Loop(); }) {}
+
+BackgroundWriter::~BackgroundWriter() {
+  {
+    std::lock_guard lock(_mutex);
+    _stopping = true;
+  }
+  _wake.notify_all();
+  _thread.join();
+}
+
+void BackgroundWriter::Write(const std::filesystem::path& path, std::string bytes, bool fsync) {
+  Queue({path, std::move(bytes), fsync, false});
+}
+
+void BackgroundWriter::Delete(const std::filesystem::path& path) { Queue({path, {}, false, true}); }
+
+void BackgroundWriter::Queue(Job job) {
+  {
+    std::lock_guard lock(_mutex);
+    std::erase_if(_queue, [&](const Job& queued) { return queued.path == job.path; });
+    _queue.push_back(std::move(job));
+  }
+  _wake.notify_one();
+}
+
+bool BackgroundWriter::Flush() {
+  std::unique_lock lock(_mutex);
+  _done.wait(lock, [this] { return _queue.empty() && !_busy; });
+  bool ok = _failures == 0;
+  _failures = 0;
+  return ok;
+}
+
+void BackgroundWriter::Loop() {
+  std::unique_lock lock(_mutex);
+  for (;;) {
+    _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
+    if (_queue.empty()) return;  // stopping, and everything is written
+    Job job = std::move(_queue.front());
+    _queue.pop_front();
+    _busy = true;
+    lock.unlock();
+    bool ok = false;
+    try {
+      ok = _perform(job);
+    } catch (const std::exception& error) {
+      Log::Warning("File {} was not written: {}", job.path.string(), error.what());
+    }
+    lock.lock();
+    _busy = false;
+    if (!ok) ++_failures;
+    if (_queue.empty()) _done.notify_all();
+  }
+}
+
+BackgroundWriter& BackgroundWriter::Shared() {
+  static BackgroundWriter writer;
+  return writer;
+}
+
+}  // namespace Platform
