@@ -114,18 +114,16 @@ std::optional<std::string> ReadText(const std::filesystem::path& path) {
 }
 
 void SetAside(const std::filesystem::path& path, std::string_view reason) {
-  std::filesystem::path bad = path;
-  bad += ".bad";
-  std::error_code error;
-  std::filesystem::rename(path, bad, error);
-  if (error) {
-    Platform::Log::Warning("Saved match {} is unusable ({}); it could not be kept as {}: {}", path.string(),
-                           reason, bad.string(), error.message());
+  std::string error;
+  const auto bad = Platform::MoveAside(path, ".bad", error);
+  if (!bad) {
+    Platform::Log::Warning("Saved match {} is unusable ({}); it could not be kept as {}.bad: {}",
+                           path.string(), reason, path.string(), error);
     Platform::DeleteFile(path);
     return;
   }
   Platform::Log::Warning("Saved match {} is unusable ({}); kept as {}, a new match starts", path.string(),
-                         reason, bad.string());
+                         reason, bad->string());
 }
 
 }  // namespace SaveGameLoading
@@ -141,6 +139,8 @@ bool RemapDataActionExecutor::Execute(const RemapDataAction& /*request*/) {
   source.AddEvent(NewGameEvent{});
   if (data.isStageClear) source.AddEvent(StageClearEvent(true, false));
   RaiseOwedUnlock(source);
+  // A board brought in from outside may have no group left; its stage ends now rather than never.
+  source.Enqueue(std::make_shared<CheckEndStateAction>());
   return true;
 }
 
