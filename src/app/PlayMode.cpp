@@ -100,11 +100,14 @@ int RunPlay(const PlayOptions& o) {
     eo.screenshots.push_back(r);
   }
   if (!o.script.empty()) {
-    const auto text = Platform::ReadFileWithin(o.script, Platform::kDefaultReadLimit).bytes;
-    if (!text) {
-      Platform::Log::Error("--script {}: can not read the file", o.script);
+    // Only a regular file: a device or a pipe could feed endless input or none at all.
+    const auto read = Platform::ReadFileWithin(o.script, Platform::kDefaultReadLimit);
+    if (!read.bytes) {
+      Platform::Log::Error("--script {}: can not read the file: expected a regular file of at most {} bytes ({})",
+                           o.script, Platform::kDefaultReadLimit, read.description);
       return 2;
     }
+    const auto& text = read.bytes;
     std::string error;
     auto script = ParseScript(*text, error);
     if (!script) {
