@@ -116,16 +116,9 @@ class ConfigReader {
   void WarnUnknown(const Value& object, std::string_view path,
                    const std::vector<std::string_view>& keys) const;
 
+  // Defined below FieldReader, which must be complete there (Clang insists).
   template <typename T>
-  void ReadObject(const Value& json, const std::string& path, T& object) const {
-    if (!json.is_object()) Fail(path.empty() ? "(top level)" : path, "an object", Found(json));
-    std::vector<std::string_view> keys;
-    auto collect = [&keys](const char* key, auto&&...) { keys.emplace_back(key); };
-    T::VisitFields(object, collect);
-    WarnUnknown(json, path, keys);
-    FieldReader reader{*this, json, path};
-    T::VisitFields(object, reader);
-  }
+  void ReadObject(const Value& json, const std::string& path, T& object) const;
 
   template <typename F>
   void ReadValue(const Value& json, const std::string& path, F& value) const {
@@ -170,6 +163,17 @@ struct ConfigReader::FieldReader {
     if (!(field >= range.min && field <= range.max)) reader.Fail(at, bounds, fmt::format("found {}", field));
   }
 };
+
+template <typename T>
+void ConfigReader::ReadObject(const Value& json, const std::string& path, T& object) const {
+  if (!json.is_object()) Fail(path.empty() ? "(top level)" : path, "an object", Found(json));
+  std::vector<std::string_view> keys;
+  auto collect = [&keys](const char* key, auto&&...) { keys.emplace_back(key); };
+  T::VisitFields(object, collect);
+  WarnUnknown(json, path, keys);
+  FieldReader reader{*this, json, path};
+  T::VisitFields(object, reader);
+}
 
 // A settings file: every key may be left out, and no file at all gives the defaults. Its messages read
 // "<file>: field '<name>': expected <what>".
