@@ -72,7 +72,8 @@ void Autoplay::Step(Eng::Engine& engine) {
         if (group.size > chosen.size) chosen = group;
     // A world unit is 100 reference pixels, from the camera's top left corner.
     const auto world = helper->BoardPos(chosen.col, chosen.row, 0);
-    target = {(world.x - helper->cameraAutoSize->Left()) * 100, (helper->cameraAutoSize->Top() - world.y) * 100};
+    target = {(world.x - helper->cameraAutoSize->Left()) * 100,
+              (helper->cameraAutoSize->Top() - world.y) * 100};
   }
   engine.InjectPointer(Eng::ScriptEntry::Kind::Down, target);
   _pressed = target;

@@ -106,8 +106,9 @@ int RunPlay(const PlayOptions& o) {
     // Only a regular file: a device or a pipe could feed endless input or none at all.
     const auto read = Platform::ReadFileWithin(o.script, Platform::kDefaultReadLimit);
     if (!read.bytes) {
-      Platform::Log::Error("--script {}: can not read the file: expected a regular file of at most {} bytes ({})",
-                           o.script, Platform::kDefaultReadLimit, read.description);
+      Platform::Log::Error(
+          "--script {}: can not read the file: expected a regular file of at most {} bytes ({})", o.script,
+          Platform::kDefaultReadLimit, read.description);
       return 2;
     }
     const auto& text = read.bytes;

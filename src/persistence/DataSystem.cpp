@@ -26,9 +26,9 @@ constexpr std::string_view kSetAsideMarker = ".bad-";
 
 // Kept where it was found, under a name Load passes over, so the next save cannot destroy it.
 void SetAside(const fs::path& path, std::string_view reason) {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   std::string error;
   const auto aside = Platform::MoveAside(path, fmt::format("{}{}", kSetAsideMarker, seconds), error);
   if (aside)

@@ -133,7 +133,8 @@ TEST(HostileDataTest, AReadOnlyDataFolderKeepsItsFiles) {
   const std::string data = (dir / "data").string();
   WriteFile(dir / "read-only.sh", "mount --bind '" + data + "' '" + data + "' && mount -o remount,ro,bind '" +
                                       data + "' && exec \"$@\"\n");
-  const auto run = RunGame(dir, "--frames 40", "exec unshare -m sh '" + (dir / "read-only.sh").string() + "'");
+  const auto run =
+      RunGame(dir, "--frames 40", "exec unshare -m sh '" + (dir / "read-only.sh").string() + "'");
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_EQ(ReadFile(dir / "data/SaveGame.data"), saved);
   EXPECT_EQ(ReadFile(dir / "data/SharedData/Common"), common);

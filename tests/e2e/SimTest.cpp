@@ -161,7 +161,8 @@ TEST_F(SimTest, UnusableInputExitsWithTwoAndOneLine) {
       {R"([{"type":"tap","col":0)", "", "expected JSON text"},
       {"[]", " --mode three", "--mode: expected"},
       {R"([{"type":"tap","col":1e400,"row":0}])", "", "actions.json: expected JSON text: number overflow"},
-      {std::string(1000000, '[') + std::string(1000000, ']'), "", "actions.json: expected JSON text: the text nests"},
+      {std::string(1000000, '[') + std::string(1000000, ']'), "",
+       "actions.json: expected JSON text: the text nests"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.actions + k.extra);

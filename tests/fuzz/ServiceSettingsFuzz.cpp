@@ -3,4 +3,5 @@
 #include "platform/json/ConfigError.h"
 
 // The remote configuration and analytics addresses, limits and time-outs.
-TESSEL_FUZZ_TARGET(Platform::Json::ConfigError, { (void)Platform::ServiceSettings::Parse(text, "services.json"); })
+TESSEL_FUZZ_TARGET(Platform::Json::ConfigError,
+                   { (void)Platform::ServiceSettings::Parse(text, "services.json"); })

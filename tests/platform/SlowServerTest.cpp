@@ -40,10 +40,12 @@ class TricklingServer {
         const int client = ::accept(_listener, nullptr, nullptr);
         if (client < 0) break;
         _clients.emplace_back([this, client] {
-          const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                                   "Transfer-Encoding: chunked\r\n\r\n";
+          const std::string head =
+              "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+              "Transfer-Encoding: chunked\r\n\r\n";
           ::send(client, head.data(), head.size(), MSG_NOSIGNAL);
-          while (!_stop && ::send(client, "1\r\n \r\n", 6, MSG_NOSIGNAL) > 0) std::this_thread::sleep_for(50ms);
+          while (!_stop && ::send(client, "1\r\n \r\n", 6, MSG_NOSIGNAL) > 0)
+            std::this_thread::sleep_for(50ms);
           ::close(client);
         });
       }
