@@ -98,11 +98,13 @@ bool NewCustomGameActionExecutor::Execute(const NewCustomGameAction& request) {
   if (!request.record) return false;
   const MatchRecord record = *request.record;
   auto data = NewGameActionExecutor::NewMatchData();
-  data->stage = std::max(0, record.stage);
-  data->score = record.score;
-  data->lastScore = record.score;
+  // The record comes from a file: bounded like a saved match's numbers.
+  data->stage = std::clamp(record.stage, 0, SaveGameFormat::kMaxStage);
+  data->score = std::clamp(record.score, 0, SaveGameFormat::kMaxCount);
+  data->lastScore = data->score;
+  const int score = data->score;
   DataSource()->ReplaceGameData(std::move(data));
-  RaiseStartEvents(*DataSource(), record.score);
+  RaiseStartEvents(*DataSource(), score);
   CreateMatchRecord(RuleServices::PlayerRecord(), *request.record);
   return true;
 }

@@ -14,9 +14,6 @@ namespace {
 
 using Json = Platform::Json::Value;
 constexpr int kTileCount = MainGameData::kBoardWidth * MainGameData::kBoardHeight;
-// Far above any real match, and far enough below the top of int that play can go on adding to them.
-constexpr int kMaxStage = 1'000'000;
-constexpr int kMaxCount = 1'000'000'000;
 
 void AppendInt(std::string& out, long long value) {
   char buffer[24];

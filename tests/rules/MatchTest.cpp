@@ -297,6 +297,15 @@ TEST_F(MatchTest, RestoredBoardWithoutAGroupEndsItsStage) {
   }
 }
 
+// A match record read from the player's file may hold any int; the match starts inside the bounds.
+TEST_F(MatchTest, CustomMatchFromAnExtremeRecordStartsInsideTheBounds) {
+  User().matchRecords = {{2147483647, 2147483647, false}};
+  MemCache::Set("custom_game", std::make_shared<MatchRecord>(User().matchRecords[0]), MemCache::kInfinity);
+  StartScene();
+  EXPECT_EQ(Data().stage, SaveGameFormat::kMaxStage);
+  EXPECT_EQ(Data().score, SaveGameFormat::kMaxCount);
+}
+
 TEST_F(MatchTest, NoSaveFileIsAnInvalidLoad) {
   EXPECT_FALSE(hub.Process(std::make_shared<LoadGameAction>(nullptr, "SaveGame.data")).isValid);
   EXPECT_FALSE(std::filesystem::exists(dir / "SaveGame.data.bad"));
