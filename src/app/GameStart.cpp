@@ -18,6 +18,8 @@ namespace Tessel::GameStart {
 namespace fs = std::filesystem;
 
 void CreateDataSystem() {
+  // Saves killed before their rename leave temporaries that nothing else ever removes.
+  Platform::RemoveStaleTemporaries(Platform::DataFolder::Get());
   auto system = std::make_shared<DataSystem>();
   system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
   system->Load();

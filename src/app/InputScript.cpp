@@ -26,8 +26,8 @@ std::optional<std::vector<ScriptEntry>> ParseScript(const std::string& text, std
   Platform::Json::Value doc;
   try {
     doc = Platform::Json::Parse(text);
-  } catch (const Platform::Json::JsonError&) {
-    error = "the script is not valid JSON";
+  } catch (const Platform::Json::JsonError& parseError) {
+    error = fmt::format("the script is not valid JSON: {}", parseError.what());
     return std::nullopt;
   }
   if (!doc.is_array()) {

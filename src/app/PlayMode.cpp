@@ -4,11 +4,13 @@
 #include <cmath>
 #include <memory>
 
+#include "app/Autoplay.h"
 #include "app/GameStart.h"
 #include "app/InputScript.h"
 #include "console/DevConsole.h"
 #include "core/Frame.h"
 #include "core/Runner.h"
+#include "platform/app/AppInfo.h"
 #include "platform/clock/Clock.h"
 #include "platform/engine/DemoScene.h"
 #include "platform/engine/Engine.h"
@@ -32,6 +34,7 @@ void AddPlayOptions(CLI::App& app, PlayOptions& o) {
   app.add_option("--font", o.fontPath, "Regular font file (default: DejaVu Sans)");
   app.add_option("--bold-font", o.boldFontPath, "Bold font file (default: DejaVu Sans Bold)");
   app.add_option("--scene", o.scene, "Open this scene first (MainGame, MainMenu, Demo)");
+  app.add_option("--autoplay", o.autoplay, "Development runs: play by itself, tapping (greedy or random)");
 }
 
 namespace {
@@ -100,11 +103,15 @@ int RunPlay(const PlayOptions& o) {
     eo.screenshots.push_back(r);
   }
   if (!o.script.empty()) {
-    const auto text = Platform::ReadFileWithin(o.script, Platform::kDefaultReadLimit).bytes;
-    if (!text) {
-      Platform::Log::Error("--script {}: can not read the file", o.script);
+    // Only a regular file: a device or a pipe could feed endless input or none at all.
+    const auto read = Platform::ReadFileWithin(o.script, Platform::kDefaultReadLimit);
+    if (!read.bytes) {
+      Platform::Log::Error(
+          "--script {}: can not read the file: expected a regular file of at most {} bytes ({})", o.script,
+          Platform::kDefaultReadLimit, read.description);
       return 2;
     }
+    const auto& text = read.bytes;
     std::string error;
     auto script = ParseScript(*text, error);
     if (!script) {
@@ -112,6 +119,19 @@ int RunPlay(const PlayOptions& o) {
       return 2;
     }
     eo.script = std::move(*script);
+  }
+  std::optional<Autoplay> autoplay;
+  if (!o.autoplay.empty()) {
+    const auto style = Autoplay::StyleNamed(o.autoplay);
+    if (!style) {
+      Platform::Log::Error("--autoplay '{}': expected greedy or random", o.autoplay);
+      return 2;
+    }
+    if (!Platform::AppInfo::IsDevelopmentBuild()) {
+      Platform::Log::Error("--autoplay: only in a development run (a debug build, or --dev)");
+      return 2;
+    }
+    autoplay.emplace(*style, o.seed.value_or(1));
   }
   if (!o.fontPath.empty()) eo.fontPath = o.fontPath;
   if (!o.boldFontPath.empty()) eo.boldFontPath = o.boldFontPath;
@@ -130,7 +150,10 @@ int RunPlay(const PlayOptions& o) {
     if (fakeClock) fakeClock->Advance(dt);
     Guarded("Begin", [dt] { GameCore::Frame::Begin(dt); });
   };
-  engine.hooks.update = [] { Guarded("Update", [] { GameCore::Frame::Run(GameCore::FramePhase::Update); }); };
+  engine.hooks.update = [&engine, &autoplay] {
+    Guarded("Update", [] { GameCore::Frame::Run(GameCore::FramePhase::Update); });
+    if (autoplay) autoplay->Step(engine);
+  };
   engine.hooks.lateUpdate = [] {
     Guarded("LateUpdate", [] { GameCore::Frame::Run(GameCore::FramePhase::LateUpdate); });
   };

@@ -22,6 +22,8 @@ struct PlayOptions {
   std::string boldFontPath;
   // Opened first instead of the game's own choice (tools and tests: "Demo").
   std::string scene;
+  // Development runs only: "greedy" or "random" plays by itself (soak runs).
+  std::string autoplay;
 };
 
 // Adds the play and headless options to the command line.

@@ -1,5 +1,9 @@
 #include "persistence/Data.h"
 
+#include <limits>
+
+#include "platform/log/Log.h"
+
 #include "persistence/AppInfos.h"
 #include "persistence/RateConfig.h"
 #include "persistence/RateData.h"
@@ -20,8 +24,13 @@ Platform::Json::TypeRegistry<Data>& DataClasses() {
   return registry;
 }
 
+void WarnFieldKept(std::string_view recordClass, const std::exception& error) {
+  Platform::Log::Warning("{}: a field was not read and keeps its default: {}", recordClass, error.what());
+}
+
 void Data::Save(bool invokeChange) {
-  ++Version;
+  // A stored count may sit at the top of its range; it stays there rather than wrap.
+  if (Version < std::numeric_limits<std::int32_t>::max()) ++Version;
   OnSaveRequest.Invoke(this);
   if (invokeChange) OnDataChanged.Invoke();
 }

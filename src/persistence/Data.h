@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,29 @@ class Data {
   std::string LoadCustom(const std::string& fileName);
 };
 
+// Logs that a stored field of the record class was not read, so it keeps its current value.
+void WarnFieldKept(std::string_view recordClass, const std::exception& error);
+
+// Reads each stored field on its own: a field that does not read keeps its value (the constructor's),
+// so one bad field does not cost the others.
+struct LenientFieldReader {
+  const Platform::Json::Value* json;
+  std::string_view path;
+  std::string_view recordClass;
+  template <typename F, typename... Bounds>
+  void operator()(const char* key, F& field, const Bounds&...) {
+    const auto it = json->find(key);
+    if (it == json->end()) return;
+    F value = field;
+    try {
+      Platform::Json::Read(*it, value, std::string(path) + "." + key);
+      field = std::move(value);
+    } catch (const Platform::Json::JsonError& error) {
+      WarnFieldKept(recordClass, error);
+    }
+  }
+};
+
 template <typename T>
 const DataClass& DataClassOf() {
   static const DataClass& entry = DataClasses().Register<T>(std::string(T::kFullName));
@@ -71,7 +95,9 @@ class Record : public Data {
     Platform::Json::WriteFields(static_cast<const Derived&>(*this), json);
   }
   void ReadJson(const Platform::Json::Value& json, std::string_view path) override {
-    Platform::Json::ReadFields(json, static_cast<Derived&>(*this), path);
+    if (!json.is_object()) Platform::Json::Detail::Fail(path, "an object", json);
+    LenientFieldReader reader{&json, path, Derived::kFullName};
+    Derived::VisitFields(static_cast<Derived&>(*this), reader);
   }
 };
 

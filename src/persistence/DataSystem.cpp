@@ -1,6 +1,10 @@
 #include "persistence/DataSystem.h"
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
+
+#include <fmt/format.h>
 
 #include "platform/fs/BackgroundWriter.h"
 #include "platform/fs/FileSystem.h"
@@ -17,6 +21,21 @@ namespace {
 bool IsPlainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
          name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+constexpr std::string_view kSetAsideMarker = ".bad-";
+
+// Kept where it was found, under a name Load passes over, so the next save cannot destroy it.
+void SetAside(const fs::path& path, std::string_view reason) {
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  std::string error;
+  const auto aside = Platform::MoveAside(path, fmt::format("{}{}", kSetAsideMarker, seconds), error);
+  if (aside)
+    Log::Warning("File {} was not loaded: {}; kept as {}", path.string(), reason, aside->string());
+  else
+    Log::Warning("File {} was not loaded: {}; it could not be kept aside: {}", path.string(), reason, error);
 }
 
 }  // namespace
@@ -63,37 +82,68 @@ void DataSystem::Load() {
   for (const fs::path& folder :
        {fs::path(FolderPath(DataType::CommonShared)), fs::path(FolderPath(DataType::CommonProfile))}) {
     if (!Platform::IsFolder(folder)) continue;
+    if (Platform::FileExists(folder / kDefaultCommonFileName) &&
+        !Platform::IsRegularFile(folder / kDefaultCommonFileName))
+      Log::Warning("File {} was not loaded: it is not a file", (folder / kDefaultCommonFileName).string());
+    // The common file first: a stray file naming the same class must not win over it.
+    const std::size_t first = paths.size();
     for (const std::string& name : Platform::ListFiles(folder))
-      if (!name.starts_with(".")) paths.push_back(folder / name);
+      if (!name.starts_with(".") && name.find(kSetAsideMarker) == std::string::npos)
+        paths.push_back(folder / name);
+    std::stable_partition(paths.begin() + static_cast<std::ptrdiff_t>(first), paths.end(),
+                          [](const fs::path& path) { return path.filename() == kDefaultCommonFileName; });
   }
-  for (const fs::path& path : paths) LoadFile(path);
+  std::set<std::type_index> loaded;
+  for (const fs::path& path : paths) LoadFile(path, loaded);
   _onLoaded.Invoke();
 }
 
-void DataSystem::LoadFile(const fs::path& path) {
+void DataSystem::LoadFile(const fs::path& path, std::set<std::type_index>& loaded) {
   Log::Info("Load File: {}", path.string());
-  const std::optional<std::string> text = LoadFromFile(path);
-  if (!text) return;
+  std::string failure;
+  const std::optional<std::string> text = LoadFromFile(path, &failure);
+  if (!text) {
+    SetAside(path, failure);
+    return;
+  }
+  std::vector<std::unique_ptr<Data>> records;
   try {
     if (path.filename() == kDefaultCommonFileName) {
       // Build the whole list before adding any of it, so a bad file adds nothing.
-      auto records = Serializer().DeserializeList(*text);
-      for (auto& record : records) AddData(std::move(record));
+      records = Serializer().DeserializeList(*text);
     } else {
       auto record = Serializer().Deserialize(*text);
       if (!record) throw Platform::Json::JsonError("$: expected a record object, found null");
-      AddData(std::move(record));
+      records.push_back(std::move(record));
     }
   } catch (const std::exception& error) {
-    Log::Warning("File {} was not loaded: {}", path.string(), error.what());
+    SetAside(path, error.what());
+    return;
+  }
+  for (auto& record : records) {
+    const Data& value = *record;
+    // One record per class: a second one (a stray file, a doubled entry) would be shown and saved too.
+    if (!loaded.insert(std::type_index(typeid(value))).second) {
+      Log::Warning("File {}: a second {} record was refused; the first one read is kept", path.string(),
+                   value.FullName());
+      continue;
+    }
+    AddData(std::move(record));
   }
 }
 
-std::optional<std::string> DataSystem::LoadFromFile(const fs::path& path) const {
-  if (!Platform::FileExists(path)) return std::string();
-  auto bytes = Platform::ReadFileBounded(path, kMaxFileBytes, false);
-  if (!bytes || !_dataCrypto) return bytes;
-  return _dataCrypto->Decrypt(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+std::optional<std::string> DataSystem::LoadFromFile(const fs::path& path, std::string* failure) const {
+  Platform::FileRead read = Platform::ReadFileWithin(path, kMaxFileBytes);
+  if (!read.bytes) {
+    if (read.failure == Platform::ReadFailure::Missing) return std::string();
+    if (failure)
+      *failure = read.description;
+    else
+      Log::Warning(read.description);
+    return std::nullopt;
+  }
+  if (!_dataCrypto) return std::move(read.bytes);
+  return _dataCrypto->Decrypt(std::vector<std::uint8_t>(read.bytes->begin(), read.bytes->end()));
 }
 
 bool DataSystem::SaveToFile(const std::string& content, const fs::path& folder, const std::string& fileName) {
@@ -117,6 +167,11 @@ bool DataSystem::SaveToFile(const std::string& content, const fs::path& folder, 
 Data* DataSystem::AddData(std::unique_ptr<Data> data) {
   if (!data) return nullptr;
   Data* record = data.get();
+  // The record replaced (by a later profile's, say) leaves its list too, or both would be saved.
+  if (auto held = _dataMap.find(std::type_index(typeid(*record))); held != _dataMap.end()) {
+    GroupList& list = Group(held->second->DataType());
+    list.erase(std::remove(list.begin(), list.end(), held->second), list.end());
+  }
   _owned.push_back(std::move(data));
   record->OnSaveRequest.Add(GameCore::Delegate<Data*>::From<&DataSystem::SaveRecord>(this));
   record->OnSaveCustomRequest.Add(

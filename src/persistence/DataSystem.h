@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <typeindex>
 #include <utility>
@@ -68,9 +69,12 @@ class DataSystem final : public IDataSystem {
   GroupList& Group(Tessel::DataType type);
   std::filesystem::path CustomFolder(const Data& data) const;
 
-  void LoadFile(const std::filesystem::path& path);
-  // nullopt when the file cannot be read (already logged); empty text when it does not exist.
-  std::optional<std::string> LoadFromFile(const std::filesystem::path& path) const;
+  // Adds the file's records, except those of a class this load already read (`loaded`).
+  void LoadFile(const std::filesystem::path& path, std::set<std::type_index>& loaded);
+  // nullopt when the file cannot be read (logged, unless `failure` takes the reason); empty text when
+  // it does not exist.
+  std::optional<std::string> LoadFromFile(const std::filesystem::path& path,
+                                          std::string* failure = nullptr) const;
   bool SaveToFile(const std::string& content, const std::filesystem::path& folder,
                   const std::string& fileName);
 

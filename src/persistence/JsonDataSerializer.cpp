@@ -55,8 +55,13 @@ std::unique_ptr<Data> JsonDataSerializer::FromJson(const Json::Value& json, cons
 
   auto data = type->make();
   data->ReadJson(json, path);
-  if (auto version = json.find("Version"); version != json.end())
-    Json::Read(*version, data->Version, std::string(path) + ".Version");
+  if (auto version = json.find("Version"); version != json.end()) {
+    try {
+      Json::Read(*version, data->Version, std::string(path) + ".Version");
+    } catch (const Json::JsonError& error) {
+      WarnFieldKept(data->FullName(), error);
+    }
+  }
   return data;
 }
 

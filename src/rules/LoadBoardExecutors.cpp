@@ -12,9 +12,7 @@ bool LoadBoardCommandExecutor::Execute(const LoadBoardCommand& request) {
   BoardSetup::Fill(data, request.colours);
   // A highlighted group belongs to the board that is gone.
   data.selectingTiles.clear();
-  auto& source = *DataSource();
-  source.Enqueue(std::make_shared<RemapDataAction>());
-  source.Enqueue(std::make_shared<CheckEndStateAction>());
+  DataSource()->Enqueue(std::make_shared<RemapDataAction>());
   return true;
 }
 

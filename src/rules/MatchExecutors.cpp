@@ -99,11 +99,13 @@ bool NewCustomGameActionExecutor::Execute(const NewCustomGameAction& request) {
   if (!request.record) return false;
   const MatchRecord record = *request.record;
   auto data = NewGameActionExecutor::NewMatchData();
-  data->stage = std::max(0, record.stage);
-  data->score = record.score;
-  data->lastScore = record.score;
+  // The record comes from a file: bounded like a saved match's numbers.
+  data->stage = std::clamp(record.stage, 0, SaveGameFormat::kMaxStage);
+  data->score = std::clamp(record.score, 0, SaveGameFormat::kMaxCount);
+  data->lastScore = data->score;
+  const int score = data->score;
   DataSource()->ReplaceGameData(std::move(data));
-  RaiseStartEvents(*DataSource(), record.score);
+  RaiseStartEvents(*DataSource(), score);
   CreateMatchRecord(RuleServices::PlayerRecord(), *request.record);
   return true;
 }
@@ -115,18 +117,16 @@ std::optional<std::string> ReadText(const std::filesystem::path& path) {
 }
 
 void SetAside(const std::filesystem::path& path, std::string_view reason) {
-  std::filesystem::path bad = path;
-  bad += ".bad";
-  std::error_code error;
-  std::filesystem::rename(path, bad, error);
-  if (error) {
-    Platform::Log::Warning("Saved match {} is unusable ({}); it could not be kept as {}: {}", path.string(),
-                           reason, bad.string(), error.message());
+  std::string error;
+  const auto bad = Platform::MoveAside(path, ".bad", error);
+  if (!bad) {
+    Platform::Log::Warning("Saved match {} is unusable ({}); it could not be kept as {}.bad: {}",
+                           path.string(), reason, path.string(), error);
     Platform::DeleteFile(path);
     return;
   }
   Platform::Log::Warning("Saved match {} is unusable ({}); kept as {}, a new match starts", path.string(),
-                         reason, bad.string());
+                         reason, bad->string());
 }
 
 }  // namespace SaveGameLoading
@@ -142,6 +142,8 @@ bool RemapDataActionExecutor::Execute(const RemapDataAction& /*request*/) {
   source.AddEvent(NewGameEvent{});
   if (data.isStageClear) source.AddEvent(StageClearEvent(true, false));
   RaiseOwedUnlock(source);
+  // A board brought in from outside may have no group left; its stage ends now rather than never.
+  source.Enqueue(std::make_shared<CheckEndStateAction>());
   return true;
 }
 

@@ -174,12 +174,12 @@ std::shared_ptr<MainGameData> Deserialize(std::string_view text, const Serialize
   if (!root.is_object()) Fail("$", "an object", &root);
 
   auto data = std::make_shared<MainGameData>();
-  data->stage = IntMember(root, "stage", 0);
-  data->score = IntMember(root, "score");
-  data->lastScore = IntMember(root, "lastScore");
+  data->stage = IntMember(root, "stage", 0, kMaxStage);
+  data->score = IntMember(root, "score", 0, kMaxCount);
+  data->lastScore = IntMember(root, "lastScore", 0, kMaxCount);
   data->isStageClear = BoolMember(root, "isStageClear");
   data->isShowRandomGift = BoolMember(root, "isShowRandomGift");
-  data->turn = IntMember(root, "turn");
+  data->turn = IntMember(root, "turn", 0, kMaxCount);
 
   const Json& tiles = Member(root, "tiles", "$", "10 columns of 10 cells");
   if (!tiles.is_array() || tiles.size() != MainGameData::kBoardWidth)
@@ -200,7 +200,7 @@ std::shared_ptr<MainGameData> Deserialize(std::string_view text, const Serialize
                                   "$.sprIndice." + key, 0, MainGameData::kSpriteVariantCount - 1);
   }
 
-  data->SetVersion(IntMember(root, "Version", 0));
+  data->SetVersion(IntMember(root, "Version", 0, kMaxCount));
   // Only a match in play is ever written; any other state would leave the restored board dead.
   const int state = IntMember(root, "GameState");
   if (state != static_cast<int>(GameCore::GameState::Playing))

@@ -30,6 +30,11 @@ class SaveGameError : public std::runtime_error {
 
 namespace SaveGameFormat {
 
+// The largest stage, and score, turn or save count, a match may start from: far above any real
+// match, and far enough below the top of int that play can go on adding to them.
+inline constexpr int kMaxStage = 1'000'000;
+inline constexpr int kMaxCount = 1'000'000'000;
+
 // Compact JSON, keys in field order; null for an empty cell.
 std::string Serialize(const MainGameData& data, const SerializerSettings& settings = {});
 void AppendTile(std::string& out, const Tile& tile);

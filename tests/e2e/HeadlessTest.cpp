@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -79,7 +81,10 @@ TEST(HeadlessTest, BadOptionsAreRefusedBeforeTheRun) {
       {"--size 540by960", "--size"},
       {"--fixed-dt -1", "--fixed-dt"},
       {"--screenshot 'x.png@zero'", "--screenshot"},
+      {"--script /dev/zero", "/dev/zero: can not read the file: expected a regular file"},
+      {"--script '" + (dir / "fifo").string() + "'", "fifo: can not read the file: expected a regular file"},
   };
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   for (const auto& c : cases) {
     auto r = RunGame(dir, c.args + " --frames 1");
     EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;

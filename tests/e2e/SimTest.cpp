@@ -160,6 +160,9 @@ TEST_F(SimTest, UnusableInputExitsWithTwoAndOneLine) {
        "entry 0: \"row\": expected a row from 0 to 9, found 10"},
       {R"([{"type":"tap","col":0)", "", "expected JSON text"},
       {"[]", " --mode three", "--mode: expected"},
+      {R"([{"type":"tap","col":1e400,"row":0}])", "", "actions.json: expected JSON text: number overflow"},
+      {std::string(1000000, '[') + std::string(1000000, ']'), "",
+       "actions.json: expected JSON text: the text nests"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.actions + k.extra);
@@ -169,6 +172,7 @@ TEST_F(SimTest, UnusableInputExitsWithTwoAndOneLine) {
     EXPECT_TRUE(run.out.empty()) << run.out[0];
     ASSERT_EQ(run.err.size(), 1u);
     EXPECT_NE(run.err[0].find(k.needle), std::string::npos) << run.err[0];
+    EXPECT_EQ(run.err[0].find("json.exception"), std::string::npos) << run.err[0];
   }
   TestSupport::WriteFile(dir / "actions.json", "[]");
   TestSupport::WriteFile(dir / "board.json", R"({"tiles": [[7]]})");
@@ -176,6 +180,11 @@ TEST_F(SimTest, UnusableInputExitsWithTwoAndOneLine) {
   EXPECT_EQ(board.exitCode, 2);
   ASSERT_EQ(board.err.size(), 1u);
   EXPECT_NE(board.err[0].find("board.json: tiles: expected 10 columns"), std::string::npos) << board.err[0];
+  TestSupport::WriteFile(dir / "board.json", R"({"tiles": )" + std::string(100000, '[') + "}");
+  const SimRun deepBoard = Sim(dir, Common());
+  EXPECT_EQ(deepBoard.exitCode, 2);
+  ASSERT_EQ(deepBoard.err.size(), 1u);
+  EXPECT_NE(deepBoard.err[0].find("board.json: "), std::string::npos) << deepBoard.err[0];
 
   const SimRun missing = Sim(dir, "--actions '" + (dir / "none.json").string() + "'");
   EXPECT_EQ(missing.exitCode, 2);

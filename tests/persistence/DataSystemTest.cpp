@@ -169,7 +169,8 @@ TEST_F(DataSystemTest, DotFilesAndSubFoldersAreNotLoaded) {
   EXPECT_EQ(system->Get<UserData>()->coin, 0);
 }
 
-// Each bad file is skipped with one warning naming it; the good file beside it still loads.
+// Each bad file is skipped with one warning naming it and kept aside; the good file beside it still
+// loads.
 TEST_F(DataSystemTest, BadFilesAreSkippedWithOneWarningEach) {
   std::string randomBytes(4096, '\0');
   for (std::size_t i = 0; i < randomBytes.size(); ++i)
@@ -188,17 +189,12 @@ TEST_F(DataSystemTest, BadFilesAreSkippedWithOneWarningEach) {
       {"list where an object goes", "Tessel.Other", "[1,2]"},
       {"null record", "Tessel.Other", "null"},
       {"record without type", "Common", R"([{"coin":5}])"},
-      {"text where a number goes", "Common", R"([{"$type":"Tessel.UserData, Tessel","coin":"5"}])"},
-      {"number above 32 bits", "Common", R"([{"$type":"Tessel.UserData, Tessel","coin":4294967296}])"},
-      {"unknown powerup key", "Common",
-       R"([{"$type":"Tessel.UserData, Tessel","powerupQuantities":{"Laser":1}}])"},
       {"unknown type", "Tessel.Other", R"({"$type":"Tessel.Unknown, Tessel"})"},
       {"library type", "Tessel.Other", R"({"$type":"std::basic_string<char>, libstdc++"})"},
       {"hostile type", "Tessel.Other",
        R"({"$type":"System.Diagnostics.Process, System","StartInfo":{"FileName":"sh"}})"},
       {"right class, wrong module", "Tessel.Other", R"({"$type":"Tessel.RateData, Evil"})"},
       {"type that is not text", "Tessel.Other", R"({"$type":7})"},
-      {"status outside its values", "Tessel.Other", R"({"$type":"Tessel.RateData, Tessel","status":9})"},
       {"deeply nested", "Common", std::string(1000000, '[') + std::string(1000000, ']')},
       {"too large", "Common",
        "[" + std::string(DataSystem::kMaxFileBytes, ' ') + R"({"$type":"Tessel.UserData, Tessel"}])"},
@@ -219,7 +215,89 @@ TEST_F(DataSystemTest, BadFilesAreSkippedWithOneWarningEach) {
     EXPECT_EQ(ds.Get<RateData>()->playedState, 6);
     EXPECT_EQ(ds.Get<UserData>()->coin, 0);
     EXPECT_EQ(ds.GetGroupData({DataType::CommonShared}).size(), 1u);  // only the fresh record
+    EXPECT_FALSE(Platform::FileExists(badPath));
+    const auto names = Platform::ListFiles(folder / "SharedData");
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_TRUE(names[0].starts_with(c.fileName + ".bad-")) << names[0];
+    EXPECT_EQ(ReadFile(folder / ("SharedData/" + names[0])), c.content);
   }
+}
+
+// The copy kept aside survives the next save and is not read as a record at the next start.
+TEST_F(DataSystemTest, UnreadableCommonFileIsKeptAsideBeforeTheNextSave) {
+  const std::string broken = R"([{"$type":"Tessel.UserData, Tessel","coin":1234,)";
+  WriteFile(Shared("Common"), broken);
+  system->Load();
+  system->Get<UserData>()->Save(true);
+  Platform::BackgroundWriter::Shared().Flush();
+  auto names = Platform::ListFiles(dir / "SharedData");
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0], "Common");
+  EXPECT_EQ(ReadFile(Shared(names[1])), broken);
+
+  LogCapture log;
+  MakeSystem()->Load();
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+  EXPECT_EQ(log.Count(LogLevel::Info, "Load File: "), 1);
+}
+
+// A field that does not read takes its default with a warning naming it; every other field loads.
+TEST_F(DataSystemTest, BadFieldsKeepTheirDefaultAndTheRestLoads) {
+  struct Case {
+    const char* name;
+    std::string field;
+    const char* path;
+  };
+  const std::vector<Case> cases = {
+      {"text where a number goes", R"("coin":"x")", "$[0].coin"},
+      {"number above 32 bits", R"("coin":4294967296)", "$[0].coin"},
+      {"unknown powerup key", R"("powerupQuantities":{"Laser":1})", "$[0].powerupQuantities"},
+      {"list where a list of records goes", R"("matchRecords":[1])", "$[0].matchRecords[0]"},
+      {"version of the wrong kind", R"("Version":"seven")", "$[0].Version"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    WriteFile(folder / "SharedData/Common",
+              R"([{"$type":"Tessel.UserData, Tessel","coin":1234,"highscore":5000,)" + c.field + "}]");
+    DataSystem ds(folder.Path());
+    ds.SetDataSerializer(std::make_shared<JsonDataSerializer>());
+    LogCapture log;
+    ds.Load();
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, c.path), 1);
+    UserData* user = ds.Get<UserData>();
+    EXPECT_EQ(user->highscore, 5000);
+    EXPECT_EQ(user->coin, c.field.starts_with(R"("coin")") ? 0 : 1234);
+  }
+}
+
+// Only the first record of a class that a load reads counts; a stray one is refused.
+TEST_F(DataSystemTest, StrayRecordOfALoadedClassIsRefused) {
+  WriteFile(Shared("Common"), R"([{"$type":"Tessel.UserData, Tessel","coin":5}])");
+  WriteFile(Shared("AAA"), R"({"$type":"Tessel.UserData, Tessel","coin":999999})");
+  LogCapture log;
+  system->Load();
+  EXPECT_EQ(log.Count(LogLevel::Warning, "AAA"), 1);
+  EXPECT_EQ(system->Get<UserData>()->coin, 5);
+  system->Get<UserData>()->Save(true);
+  EXPECT_EQ(ReadFile(Shared("Common")).find("999999"), std::string::npos);
+  EXPECT_EQ(system->GetGroupData({DataType::CommonShared}).size(), 1u);
+
+  // Two entries of one class in the common file: the first wins.
+  WriteFile(Shared("Common"), R"([{"$type":"Tessel.UserData, Tessel","coin":7},)"
+                              R"({"$type":"Tessel.UserData, Tessel","coin":8}])");
+  auto again = MakeSystem();
+  again->Load();
+  EXPECT_EQ(again->Get<UserData>()->coin, 7);
+  EXPECT_EQ(again->GetGroupData({DataType::CommonShared}).size(), 1u);
+}
+
+TEST_F(DataSystemTest, SaveCountStopsAtTheTopOfItsRange) {
+  WriteFile(Shared("Common"), R"([{"$type":"Tessel.UserData, Tessel","Version":2147483647}])");
+  system->Load();
+  system->Get<UserData>()->Save(true);
+  EXPECT_EQ(system->Get<UserData>()->Version, 2147483647);
 }
 
 TEST_F(DataSystemTest, UnwritableDataFolderKeepsRecordsInMemoryAndRetries) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -113,6 +117,53 @@ TEST(FileSystemTest, WriteThatFailsHalfWayKeepsTheOldFileWhole) {
   EXPECT_EQ(log.Count(LogLevel::Warning, (dir / "f").string()), 1);
   EXPECT_EQ(ReadFile(dir / "f"), old);
   EXPECT_EQ(ListFiles(dir.Path()), std::vector<std::string>{"f"});
+}
+
+// A disk that stays full warns once per file; the next good write says so and the warning can come
+// again.
+TEST(FileSystemTest, RepeatedFailuresOfOneFileWarnOnce) {
+  TempDir dir;
+  ASSERT_TRUE(CreateFolders(dir / "taken"));
+  LogCapture log;
+  EXPECT_FALSE(AtomicWrite(dir / "taken", "x"));
+  EXPECT_FALSE(AtomicWrite(dir / "taken", "x"));
+  EXPECT_EQ(log.Count(LogLevel::Warning, "taken"), 1);
+  ASSERT_TRUE(DeleteFile(dir / "taken"));
+  EXPECT_TRUE(AtomicWrite(dir / "taken", "x"));
+  EXPECT_EQ(log.Count(LogLevel::Info, "written again"), 1);
+  ASSERT_TRUE(DeleteFile(dir / "taken"));
+  ASSERT_TRUE(CreateFolders(dir / "taken"));
+  EXPECT_FALSE(AtomicWrite(dir / "taken", "x"));
+  EXPECT_EQ(log.Count(LogLevel::Warning, "taken"), 2);
+}
+
+TEST(FileSystemTest, DirectWriteReportsAFullDevice) {
+  TempDir dir;
+  EXPECT_TRUE(WriteWhole(dir / "f", "bytes"));
+  EXPECT_EQ(ReadFile(dir / "f"), "bytes");
+  LogCapture log;
+  EXPECT_FALSE(WriteWhole("/dev/full", std::string(100000, 'x')));
+  EXPECT_EQ(log.Count(LogLevel::Warning, "/dev/full"), 1);
+  EXPECT_FALSE(WriteWhole(dir / "no/such/f", "x"));
+}
+
+// Temporaries of writers that died before their rename go; a live writer's and other files stay.
+TEST(FileSystemTest, StaleTemporariesAreRemoved) {
+  TempDir dir;
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  waitpid(dead, nullptr, 0);
+  const std::string live = std::to_string(getppid());
+  WriteFile(dir / fmt::format(".SaveGame.data.tmp.{}.0", dead), "torn");
+  WriteFile(dir / fmt::format("SharedData/.Common.tmp.{}.3", dead), "torn");
+  WriteFile(dir / (".Common.tmp." + live + ".1"), "in flight");
+  WriteFile(dir / ".Common.tmp.x.1", "not ours");
+  WriteFile(dir / "SaveGame.data", "kept");
+  EXPECT_EQ(RemoveStaleTemporaries(dir.Path()), 2);
+  EXPECT_EQ(ListFiles(dir.Path()),
+            (std::vector<std::string>{".Common.tmp." + live + ".1", ".Common.tmp.x.1", "SaveGame.data"}));
+  EXPECT_TRUE(ListFiles(dir / "SharedData").empty());
 }
 
 TEST(FileSystemTest, DataFolderSetGetReset) {

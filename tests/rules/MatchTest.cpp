@@ -195,6 +195,7 @@ TEST_F(MatchTest, UnusableSaveFileStartsANewMatchAndIsKeptOnce) {
     const char* name;
     std::function<std::string()> text;
   };
+  std::vector<Case> cases_;
   const Case cases[] = {
       {"not JSON", [] { return std::string("{\"stage\":"); }},
       {"not an object", [] { return std::string("[]"); }},
@@ -252,9 +253,23 @@ TEST_F(MatchTest, UnusableSaveFileStartsANewMatchAndIsKeptOnce) {
          j["GameState"] = 3;
          return j.dump();
        }},
+      {"deeply nested field",
+       [&] {
+         std::string text = good().dump();
+         const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+         return text.replace(text.find("\"turn\":") + 7, 1, deep);
+       }},
   };
+  // Values play would overflow by adding to them.
+  for (const char* key : {"stage", "score", "lastScore", "turn", "Version"})
+    cases_.push_back({key, [&good, key] {
+                        auto j = good();
+                        j[key] = 2147483647;
+                        return j.dump();
+                      }});
+  for (const Case& k : cases) cases_.push_back(k);
   const auto bad = dir / "SaveGame.data.bad";
-  for (const Case& k : cases) {
+  for (const Case& k : cases_) {
     SCOPED_TRACE(k.name);
     events.clear();
     const std::string text = k.text();
@@ -270,6 +285,31 @@ TEST_F(MatchTest, UnusableSaveFileStartsANewMatchAndIsKeptOnce) {
   TestSupport::WriteFile(SavePath(), good().dump());
   EXPECT_TRUE(hub.Process(std::make_shared<LoadGameAction>(nullptr, "SaveGame.data")).isValid);
   EXPECT_EQ(Data().tiles[1][1]->typeId, 1);
+}
+
+// A restored board without a group ends its stage at once instead of waiting for a tap that cannot
+// come.
+TEST_F(MatchTest, RestoredBoardWithoutAGroupEndsItsStage) {
+  for (const auto& board : {BoardSetup::FromPicture({"0 1 0 1"}), BoardSetup::FromPicture({"."})}) {
+    SCOPED_TRACE(board[0][0]);
+    MainGameData saved;
+    saved.SetGameState(GameCore::GameState::Playing);
+    BoardSetup::Fill(saved, board);
+    for (int c = 0; c < 5; ++c) saved.sprIndice[c] = c;
+    TestSupport::WriteFile(SavePath(), SaveGameFormat::Serialize(saved));
+    events.clear();
+    StartScene();
+    EXPECT_EQ(All<CalculateBonusScoreEvent>().size(), 1u) << "the end-of-stage bonus, once";
+  }
+}
+
+// A match record read from the player's file may hold any int; the match starts inside the bounds.
+TEST_F(MatchTest, CustomMatchFromAnExtremeRecordStartsInsideTheBounds) {
+  User().matchRecords = {{2147483647, 2147483647, false}};
+  MemCache::Set("custom_game", std::make_shared<MatchRecord>(User().matchRecords[0]), MemCache::kInfinity);
+  StartScene();
+  EXPECT_EQ(Data().stage, SaveGameFormat::kMaxStage);
+  EXPECT_EQ(Data().score, SaveGameFormat::kMaxCount);
 }
 
 TEST_F(MatchTest, NoSaveFileIsAnInvalidLoad) {

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <numbers>
 #include <optional>
+#include <string>
 
+#include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 
@@ -45,13 +47,34 @@ bool SavePng(const PixelImage& image, const std::string& path) {
     Log::Error("Can not write {}: {}", path, SDL_GetError());
     return false;
   }
-  int rc = IMG_SavePNG(surface, path.c_str());
+  // Encoded in memory and written by us: SDL's file stream drops the errors of its last flush, so a
+  // full disk would pass for a written file.
+  std::string png;
+  SDL_RWops* out = SDL_AllocRW();
+  if (!out) {
+    SDL_FreeSurface(surface);
+    Log::Error("Can not write {}: {}", path, SDL_GetError());
+    return false;
+  }
+  out->hidden.unknown.data1 = &png;
+  out->size = [](SDL_RWops*) -> Sint64 { return -1; };
+  out->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+  out->read = [](SDL_RWops*, void*, std::size_t, std::size_t) -> std::size_t { return 0; };
+  out->write = [](SDL_RWops* rw, const void* data, std::size_t size, std::size_t count) -> std::size_t {
+    static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+    return count;
+  };
+  out->close = [](SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+  };
+  const int rc = IMG_SavePNG_RW(surface, out, 1);
   SDL_FreeSurface(surface);
   if (rc != 0) {
     Log::Error("Can not write {}: {}", path, IMG_GetError());
     return false;
   }
-  return true;
+  return WriteWhole(path, png);
 }
 
 PixelImage LoadPng(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "platform/fs/FileSystem.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -53,6 +55,63 @@ void SyncFolder(const fs::path& folder) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+constexpr std::string_view kTempMarker = ".tmp.";
+
+fs::path TemporaryFor(const fs::path& path, unsigned serial) {
+  return path.parent_path() /
+         fmt::format(".{}{}{}.{}", path.filename().string(), kTempMarker, ::getpid(), serial);
+}
+
+// The writer's process id of an AtomicWrite temporary (".<name>.tmp.<pid>.<n>"), if the name is one.
+std::optional<long> TemporaryWriter(const std::string& name) {
+  if (!name.starts_with(".")) return std::nullopt;
+  const auto marker = name.rfind(kTempMarker);
+  if (marker == std::string::npos) return std::nullopt;
+  const std::string rest = name.substr(marker + kTempMarker.size());
+  const auto dot = rest.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == rest.size()) return std::nullopt;
+  const auto digits = [](std::string_view text) {
+    return !text.empty() && text.size() < 12 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!digits(std::string_view(rest).substr(0, dot)) || !digits(std::string_view(rest).substr(dot + 1)))
+    return std::nullopt;
+  return std::stol(rest.substr(0, dot));
+}
+
+bool IsRunning(long pid) {
+  if (pid <= 0) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Files whose last write failed: a disk that stays full warns once per file, not once per save.
+// Never destroyed: the background writer still writes out its queue while the process exits.
+std::mutex& FailingMutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+
+std::set<fs::path>& FailingFiles() {
+  static auto* files = new std::set<fs::path>;
+  return *files;
+}
+
+void ReportWriteFailure(const fs::path& path, int error) {
+  {
+    std::lock_guard lock(FailingMutex());
+    if (!FailingFiles().insert(path).second) return;
+  }
+  Log::Warning("File {} cannot be written: {}", path.string(), std::strerror(error));
+}
+
+void ReportWriteSuccess(const fs::path& path) {
+  {
+    std::lock_guard lock(FailingMutex());
+    if (FailingFiles().erase(path) == 0) return;
+  }
+  Log::Info("File {} is written again", path.string());
 }
 
 }  // namespace
@@ -169,12 +228,11 @@ bool AtomicWrite(const fs::path& path, std::string_view bytes, bool fsync) {
   static std::atomic<unsigned> counter{0};
   const fs::path folder = path.parent_path();
   // Unique per process and call, so concurrent writers never share a temporary file.
-  const fs::path temp =
-      folder / fmt::format(".{}.tmp.{}.{}", path.filename().string(), ::getpid(), counter.fetch_add(1));
+  const fs::path temp = TemporaryFor(path, counter.fetch_add(1));
 
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
-    Log::Warning("File {} cannot be written: {}", path.string(), std::strerror(errno));
+    ReportWriteFailure(path, errno);
     return false;
   }
   bool ok = WriteAll(fd, bytes);
@@ -193,11 +251,60 @@ bool AtomicWrite(const fs::path& path, std::string_view bytes, bool fsync) {
   }
   if (!ok) {
     ::unlink(temp.c_str());
-    Log::Warning("File {} cannot be written: {}", path.string(), std::strerror(savedErrno));
+    ReportWriteFailure(path, savedErrno);
     return false;
   }
   if (fsync) SyncFolder(folder);
+  ReportWriteSuccess(path);
   return true;
+}
+
+bool WriteWhole(const fs::path& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    Log::Warning("File {} cannot be written: {}", path.string(), std::strerror(errno));
+    return false;
+  }
+  bool ok = WriteAll(fd, bytes);
+  int savedErrno = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (!ok) Log::Warning("File {} cannot be written: {}", path.string(), std::strerror(savedErrno));
+  return ok;
+}
+
+std::optional<fs::path> MoveAside(const fs::path& path, std::string_view suffix, std::string& error) {
+  fs::path aside = path;
+  aside += std::string(suffix);
+  std::error_code code;
+  fs::rename(path, aside, code);
+  if (code) {
+    error = code.message();
+    return std::nullopt;
+  }
+  return aside;
+}
+
+int RemoveStaleTemporaries(const fs::path& folder) {
+  int removed = 0;
+  std::error_code error;
+  fs::recursive_directory_iterator it(folder, error);
+  if (error) return 0;
+  for (; it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (error) break;
+    const auto writer = TemporaryWriter(it->path().filename().string());
+    // Our own may be in flight; a dead writer's never completes.
+    if (!writer || *writer == ::getpid() || IsRunning(*writer)) continue;
+    std::error_code kindError;
+    if (!it->is_regular_file(kindError)) continue;
+    if (DeleteFile(it->path())) {
+      Log::Info("Removed the stale temporary file {}", it->path().string());
+      ++removed;
+    }
+  }
+  return removed;
 }
 
 }  // namespace Platform

@@ -58,8 +58,21 @@ std::optional<std::string> ReadFileBounded(const std::filesystem::path& path,
 bool DeleteFile(const std::filesystem::path& path);
 
 // Writes a temporary file beside the target, flushes (and fsyncs), then renames it over the target.
-// The old file stays whole if anything fails; a failure logs a warning naming the file and returns
-// false. The parent folder must exist.
+// The old file stays whole if anything fails; a failure returns false and logs a warning naming the
+// file (once, until a write of that file succeeds again). The parent folder must exist.
 bool AtomicWrite(const std::filesystem::path& path, std::string_view bytes, bool fsync = true);
+
+// Writes the bytes straight to the path, without a temporary (so devices and pipes work too); a
+// failure at any step, closing included, logs a warning naming the file and returns false.
+bool WriteWhole(const std::filesystem::path& path, std::string_view bytes);
+
+// Renames the file to "<name><suffix>" (replacing any file of that name), keeping it for diagnosis;
+// the new path, or nullopt with the reason in `error`.
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path, std::string_view suffix,
+                                               std::string& error);
+
+// Removes the temporaries AtomicWrite leaves when the process dies before its rename: those in the
+// folder or below it whose writer is no longer running. Returns how many were removed.
+int RemoveStaleTemporaries(const std::filesystem::path& folder);
 
 }  // namespace Platform

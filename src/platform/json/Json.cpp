@@ -38,7 +38,13 @@ Value Parse(std::string_view text) {
   try {
     return Value::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& error) {
-    throw JsonError(error.what());
+    // The library's "[json.exception.parse_error.101] " prefix names its internals, not the text.
+    std::string_view message = error.what();
+    if (message.starts_with("[json.exception.")) {
+      const auto end = message.find("] ");
+      if (end != std::string_view::npos) message.remove_prefix(end + 2);
+    }
+    throw JsonError(std::string(message));
   }
 }
 

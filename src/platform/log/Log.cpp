@@ -1,5 +1,6 @@
 #include "platform/log/Log.h"
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,9 +46,18 @@ struct State {
   }
 };
 
+// Never destroyed: whatever logs while the process exits (the background writer draining its queue,
+// a worker finishing) must still find it. The file is flushed at exit instead.
 State& GetState() {
-  static State state;
-  return state;
+  static State* state = [] {
+    auto* created = new State;
+    std::atexit([] {
+      std::lock_guard lock(GetState().mutex);
+      if (GetState().fileLogger) GetState().fileLogger->flush();
+    });
+    return created;
+  }();
+  return *state;
 }
 
 }  // namespace

@@ -46,12 +46,37 @@ std::unique_ptr<httplib::Client> MakeClient(const Address& address, std::chrono:
 
 }  // namespace
 
-Response Get(const std::string& url, std::size_t maxBytes, std::chrono::seconds timeout) {
+void Cancellation::Cancel() {
+  // Under the lock: the request cannot finish and free its client meanwhile.
+  std::lock_guard lock(_mutex);
+  _cancelled = true;
+  if (_stop) _stop();
+}
+
+bool Cancellation::Cancelled() const {
+  std::lock_guard lock(_mutex);
+  return _cancelled;
+}
+
+void Cancellation::SetStopper(std::function<void()> stop) {
+  std::lock_guard lock(_mutex);
+  _stop = std::move(stop);
+}
+
+Response Get(const std::string& url, std::size_t maxBytes, std::chrono::seconds timeout,
+             Cancellation* cancellation) {
   Response response;
   Address address;
   if (!Split(url, address, response.error)) return response;
+  if (cancellation && cancellation->Cancelled()) {
+    response.error = "cancelled";
+    return response;
+  }
   auto client = MakeClient(address, timeout);
+  if (cancellation) cancellation->SetStopper([&client] { client->stop(); });
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   bool tooLarge = false;
+  bool tooLong = false;
   std::string body;
   auto result = client->Get(
       address.path, [](const httplib::Response&) { return true; },
@@ -60,11 +85,21 @@ Response Get(const std::string& url, std::size_t maxBytes, std::chrono::seconds 
           tooLarge = true;
           return false;
         }
+        if (std::chrono::steady_clock::now() > deadline || (cancellation && cancellation->Cancelled())) {
+          tooLong = true;
+          return false;
+        }
         body.append(data, length);
         return true;
       });
-  if (tooLarge) {
-    response.error = fmt::format("response larger than {} bytes", maxBytes);
+  if (cancellation) cancellation->SetStopper({});
+  if (cancellation && cancellation->Cancelled()) {
+    response.error = "cancelled";
+    return response;
+  }
+  if (tooLarge || tooLong) {
+    response.error = tooLarge ? fmt::format("response larger than {} bytes", maxBytes)
+                              : fmt::format("no whole answer within {} s", timeout.count());
     return response;
   }
   if (!result) {

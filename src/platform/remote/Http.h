@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 // A small HTTP client for the outside services, and a loopback server that stands in for them.
@@ -19,9 +20,26 @@ struct Response {
   bool Ok() const { return status >= 200 && status < 300 && error.empty(); }
 };
 
+// Ends requests in flight from another thread (when their owner goes away): they fail at once, and
+// later ones fail without being sent.
+class Cancellation {
+ public:
+  void Cancel();
+  bool Cancelled() const;
+  // For the client: how to break off its request in flight; an empty function when it is over.
+  void SetStopper(std::function<void()> stop);
+
+ private:
+  mutable std::mutex _mutex;
+  bool _cancelled = false;
+  std::function<void()> _stop;
+};
+
 // Blocking. Only "http://" and "https://" addresses are used; anything else fails without a request.
-// A body larger than maxBytes is abandoned while it arrives and reported as an error.
-Response Get(const std::string& url, std::size_t maxBytes, std::chrono::seconds timeout);
+// `timeout` bounds connecting, each wait for data, and the whole request: a server that trickles an
+// endless answer is cut off at that time. A body larger than maxBytes is abandoned while it arrives.
+Response Get(const std::string& url, std::size_t maxBytes, std::chrono::seconds timeout,
+             Cancellation* cancellation = nullptr);
 Response Post(const std::string& url, const std::string& body, const std::string& contentType,
               std::chrono::seconds timeout);
 

@@ -93,6 +93,7 @@ struct RemoteConfigService::Impl {
   std::optional<Stored> fetched;
   FetchStatus status = FetchStatus::NoFetchYet;
   bool alive = true;  // main thread only
+  Http::Cancellation cancellation;
 
   // Runs on a worker (or inline): the cache, else the server. Leaves the state alone.
   std::optional<Stored> Obtain(std::chrono::seconds expiry) {
@@ -104,7 +105,7 @@ struct RemoteConfigService::Impl {
           return fetched;
       }
     }
-    auto response = Http::Get(options.url, kMaxResponseBytes, options.timeout);
+    auto response = Http::Get(options.url, kMaxResponseBytes, options.timeout, &cancellation);
     if (!response.Ok()) {
       Log::Warning("Remote config: fetch failed: {}", response.error);
       return std::nullopt;
@@ -151,7 +152,11 @@ RemoteConfigService::RemoteConfigService(Options options) : _impl(std::make_shar
   _impl->fetched = ReadStored(_impl->options.folder / kFetchedFile);
 }
 
-RemoteConfigService::~RemoteConfigService() { _impl->alive = false; }
+RemoteConfigService::~RemoteConfigService() {
+  _impl->alive = false;
+  // Quitting must not wait on a slow server: the fetch in flight and those queued end at once.
+  _impl->cancellation.Cancel();
+}
 
 void RemoteConfigService::SetDefaults(std::map<std::string, std::string> defaults) {
   std::lock_guard lock(_impl->mutex);

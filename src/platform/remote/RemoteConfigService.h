@@ -54,7 +54,7 @@ class RemoteConfigService {
   static Options OptionsFrom(const ServiceSettings& settings, PostToMainThread post);
 
   explicit RemoteConfigService(Options options);
-  // Completions still pending are dropped; a request in flight ends on its worker.
+  // Completions still pending are dropped; a request in flight is broken off.
   ~RemoteConfigService();
   RemoteConfigService(const RemoteConfigService&) = delete;
   RemoteConfigService& operator=(const RemoteConfigService&) = delete;

@@ -1,0 +1,82 @@
+#include "app/Autoplay.h"
+
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "rules/GameExecutors.h"
+#include "scene/GameScenes.h"
+#include "scene/MainGameController.h"
+
+namespace Tessel {
+
+namespace Eng = Platform::Engine;
+
+namespace {
+
+// Every so many frames: slower than the board's animations, so that taps are rarely ignored.
+constexpr int kFramesPerTap = 12;
+constexpr float kReferenceWidth = 1080;
+constexpr float kReferenceHeight = 1920;
+
+struct Group {
+  int col;
+  int row;
+  std::size_t size;
+};
+
+std::vector<Group> Groups(const MainGameData& data) {
+  std::vector<Group> groups;
+  for (int c = 0; c < MainGameData::kBoardWidth; ++c)
+    for (int r = 0; r < MainGameData::kBoardHeight; ++r)
+      if (const auto group = TapOnTileActionExecutor::GetSelectingTiles(data, c, r); !group.empty())
+        groups.push_back({c, r, group.size()});
+  return groups;
+}
+
+}  // namespace
+
+std::optional<Autoplay::Style> Autoplay::StyleNamed(const std::string& name) {
+  if (name == "greedy") return Style::Greedy;
+  if (name == "random") return Style::Random;
+  return std::nullopt;
+}
+
+Autoplay::Autoplay(Style style, std::uint64_t seed) : _style(style), _random(seed) {}
+
+void Autoplay::Step(Eng::Engine& engine) {
+  // A press, then its release two frames later: a touch the input path sees as a tap.
+  if (_pressed) {
+    if (++_frames % kFramesPerTap == 2) {
+      engine.InjectPointer(Eng::ScriptEntry::Kind::Up, *_pressed);
+      _pressed.reset();
+    }
+    return;
+  }
+  if (++_frames % kFramesPerTap != 0) return;
+  std::vector<Group> groups;
+  const MainGameController* controller = GameScenes::FindController(engine.ActiveScene());
+  const VisualHelper* helper =
+      controller && controller->SharedData() ? controller->SharedData()->visualHelper : nullptr;
+  if (controller && controller->Hub() && helper && helper->cameraAutoSize &&
+      controller->Hub()->GameData()->GameState() == GameCore::GameState::Playing)
+    groups = Groups(*controller->Hub()->GameData());
+
+  Platform::Vector2 target;
+  if (groups.empty()) {
+    std::uniform_real_distribution<float> x(0, kReferenceWidth), y(0, kReferenceHeight);
+    target = {x(_random), y(_random)};
+  } else {
+    Group chosen = groups[std::uniform_int_distribution<std::size_t>(0, groups.size() - 1)(_random)];
+    if (_style == Style::Greedy)
+      for (const Group& group : groups)
+        if (group.size > chosen.size) chosen = group;
+    // A world unit is 100 reference pixels, from the camera's top left corner.
+    const auto world = helper->BoardPos(chosen.col, chosen.row, 0);
+    target = {(world.x - helper->cameraAutoSize->Left()) * 100,
+              (helper->cameraAutoSize->Top() - world.y) * 100};
+  }
+  engine.InjectPointer(Eng::ScriptEntry::Kind::Down, target);
+  _pressed = target;
+}
+
+}  // namespace Tessel
