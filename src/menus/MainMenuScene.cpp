@@ -26,13 +26,7 @@ constexpr float kNoticeSeconds = 1.2f;
 Eng::Button* IconButton(UiLayout& l, Eng::Node* parent, const char* name, Vector2 anchor, Vector2 pos,
                         Eng::SpritePtr picture, const char* caption, const char* sound) {
   Eng::Node* n = l.At(name, parent, anchor, pos, {170, 170});
-  HudShapes::Style s;
-  s.fill = kCreamSheer;
-  s.border = kBorder;
-  s.borderWidth = 7;
-  s.gloss = 0.4f;
-  s.dropShadow = 8;
-  l.Image(n, l.Sprite(HudShapes::Circle(170, s)), Color::White(), true);
+  l.Image(n, l.Sprite(HudShapes::Circle(170, HudShapes::ButtonFace())), Color::White(), true);
   Eng::Button* b = l.Button(n, sound);
   if (picture) l.Image(l.At("Icon", n, {0.5f, 0.5f}, {0, 0}, {110, 110}), std::move(picture));
   l.Banner(l.Rect("Caption", n, {0.5f, 0}, {0.5f, 0}, {0.5f, 1}, {0, -6}, {260, 60}), 40, caption);

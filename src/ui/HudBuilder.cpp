@@ -101,13 +101,7 @@ PowerupCellUI* BuildPowerupCell(UiLayout& b, Eng::Node* bar, const char* name, c
   Eng::Node* n = b.Rect(name, bar, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {x, 128}, {kSize, kSize});
   PowerupCellUI::Parts p;
   p.canvas = n->AddComponent<Eng::Canvas>();
-  HudShapes::Style s;
-  s.fill = kCreamSheer;
-  s.border = kBorder;
-  s.borderWidth = 7;
-  s.gloss = 0.4f;
-  s.dropShadow = 8;
-  b.Image(n, b.Sprite(HudShapes::RoundedRect(196, 196, 46, s)), Color::White(), true);
+  b.Image(n, b.Sprite(HudShapes::RoundedRect(196, 196, 46, HudShapes::ButtonFace())), Color::White(), true);
   p.button = b.Button(n, sound);
   p.imgIcon = b.Image(b.At("Icon", n, {0.5f, 0.5f}, {0, 4}, {132, 132}), b.Art(icon));
   p.imgLock = b.Image(b.At("Lock", n, {0.5f, 0.5f}, {0, 4}, {110, 110}), b.Art("lock"));

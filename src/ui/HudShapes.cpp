@@ -10,8 +10,19 @@
 #include <fmt/format.h>
 
 #include "platform/art/Raster.h"
+#include "ui/UiPalette.h"
 
 namespace Tessel::HudShapes {
+
+Style ButtonFace() {
+  Style s;
+  s.fill = Palette::kCreamSheer;
+  s.border = Palette::kBorder;
+  s.borderWidth = 7;
+  s.gloss = 0.4f;
+  s.dropShadow = 8;
+  return s;
+}
 
 namespace {
 

@@ -16,6 +16,10 @@ struct Style {
   float dropShadow = 0;
 };
 
+// The cream, glossy face of a button that stands out of the screen: the powerup cells, the menu's
+// round buttons.
+Style ButtonFace();
+
 Platform::PixelImage RoundedRect(int width, int height, float radius, const Style& style);
 Platform::PixelImage Circle(int diameter, const Style& style);
 // A rounded-tip triangle pointing up (or down) that fills the image.
