@@ -61,6 +61,7 @@ TEST(AppInfoTest, ServiceSettingsReadTheFileAndNameABadField) {
   EXPECT_TRUE(shipped.remoteConfigUrl.empty());
   EXPECT_TRUE(shipped.analyticsUploadUrl.empty());
   EXPECT_DOUBLE_EQ(shipped.remoteConfigCacheExpiryHours, 6);
+  EXPECT_EQ(shipped.privacyPageUrl.rfind("https://", 0), 0u);
 
   auto parsed = ServiceSettings::Parse(
       R"({"remoteConfigUrl":"http://127.0.0.1:1/c","analyticsBatchSize":5,"developmentEnvironment":true})",
@@ -76,6 +77,7 @@ TEST(AppInfoTest, ServiceSettingsReadTheFileAndNameABadField) {
   };
   const Bad bad[] = {{R"({"analyticsBatchSize":0})", "analyticsBatchSize"},
                      {R"({"remoteConfigUrl":5})", "remoteConfigUrl"},
+                     {R"({"supportAddress":[]})", "supportAddress"},
                      {R"({"developmentEnvironment":"yes"})", "developmentEnvironment"},
                      {R"([1])", "(root)"},
                      {R"({)", "not valid JSON"}};

@@ -54,6 +54,9 @@ ServiceSettings ServiceSettings::Parse(std::string_view text, const std::string&
     if (!it->is_boolean()) r.FailField("developmentEnvironment", "true or false");
     s.developmentEnvironment = it->get<bool>();
   }
+  r.ReadText(root, "supportAddress", s.supportAddress);
+  r.ReadText(root, "makerPageUrl", s.makerPageUrl);
+  r.ReadText(root, "privacyPageUrl", s.privacyPageUrl);
   return s;
 }
 

@@ -31,6 +31,11 @@ struct ServiceSettings {
   std::int64_t analyticsFileMaxBytes = 1024 * 1024;
   int analyticsFileCount = 3;
   bool developmentEnvironment = false;
+  // Where players are sent from the settings and the consent screen. Only http, https and mailto
+  // addresses are ever opened.
+  std::string supportAddress = "support@tessel.example";
+  std::string makerPageUrl = "https://tessel.example/games";
+  std::string privacyPageUrl = "https://tessel.example/privacy";
 
   // Missing keys keep their defaults; unknown keys are ignored.
   static ServiceSettings Parse(std::string_view text, const std::string& fileName);
