@@ -14,6 +14,7 @@
 #include "scene/InitGameAction.h"
 #include "scene/PowerupHandlers.h"
 #include "scene/SceneEvents.h"
+#include "services/IAudioSystem.h"
 
 namespace Tessel {
 
@@ -85,6 +86,7 @@ void MainGameController::SetEventHandler(EventHandlerSlot slot, EventHandlerFact
 MainGameController::MainGameController(std::shared_ptr<MainGameSharedData> sharedData)
     : _sharedData(std::move(sharedData)) {
   if (_sharedData && _sharedData->levelConfig) GameCore::Locator<LevelConfig>::Set(_sharedData->levelConfig);
+  if (auto audio = GameCore::Locator<IAudioSystem>::Instance()) audio->SetMusicVolume(0.8f);
 }
 
 void MainGameController::Start() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "platform/audio/AudioPlayer.h"
 #include "platform/audio/Wav.h"
@@ -14,6 +15,13 @@ namespace {
 
 constexpr int kMusicChannel = 0;
 constexpr int kChannels = 24;
+
+// What the mixer plays, for a run with --log-level debug; formatted only when it is shown.
+template <typename... Args>
+void Debug(fmt::format_string<Args...> format, Args&&... args) {
+  if (Log::Level() <= LogLevel::Debug)
+    Log::Write(LogLevel::Debug, fmt::format(format, std::forward<Args>(args)...));
+}
 
 class MixerAudioPlayer final : public IAudioPlayer {
  public:
@@ -28,6 +36,7 @@ class MixerAudioPlayer final : public IAudioPlayer {
       }
     }
     _open = true;
+    Debug("Audio: driver {}", SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "(none)");
     Mix_AllocateChannels(kChannels);
     // Music keeps a channel of its own, so effects never cut it off.
     Mix_ReserveChannels(1);
@@ -46,7 +55,12 @@ class MixerAudioPlayer final : public IAudioPlayer {
   void PlayOneShot(const ClipRef& clip) override {
     if (!_open || !clip) return;
     if (Mix_Chunk* chunk = ChunkOf(clip)) {
-      if (Mix_PlayChannel(-1, chunk, 0) < 0) Log::Warning("No free channel for {}", clip->name);
+      const int channel = Mix_PlayChannel(-1, chunk, 0);
+      if (channel < 0) {
+        Log::Warning("No free channel for {}", clip->name);
+      } else {
+        Debug("Audio: effect {} on channel {}", clip->name, channel);
+      }
     }
   }
 
@@ -71,8 +85,12 @@ class MixerAudioPlayer final : public IAudioPlayer {
     if (!_open || !_music) return;
     if (_paused && Mix_Playing(kMusicChannel)) {
       Mix_Resume(kMusicChannel);
+      Debug("Audio: music {} resumed", _music->name);
     } else if (!Mix_Playing(kMusicChannel)) {
-      if (Mix_Chunk* chunk = ChunkOf(_music)) Mix_PlayChannel(kMusicChannel, chunk, _loop ? -1 : 0);
+      if (Mix_Chunk* chunk = ChunkOf(_music)) {
+        if (Mix_PlayChannel(kMusicChannel, chunk, _loop ? -1 : 0) == kMusicChannel)
+          Debug("Audio: music {} started on channel {}", _music->name, kMusicChannel);
+      }
     }
     _paused = false;
     ApplyVolume();
@@ -82,6 +100,7 @@ class MixerAudioPlayer final : public IAudioPlayer {
     if (!_open || !Mix_Playing(kMusicChannel)) return;
     Mix_Pause(kMusicChannel);
     _paused = true;
+    Debug("Audio: music {} paused", _music->name);
   }
 
   bool IsMusicPlaying() const override {

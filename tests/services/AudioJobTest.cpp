@@ -1,0 +1,212 @@
+#include "services/AudioJob.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AudioTestSupport.h"
+#include "core/Frame.h"
+#include "core/Locator.h"
+#include "core/Runner.h"
+#include "core/SignalHub.h"
+#include "persistence/DataSystem.h"
+#include "persistence/IDataSerializer.h"
+#include "persistence/UserData.h"
+#include "rules/GameSignals.h"
+#include "scene/MainGameController.h"
+#include "services/IAudioSystem.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+namespace ServicesTest {
+namespace {
+
+using namespace Tessel;
+using GameCore::Frame;
+using GameCore::Locator;
+using GameCore::SignalHub;
+using Platform::LogLevel;
+using Platform::Audio::AudioList;
+
+template <typename S>
+void Fire(int times = 1) {
+  for (int i = 0; i < times; ++i) SignalHub::Fire(S{});
+}
+
+class AudioJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GameCore::Runner::InitRunner(); }
+  void TearDown() override {
+    GameCore::Runner::ResetForTests();
+    Frame::ResetForTests();
+    SignalHub::ResetForTests();
+    Locator<IAudioSystem>::Set(nullptr);
+    Locator<IDataSystem>::Set(nullptr);
+  }
+
+  UserData& Player() {
+    system = std::make_shared<DataSystem>(dir.Path());
+    system->SetSyncWrites(false);
+    system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
+    system->Load();
+    Locator<IDataSystem>::Set(system);
+    return *system->Get<UserData>();
+  }
+
+  void Start(std::shared_ptr<Platform::Audio::IAudioPlayer> with = nullptr) {
+    AudioJob job(list, with ? with : player);
+    job.Run();
+    EXPECT_EQ(job.State(), GameCore::JobState::Finish);
+  }
+
+  static void Step() { Frame::Step(1.f / 60); }
+
+  TestSupport::TempDir dir;
+  std::shared_ptr<DataSystem> system;
+  std::shared_ptr<const AudioList> list = std::make_shared<const AudioList>(ShippedIds());
+  std::shared_ptr<RecordingPlayer> player = std::make_shared<RecordingPlayer>();
+};
+
+// Each cue signal sounds its id, looked up in the shipped list: a renamed sound fails here.
+TEST_F(AudioJobTest, EveryCueSignalSoundsItsIdFromTheShippedList) {
+  struct Cue {
+    void (*fire)(int);
+    const char* id;
+  } const cues[] = {
+      {Fire<ButtonPressedSignal>, "button_press"},
+      {Fire<StageClearSignal>, "stage_clear"},
+      {Fire<GameOverSignal>, "game_over"},
+      {Fire<DestroyTileSignal>, "destroy_tile"},
+      {Fire<ChangeColorSignal>, "change_color"},
+      {Fire<ShuffleSignal>, "shuffle"},
+      {Fire<RocketSignal>, "rocket"},
+      {Fire<BombSignal>, "bomb"},
+      {Fire<TileFallSignal>, "tile_fall"},
+      {Fire<SelectTileSignal>, "select_tile"},
+      {Fire<MakeComboSignal>, "combo"},
+      {Fire<UnlockItemSignal>, "unlock_item"},
+      {Fire<SpinSignal>, "spin"},
+      {Fire<GiftFallSignal>, "gift_fall"},
+      {Fire<GiftOpenSignal>, "gift_open"},
+      {Fire<ChestOpenSignal>, "chest_open"},
+      {Fire<CoinFlyingSignal>, "coin"},
+      {Fire<SpinCompletedSignal>, "spin_completed"},
+  };
+  Player();
+  TestSupport::LogCapture log;
+  Start();
+  for (const auto& cue : cues) {
+    player->effects.clear();
+    cue.fire(1);
+    Step();
+    EXPECT_EQ(player->EffectIds(), std::vector<std::string>{cue.id}) << cue.id;
+  }
+  player->effects.clear();
+  Fire<NewStageSignal>();
+  Fire<BankrollUpdatedSignal>();
+  Fire<UpdateThemeSignal>();
+  Step();
+  EXPECT_TRUE(player->effects.empty()) << "signals without a cue are silent";
+  EXPECT_EQ(log.Count(LogLevel::Warning, "Can not found audio"), 0);
+}
+
+TEST_F(AudioJobTest, ABurstOfOneTypeInAFrameSoundsOnce) {
+  Player();
+  Start();
+  Fire<DestroyTileSignal>(10);
+  Step();
+  EXPECT_EQ(player->EffectIds(), std::vector<std::string>{"destroy_tile"});
+  Step();
+  EXPECT_EQ(player->effects.size(), 1u) << "a flushed burst does not sound again";
+
+  player->effects.clear();
+  Fire<ChestOpenSignal>(3);
+  Fire<CoinFlyingSignal>();
+  Fire<ChestOpenSignal>();
+  Step();
+  EXPECT_EQ(player->EffectIds(), (std::vector<std::string>{"chest_open", "coin"}));
+}
+
+TEST_F(AudioJobTest, StartsFromThePlayerRecordsSwitches) {
+  struct Case {
+    bool sound, music;
+  } const cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "sound " << c.sound << ", music " << c.music);
+    UserData& user = Player();
+    user.enableSound = c.sound;
+    user.enableMusic = c.music;
+    player = std::make_shared<RecordingPlayer>();
+    Start();
+    auto audio = Locator<IAudioSystem>::Instance();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->EnableSound(), c.sound);
+    EXPECT_EQ(audio->EnableMusic(), c.music);
+    ASSERT_NE(player->music, nullptr) << "the music is loaded either way";
+    EXPECT_EQ(IdOf(player->music->name), "music_bg");
+    EXPECT_TRUE(player->looping);
+    EXPECT_EQ(player->playing, c.music);
+    Fire<SelectTileSignal>();
+    Step();
+    EXPECT_EQ(player->effects.size(), c.sound ? 1u : 0u);
+
+    // The settings popup's switch takes effect at once.
+    audio->SetEnableMusic(!c.music);
+    EXPECT_EQ(player->playing, !c.music);
+    SignalHub::ResetForTests();
+  }
+}
+
+TEST_F(AudioJobTest, WithoutAPlayerRecordTheSwitchesAreANewPlayersAndTheGameSceneSetsItsVolume) {
+  Start();
+  auto audio = Locator<IAudioSystem>::Instance();
+  ASSERT_NE(audio, nullptr);
+  EXPECT_TRUE(audio->EnableSound());
+  EXPECT_TRUE(player->playing);
+
+  MainGameController game(nullptr);
+  EXPECT_FLOAT_EQ(audio->MusicVolume(), 0.8f);
+  EXPECT_FLOAT_EQ(player->volume, 0.8f);
+}
+
+// The real mixer on SDL's dummy driver: the burst takes one channel, and the debug log says so.
+TEST_F(AudioJobTest, OnTheMixerABurstOccupiesOneChannel) {
+  list = std::make_shared<const AudioList>(
+      AudioList{{{"destroy_tile",
+                  Platform::Audio::AudioType::Single,
+                  {Clip("destroy_tile", 0, Platform::Audio::kSampleRate * 2)}},
+                 {"music_bg",
+                  Platform::Audio::AudioType::Single,
+                  {Clip("music_bg", 0, Platform::Audio::kSampleRate)}}}});
+  const LogLevel level = Platform::Log::Level();
+  Platform::Log::SetLevel(LogLevel::Debug);
+  {
+    TestSupport::LogCapture log;
+    std::shared_ptr<Platform::Audio::IAudioPlayer> mixer = Platform::Audio::CreateMixerAudioPlayer(true);
+    ASSERT_TRUE(mixer->IsOpen());
+    Player();
+    Start(mixer);
+    EXPECT_TRUE(mixer->IsMusicPlaying());
+    Fire<DestroyTileSignal>(10);
+    Step();
+    EXPECT_EQ(mixer->PlayingEffects(), 1);
+    EXPECT_EQ(log.Count(LogLevel::Debug, "Audio: effect destroy_tile#0 on channel "), 1);
+    EXPECT_EQ(log.Count(LogLevel::Debug, "Audio: music music_bg#0 started on channel 0"), 1);
+
+    Locator<IAudioSystem>::Instance()->SetEnableMusic(false);
+    EXPECT_FALSE(mixer->IsMusicPlaying());
+    Locator<IAudioSystem>::Instance()->SetEnableMusic(true);
+    EXPECT_TRUE(mixer->IsMusicPlaying());
+    EXPECT_EQ(log.Count(LogLevel::Debug, "Audio: music music_bg#0 paused"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Debug, "Audio: music music_bg#0 resumed"), 1);
+    // The bindings keep the audio system, and so the mixer, for the process; let it go here.
+    SignalHub::ResetForTests();
+    Locator<IAudioSystem>::Set(nullptr);
+  }
+  Platform::Log::SetLevel(level);
+}
+
+}  // namespace
+}  // namespace ServicesTest
