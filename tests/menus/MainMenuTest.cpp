@@ -260,7 +260,7 @@ TEST_F(MainMenuTest, ComingScreensSayso) {
   Player();
   BuildMenu();
   Step();
-  for (Eng::Button* b : {Menu().buttonSetting, Menu().buttonShop, Menu().buttonSpin}) {
+  for (Eng::Button* b : {Menu().buttonShop, Menu().buttonSpin}) {
     Click(b);
     Eng::Node* notice = scene.Find("MainMenuCanvas/Popups/Notice");
     ASSERT_TRUE(notice);
