@@ -9,6 +9,7 @@
 #include "scene/MainGameController.h"
 #include "services/IAudioSystem.h"
 #include "support/LogCapture.h"
+#include "ui/SettingPopupUI.h"
 
 namespace MenuTest {
 namespace {
@@ -254,6 +255,25 @@ TEST_F(MainMenuTest, OutOfRangePlayerRecordOpensWithWhatCanBeShown) {
   const auto& rows = Menu().recordPopupUI->Items();
   EXPECT_EQ(rows[0]->GetParts().textLevels[0]->GetText(), "LEVEL 3");
   EXPECT_FALSE(Shown(rows[1]->GetParts().imgLevelBG));
+}
+
+TEST_F(MainMenuTest, SettingsOpenOneKeptPopupWithoutAWayBackToTheMenu) {
+  Player();
+  BuildMenu();
+  Step();
+  EXPECT_EQ(menu->GetSettingPopupUI(), nullptr) << "made on the first press";
+  Click(Menu().buttonSetting);
+  SettingPopupUI* popup = menu->GetSettingPopupUI();
+  ASSERT_TRUE(popup);
+  EXPECT_TRUE(Shown(popup));
+  EXPECT_EQ(popup->GetParts().buttonMainMenu, nullptr);
+  popup->OnClosePressed();
+  Run(0.6f);
+  EXPECT_FALSE(Shown(popup));
+  Click(Menu().buttonSetting);
+  EXPECT_EQ(menu->GetSettingPopupUI(), popup);
+  EXPECT_TRUE(Shown(popup));
+  EXPECT_TRUE(loaded.empty());
 }
 
 TEST_F(MainMenuTest, ComingScreensSayso) {
