@@ -29,8 +29,8 @@ Eng::Node* Panel(UiLayout& l, Eng::Node* node, float height) {
   return panel;
 }
 
-void Title(UiLayout& l, Eng::Node* panel, const char* text) {
-  l.Banner(l.Rect("Title", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-240, 120}), 80, text, kBorder);
+void Title(UiLayout& l, Eng::Node* panel, const char* text, int size = 80) {
+  l.Banner(l.Rect("Title", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-240, 120}), size, text, kBorder);
 }
 
 // A lilac row, the whole of it one button, with a picture at its left and a caption beside it.
@@ -73,13 +73,14 @@ ThemeCellUI* MakeCell(UiLayout& l, Eng::Node* content) {
   Eng::Node* cell = l.Rect("ThemeCell", content, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, 0}, {kW, kH});
   HudShapes::Style card;
   card.fill = Color::White();
-  card.dropShadow = 6;
+  card.border = kLilac;
+  card.borderWidth = 6;
   l.Image(cell, l.Sprite(HudShapes::RoundedRect(static_cast<int>(kW), static_cast<int>(kH), 50, card)),
           Color::White(), true);
   ThemeCellUI::Parts p;
   p.button = l.Button(cell, "select_theme");
   HudShapes::Style frame;
-  frame.fill = Color::Clear();
+  frame.fill = {1, 1, 1, 0};
   frame.border = Color::White();
   frame.borderWidth = 12;
   p.imgSelected =
@@ -105,7 +106,7 @@ SettingPopupUI* BuildSettings(Eng::Scene& scene, Eng::Node* parent, const HudArt
   Eng::Node* node = l.Fill("SettingPopup", parent);
   SettingPopupUI::Parts p;
   p.imgCover = Cover(l, node);
-  const float height = withMainMenu ? 1430 : 1250;
+  const float height = withMainMenu ? 1460 : 1280;
   Eng::Node* panel = Panel(l, node, height);
   p.transformPanel = panel;
   Title(l, panel, "SETTINGS");
@@ -134,14 +135,14 @@ SettingPopupUI* BuildSettings(Eng::Scene& scene, Eng::Node* parent, const HudArt
   Hint(l, p.buttonThemes->GetNode(), "CHOOSE");
 
   // Two by two: the ways out of the game.
-  constexpr float kW = 380, kH = 140, kGapX = 40;
+  constexpr float kW = 380, kH = 150, kGapX = 40;
   const float top = y - 10;
   auto link = [&](const char* name, int column, int line, Color fill, Color rim, const char* text,
                   const char* sound) {
     const float x = (column == 0 ? -1 : 1) * (kW + kGapX) / 2;
     Eng::Node* n =
         l.Rect(name, panel, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {x, top - line * (kH + kRowGap)}, {kW, kH});
-    return l.CaptionButton(n, sound, fill, rim, text, 52);
+    return l.CaptionButton(n, sound, fill, rim, text, 48);
   };
   p.buttonShare = link("ButtonShare", 0, 0, kGreen, kGreenDark, "Share", "share");
   p.buttonSupport = link("ButtonSupport", 1, 0, kOrange, kOrangeDark, "Support", "support");
@@ -166,10 +167,10 @@ ThemePopupUI* BuildThemes(Eng::Scene& scene, Eng::Node* parent, const HudArt& ar
   Eng::Node* node = l.Fill("ThemePopup", parent);
   ThemePopupUI::Parts p;
   p.imgCover = Cover(l, node);
-  Eng::Node* panel = Panel(l, node, 1180);
+  Eng::Node* panel = Panel(l, node, 1080);
   p.transformPanel = panel;
   Title(l, panel, "TILE THEMES");
-  Eng::Node* view = l.Rect("Scroll", panel, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -190}, {820, 940});
+  Eng::Node* view = l.Rect("Scroll", panel, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -190}, {820, 850});
   p.scrollRect = view->AddComponent<Eng::ScrollView>();
   p.scrollRect->content = l.Rect("Content", view, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -10}, {820, 0});
   p.config = art.tiles;
@@ -189,7 +190,7 @@ RatePopupUI* BuildRate(Eng::Scene& scene, Eng::Node* parent, const HudArt& art) 
   Eng::Node* node = l.Fill("RatePopup", parent);
   Eng::Image* cover = Cover(l, node);
   Eng::Node* panel = Panel(l, node, 960);
-  Title(l, panel, "ENJOYING TESSEL?");
+  Title(l, panel, "ENJOYING TESSEL?", 68);
   Eng::SpritePtr star = l.Art("star");
   for (int i = 0; i < 5; ++i) {
     const float x = (i - 2) * 140.f, lift = i == 2 ? 20.f : (i == 1 || i == 3 ? 10.f : 0.f);
