@@ -44,12 +44,16 @@ void RatePopupUI::Open(UIController* ui) {
   if (BasePopupUI* popup = ui->rateMeDialog(ui->popupRoot ? ui->popupRoot : ui->GetNode())) popup->Show();
 }
 
+std::string RatePopupUI::RateUrl() {
+  auto system = GameCore::Locator<IDataSystem>::Instance();
+  return system ? system->Get<AppInfos>()->RateUrl() : std::string();
+}
+
 void RatePopupUI::OnRate() {
   // One answer: a second press while the prompt closes does nothing.
   if (_closing) return;
   Answer(RateStatus::Rated);
-  auto system = GameCore::Locator<IDataSystem>::Instance();
-  Platform::Os::OpenAddress(system ? system->Get<AppInfos>()->RateUrl() : std::string());
+  Platform::Os::OpenAddress(RateUrl());
   Close();
 }
 

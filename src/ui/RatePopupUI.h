@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/engine/Components.h"
 #include "ui/BasePopupUI.h"
 
@@ -19,6 +21,8 @@ class RatePopupUI final : public BasePopupUI {
   static bool IsDue(int stage);
   // Makes the prompt from the display's rating template and shows it.
   static void Open(UIController* ui);
+  // The store's rating page; empty without a data system.
+  static std::string RateUrl();
 
   // Rated: saved, the rating page opens, closed.
   void OnRate();

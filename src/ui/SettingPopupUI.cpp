@@ -11,6 +11,7 @@
 #include "platform/log/Log.h"
 #include "platform/os/Address.h"
 #include "services/IAudioSystem.h"
+#include "ui/RatePopupUI.h"
 #include "ui/ThemePopupUI.h"
 #include "ui/UiCommon.h"
 
@@ -40,12 +41,17 @@ std::string ShareText() {
   auto system = GameCore::Locator<IDataSystem>::Instance();
   return system ? system->Get<AppInfos>()->shareGameLink : std::string();
 }
-std::string RateUrl() {
-  auto system = GameCore::Locator<IDataSystem>::Instance();
-  return system ? system->Get<AppInfos>()->RateUrl() : std::string();
-}
 
-std::shared_ptr<IAudioSystem> Audio() { return GameCore::Locator<IAudioSystem>::Instance(); }
+// Flips one of the player's switches, hands it to the audio system at once (skipped while there is
+// none) and saves.
+void Flip(bool UserData::*flag, void (IAudioSystem::*apply)(bool) = nullptr) {
+  UserData* user = UiCommon::PlayerRecordOrNull();
+  if (!user) return;
+  user->*flag = !(user->*flag);
+  if (auto audio = GameCore::Locator<IAudioSystem>::Instance(); audio && apply)
+    ((*audio).*apply)(user->*flag);
+  user->Save(true);
+}
 
 }  // namespace
 
@@ -93,28 +99,17 @@ void SettingPopupUI::UpdateTapState() {
 }
 
 void SettingPopupUI::OnMusicPressed() {
-  UserData* user = UiCommon::PlayerRecordOrNull();
-  if (!user) return;
-  user->enableMusic = !user->enableMusic;
-  if (auto audio = Audio()) audio->SetEnableMusic(user->enableMusic);
-  user->Save(true);
+  Flip(&UserData::enableMusic, &IAudioSystem::SetEnableMusic);
   UpdateMusicState();
 }
 
 void SettingPopupUI::OnSoundPressed() {
-  UserData* user = UiCommon::PlayerRecordOrNull();
-  if (!user) return;
-  user->enableSound = !user->enableSound;
-  if (auto audio = Audio()) audio->SetEnableSound(user->enableSound);
-  user->Save(true);
+  Flip(&UserData::enableSound, &IAudioSystem::SetEnableSound);
   UpdateMusicState();
 }
 
 void SettingPopupUI::OnTapPressed() {
-  UserData* user = UiCommon::PlayerRecordOrNull();
-  if (!user) return;
-  user->isSingleTap = !user->isSingleTap;
-  user->Save(true);
+  Flip(&UserData::isSingleTap);
   UpdateTapState();
 }
 
@@ -139,7 +134,7 @@ void SettingPopupUI::OnSupportPressed() {
                                             Platform::AppInfo::BuildNumber()));
 }
 
-void SettingPopupUI::OnRateUsPressed() { Platform::Os::OpenAddress(RateUrl()); }
+void SettingPopupUI::OnRateUsPressed() { Platform::Os::OpenAddress(RatePopupUI::RateUrl()); }
 
 void SettingPopupUI::OnMoreGamesPressed() { Platform::Os::OpenAddress(Services().makerPageUrl); }
 
