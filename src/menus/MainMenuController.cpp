@@ -13,6 +13,7 @@
 #include "platform/log/Log.h"
 #include "scene/MainGameController.h"
 #include "services/IAudioSystem.h"
+#include "ui/SettingPopupUI.h"
 #include "ui/UiCommon.h"
 
 namespace Tessel {
@@ -87,10 +88,12 @@ void MainMenuController::OnMyRecordPressed() {
   if (_p.recordPopupUI) _p.recordPopupUI->Show();
 }
 
-// Settings, coin store and spin wheel come with their own screens; until then the buttons say so.
 void MainMenuController::OnSettingPressed() {
-  if (_p.showNotice) _p.showNotice(kComingSoon);
+  if (!_settingPopupUI && _p.buildSettingPopupUI) _settingPopupUI = _p.buildSettingPopupUI();
+  if (_settingPopupUI) _settingPopupUI->Show();
 }
+
+// Coin store and spin wheel come with their own screens; until then the buttons say so.
 void MainMenuController::OnShopPressed() {
   if (_p.showNotice) _p.showNotice(kComingSoon);
 }

@@ -16,9 +16,10 @@ class NewGameConfirmPopupUI;
 class RecordPopupUI;
 class WelcomeGiftPopupUI;
 class StageRewardPopupUI;
+class SettingPopupUI;
 
-// The main menu: new match, continue, records, the high score, the next chest and the welcome
-// gift; settings, coin store and spin wheel say that they are coming.
+// The main menu: new match, continue, records, settings, the high score, the next chest and the
+// welcome gift; coin store and spin wheel say that they are coming.
 class MainMenuController final : public Platform::Engine::Component {
  public:
   static constexpr float kFirstLaunchDelay = 0.5f;
@@ -43,6 +44,8 @@ class MainMenuController final : public Platform::Engine::Component {
     StageRewardPopupUI* stageRewardPopupUI = nullptr;
     std::vector<Platform::Engine::Text*> textRewardLevels, textRewardCompletes, textRewardOpens;
     Platform::Engine::Button* buttonChest = nullptr;
+    // Makes the settings popup the first time the settings button is pressed.
+    std::function<SettingPopupUI*()> buildSettingPopupUI;
     // A short message over the menu (the buttons whose screens are not there yet).
     std::function<void(const std::string& text)> showNotice;
     SceneLoader loadScene;
@@ -68,12 +71,15 @@ class MainMenuController final : public Platform::Engine::Component {
   void UpdateRewardButton();
 
   const Parts& GetParts() const { return _p; }
+  // None until the settings were opened once.
+  SettingPopupUI* GetSettingPopupUI() const { return _settingPopupUI; }
 
  private:
   GameCore::Routine CheckFirstLaunch();
   void Load(const std::string& scene);
 
   Parts _p;
+  SettingPopupUI* _settingPopupUI = nullptr;
   GameCore::RoutineHandle _firstLaunch;
 };
 

@@ -7,6 +7,7 @@
 #include "menus/WelcomeGiftPopupUI.h"
 #include "platform/engine/Space.h"
 #include "ui/BankrollUI.h"
+#include "ui/SettingsLayout.h"
 #include "ui/UiCommon.h"
 #include "ui/UiLayout.h"
 
@@ -174,6 +175,10 @@ MainMenuController* Build(Eng::Scene& scene, const HudArt& art, std::shared_ptr<
   p.recordPopupUI = BuildRecords(pl, popups, loadScene);
   p.stageRewardPopupUI = RewardPopupsLayout::BuildStageReward(pl, popups);
   p.welcomeGiftPopupUI = RewardPopupsLayout::BuildWelcomeGift(pl, popups, coinIcon);
+  Eng::Scene* scenePtr = &scene;
+  p.buildSettingPopupUI = [scenePtr, popups, art] {
+    return SettingsLayout::BuildSettings(*scenePtr, popups, art, false);
+  };
 
   Eng::Text* noticeText = nullptr;
   Eng::Node* notice = l.Notice(popups, &noticeText);

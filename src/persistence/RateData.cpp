@@ -1,11 +1,26 @@
 #include "persistence/RateData.h"
 
+#include <limits>
+
 #include "platform/clock/Clock.h"
 #include "platform/log/Log.h"
 
 namespace Tessel {
 
 using Platform::Log;
+
+namespace {
+
+// lastShowTime comes from a file: a value far in the past must not overflow the difference.
+std::int64_t SecondsBetween(std::int64_t from, std::int64_t to) {
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+  if (from < 0 && to > kMax + from) return kMax;
+  if (from > 0 && to < kMin + from) return kMin;
+  return to - from;
+}
+
+}  // namespace
 
 bool RateData::CanShowRate(const RateConfig& config) const {
   if (!config.enable) {
@@ -21,7 +36,7 @@ bool RateData::CanShowRate(const RateConfig& config) const {
     return false;
   }
   const std::int64_t now = Platform::Clock::UtcSeconds();
-  const std::int64_t elapsed = now - lastShowTime;
+  const std::int64_t elapsed = SecondsBetween(lastShowTime, now);
   if (elapsed >= static_cast<std::int64_t>(config.minTimeToShow)) {
     Log::Info("[Rate] Success!");
     return true;

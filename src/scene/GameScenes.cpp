@@ -17,6 +17,7 @@
 #include "scene/StageHandlers.h"
 #include "scene/TouchSignalDispatcher.h"
 #include "scene/VisualHelper.h"
+#include "ui/SettingsLayout.h"
 #include "ui/UIController.h"
 
 namespace Tessel::GameScenes {
@@ -86,6 +87,7 @@ void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
   UIController* ui = BuildHud(scene, hudArt);
   if (ui) {
     InGamePopups::Build(scene, *ui, hudArt, assets.popups);
+    SettingsLayout::AttachToDisplay(scene, *ui, hudArt);
     RewardPopupsLayout::BuildForGame(scene, *ui, hudArt, assets.levelConfig);
   }
 

@@ -16,6 +16,7 @@
 #include "scene/BoardPresentation.h"
 #include "scene/MainGameController.h"
 #include "ui/LosePopupUI.h"
+#include "ui/RatePopupUI.h"
 
 namespace Tessel {
 
@@ -298,7 +299,13 @@ void EndGameEventHandler::Continue() {
 void NewStateEventHandler::Handle(const NewStateEvent&) {
   MainGameSharedData& data = *Data();
   auto seq = GameUtils::NewBoardSequence(data);
-  seq->AppendCallback([] { SignalHub::Fire(NewStageCompletedSignal{}); });
+  // A due rating prompt takes the place of the stage's follow-up, and so of its interstitial.
+  if (RatePopupUI::IsDue(data.MainGameData() ? data.MainGameData()->stage : 0)) {
+    UIController* ui = data.uiController;
+    seq->AppendCallback([ui] { RatePopupUI::Open(ui); });
+  } else {
+    seq->AppendCallback([] { SignalHub::Fire(NewStageCompletedSignal{}); });
+  }
   GameUtils::EnqueueAnimation(data, seq);
 }
 

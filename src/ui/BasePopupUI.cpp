@@ -12,7 +12,7 @@ void BasePopupUI::Show() {
     // A show while a hide runs must not be undone by the hide's end.
     Tw::Tweens::Kill(_imgCover);
     _imgCover->color = {0, 0, 0, 0};
-    Tw::Fade(_imgCover, kCoverAlpha, kDuration);
+    Tw::Fade(_imgCover, _coverAlpha, kDuration);
   }
   if (_transformPanel) {
     Tw::Tweens::Kill(_transformPanel);
@@ -26,15 +26,14 @@ void BasePopupUI::Hide() {
     Tw::Tweens::Kill(_imgCover);
     Tw::Fade(_imgCover, 0.f, kDuration);
   }
-  Platform::Engine::Node* node = GetNode();
   if (!_transformPanel) {
-    node->SetActive(false);
+    OnHidden();
     return;
   }
   Tw::Tweens::Kill(_transformPanel);
-  Tw::Scale(_transformPanel, 0.f, kDuration)->SetEase(Tw::Ease::InBack).OnComplete([node] {
-    node->SetActive(false);
-  });
+  Tw::Scale(_transformPanel, 0.f, kDuration)->SetEase(Tw::Ease::InBack).OnComplete([this] { OnHidden(); });
 }
+
+void BasePopupUI::OnHidden() { GetNode()->SetActive(false); }
 
 }  // namespace Tessel

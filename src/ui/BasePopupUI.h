@@ -12,15 +12,20 @@ class BasePopupUI : public Platform::Engine::Component {
   static constexpr float kDuration = 0.5f;
   static constexpr float kCoverAlpha = 0.7f;
 
-  BasePopupUI(Platform::Engine::Image* imgCover, Platform::Engine::Node* transformPanel)
-      : _imgCover(imgCover), _transformPanel(transformPanel) {}
+  BasePopupUI(Platform::Engine::Image* imgCover, Platform::Engine::Node* transformPanel,
+              float coverAlpha = kCoverAlpha)
+      : _imgCover(imgCover), _transformPanel(transformPanel), _coverAlpha(coverAlpha) {}
 
   virtual void Show();
   virtual void Hide();
 
  protected:
+  // When the panel has scaled out: deactivates the popup object.
+  virtual void OnHidden();
+
   Platform::Engine::Image* _imgCover;
   Platform::Engine::Node* _transformPanel;
+  float _coverAlpha;
 };
 
 }  // namespace Tessel

@@ -10,7 +10,9 @@
 #include "platform/tween/Shortcuts.h"
 #include "ui/BasePopupUI.h"
 #include "ui/LosePopupUI.h"
+#include "ui/SettingPopupUI.h"
 #include "ui/ShopPopupUI.h"
+#include "ui/ThemePopupUI.h"
 #include "ui/UiCommon.h"
 #include "ui/UnlockItemPopupUI.h"
 
@@ -81,6 +83,16 @@ void UIController::HideCover(float time) {
 
 bool UIController::CloseTopPopup() {
   // Top first, as the popups are drawn.
+  if (settingPopupUI) {
+    if (ThemePopupUI* themes = settingPopupUI->GetThemePopupUI(); themes && themes->IsOpen()) {
+      themes->Close();
+      return true;
+    }
+    if (settingPopupUI->IsOpen()) {
+      settingPopupUI->OnClosePressed();
+      return true;
+    }
+  }
   if (unlockItemPopupUI && unlockItemPopupUI->IsOpen()) {
     unlockItemPopupUI->Hide();
     return true;
@@ -124,12 +136,14 @@ void UIController::ShowShopIAP() {
 
 void UIController::OnMainMenuPressed() {
   GameCore::SignalHub::Fire(PauseGameSignal{});
+  if (!settingPopupUI && buildSettingPopupUI) settingPopupUI = buildSettingPopupUI();
   if (!settingPopupUI) {
     // Without the settings popup the menu button leads straight back to the main menu; the match
     // is saved after every turn, so nothing is lost.
     if (auto* engine = Platform::Engine::Engine::Current()) engine->LoadScene("MainMenu");
     return;
   }
+  settingPopupUI->Show();
 }
 
 // The floating buttons stop where they are pressed and make way for their popup.

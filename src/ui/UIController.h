@@ -55,6 +55,8 @@ class UIController : public Platform::Engine::Component {
   BankrollUI* bankrollUI = nullptr;
   PopupTemplate shopIAPPopupUIPrefab;
   SettingPopupUI* settingPopupUI = nullptr;
+  // Makes settingPopupUI the first time the menu button is pressed.
+  std::function<SettingPopupUI*()> buildSettingPopupUI;
   UnlockItemPopupUI* unlockItemPopupUI = nullptr;
   TutorialTipPopupUI* tutorialTipPopupUI = nullptr;
   LevelUpChooseRewardPopupUI* levelUpChooseRewardPopupUI = nullptr;

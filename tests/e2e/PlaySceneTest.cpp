@@ -151,4 +151,35 @@ TEST(PlaySceneTest, EveryRemovalIsSavedAndTheNextLaunchRestoresTheSavedBoard) {
   }
 }
 
+// The settings as a player meets them: from the main menu's button, each switch pressed once, then
+// the support mail; the choices are on disk for the next launch.
+TEST(PlaySceneTest, SettingsChosenFromTheMenuAreSavedAndTheSupportMailIsBuilt) {
+  TempDir dir;
+  {
+    DataSystem system(dir.Path());
+    system.SetDataSerializer(std::make_shared<JsonDataSerializer>());
+    system.Load();
+    system.Get<UserData>()->receiveWelcomeGift = true;
+    system.Get<UserData>()->Save(false);
+  }
+  // Settings button; then the music, sound and tap rows; then Support.
+  TestSupport::WriteFile(dir / "settings.json",
+                         R"([{"at": 1.0, "tap": [120, 120]}, {"at": 2.0, "tap": [540, 575]},
+      {"at": 2.3, "tap": [540, 745]}, {"at": 2.6, "tap": [540, 915]}, {"at": 3.0, "tap": [750, 1265]}])");
+  auto run =
+      RunGame(dir, "--scene MainMenu --frames 200 --script '" + (dir / "settings.json").string() + "'");
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("Open address: mailto:?to=support%40tessel.example&subject=%5BTS%20"),
+            std::string::npos)
+      << run.output;
+
+  DataSystem system(dir.Path());
+  system.SetDataSerializer(std::make_shared<JsonDataSerializer>());
+  system.Load();
+  const UserData& user = *system.Get<UserData>();
+  EXPECT_FALSE(user.enableMusic);
+  EXPECT_FALSE(user.enableSound);
+  EXPECT_TRUE(user.isSingleTap);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "scene/MainGameController.h"
 #include "services/IAudioSystem.h"
 #include "support/LogCapture.h"
+#include "ui/SettingPopupUI.h"
 
 namespace MenuTest {
 namespace {
@@ -256,11 +257,30 @@ TEST_F(MainMenuTest, OutOfRangePlayerRecordOpensWithWhatCanBeShown) {
   EXPECT_FALSE(Shown(rows[1]->GetParts().imgLevelBG));
 }
 
+TEST_F(MainMenuTest, SettingsOpenOneKeptPopupWithoutAWayBackToTheMenu) {
+  Player();
+  BuildMenu();
+  Step();
+  EXPECT_EQ(menu->GetSettingPopupUI(), nullptr) << "made on the first press";
+  Click(Menu().buttonSetting);
+  SettingPopupUI* popup = menu->GetSettingPopupUI();
+  ASSERT_TRUE(popup);
+  EXPECT_TRUE(Shown(popup));
+  EXPECT_EQ(popup->GetParts().buttonMainMenu, nullptr);
+  popup->OnClosePressed();
+  Run(0.6f);
+  EXPECT_FALSE(Shown(popup));
+  Click(Menu().buttonSetting);
+  EXPECT_EQ(menu->GetSettingPopupUI(), popup);
+  EXPECT_TRUE(Shown(popup));
+  EXPECT_TRUE(loaded.empty());
+}
+
 TEST_F(MainMenuTest, ComingScreensSayso) {
   Player();
   BuildMenu();
   Step();
-  for (Eng::Button* b : {Menu().buttonSetting, Menu().buttonShop, Menu().buttonSpin}) {
+  for (Eng::Button* b : {Menu().buttonShop, Menu().buttonSpin}) {
     Click(b);
     Eng::Node* notice = scene.Find("MainMenuCanvas/Popups/Notice");
     ASSERT_TRUE(notice);

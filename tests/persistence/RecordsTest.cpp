@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 
 #include "persistence/ByteBuffer.h"
 #include "persistence/IDataCrypto.h"
@@ -62,6 +63,10 @@ TEST(RateDataTest, CanShowRateChecksInOrder) {
       {true, RateStatus::NotShowYet, 3, kNow - 600, true, "[Rate] Success!"},
       {true, RateStatus::NotShowYet, 3, kNow - 599, false,
        "[Rate] Failed: currentTime [1000000] - lastShowTime [999401] = [599] < minTimeToShow [600]"},
+      // A record from a file may hold anything; the difference never wraps.
+      {true, RateStatus::NotShowYet, 3, std::numeric_limits<std::int64_t>::min(), true, "[Rate] Success!"},
+      {true, RateStatus::NotShowYet, 3, kNow + 5, false,
+       "[Rate] Failed: currentTime [1000000] - lastShowTime [1000005] = [-5] < minTimeToShow [600]"},
   };
   Platform::Clock::Set(std::make_shared<Platform::FakeClock>(Platform::UtcTime{std::chrono::seconds(kNow)}));
   for (const Case& c : cases) {

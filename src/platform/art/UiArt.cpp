@@ -279,6 +279,84 @@ void Hand(Canvas& cv) {
   cv.FillOutlined(cuff, Vertical(6, Hex(0x6FA8FF), 22, Hex(0x3A6FD8)), Hex(0x1D3B7A), 2.5f);
 }
 
+// ---- settings -------------------------------------------------------------------------------
+
+void MusicIcon(Canvas& cv) {
+  const Color c = Hex(0xB58CFF);
+  Shape heads =
+      Union(Rotate(Ellipse(31, 76, 14, 10), 31, 76, -0.4f), Rotate(Ellipse(71, 66, 14, 10), 71, 66, -0.4f));
+  Shape stems = Union(Segment({42, 72}, {42, 26}, 7), Segment({82, 62}, {82, 16}, 7));
+  Shape beam = Polygon({{38, 22}, {86, 10}, {86, 26}, {38, 38}});
+  Shape note = Union(Union(heads, stems), beam);
+  Shadow(cv, note);
+  cv.Fill(Offset(note, 3), kInk);
+  cv.Fill(note, Vertical(10, Lighten(c, 0.3f), 90, Darken(c, 0.15f)));
+  Gloss(cv, 26, 71, 6, 3);
+}
+
+void SoundIcon(Canvas& cv) {
+  const Color c = Hex(0x4FA3FF);
+  Shape body =
+      Union(RoundRect(22, 50, 12, 14, 4), Offset(Polygon({{28, 38}, {52, 18}, {52, 82}, {28, 62}}), 2));
+  Shape waves = Union(Arc(56, 50, 16, -0.85f, 0.85f, 7), Arc(56, 50, 31, -0.85f, 0.85f, 7));
+  Shape all = Union(body, waves);
+  Shadow(cv, all);
+  cv.Fill(Offset(all, 3), kInk);
+  cv.Fill(body, Vertical(18, Lighten(c, 0.35f), 82, Darken(c, 0.1f)));
+  cv.Fill(waves, Lighten(c, 0.55f));
+  Gloss(cv, 36, 36, 6, 4);
+}
+
+// A switch: green with a tick and the knob right when on, grey with a ring and the knob left when off.
+void ToggleSwitch(Canvas& cv, bool on) {
+  const Color track = on ? Hex(0x5CCB5F) : Hex(0xB8B8C4);
+  Shape pill = RoundRect(50, 28, 45, 23, 23);
+  Shadow(cv, pill);
+  cv.FillOutlined(pill, Vertical(5, Darken(track, 0.15f), 51, Lighten(track, 0.15f)), Darken(track, 0.5f),
+                  2.5f);
+  if (on)
+    cv.Fill(Polyline({{20, 29}, {27, 36}, {39, 21}}, 6), kWhite);
+  else
+    cv.Fill(Ring(73, 28, 8, 3.5f), WithAlpha(kWhite, 0.95f));
+  const float kx = on ? 72 : 28;
+  Shape knob = Circle(kx, 28, 18);
+  Shadow(cv, knob, 2, 0.3f);
+  cv.FillOutlined(knob, Vertical(10, kWhite, 46, Hex(0xE3E6EE)), Darken(track, 0.5f), 2);
+  Gloss(cv, kx - 5, 19, 7, 3);
+}
+
+// A finger tapping, with a ripple for every tap and as many pips on its badge.
+void TapIcon(Canvas& cv, int taps) {
+  const Color ripple = Hex(0x4FA3FF);
+  for (int i = taps - 1; i >= 0; --i) {
+    const float rx = 20 + 13 * i, ry = 7 + 4.5f * i;
+    cv.Fill(Subtract(Ellipse(50, 86, rx, ry), Ellipse(50, 86, rx - 4.5f, ry - 3)),
+            WithAlpha(ripple, 1 - 0.3f * i));
+  }
+  Shape hand = Union(Union(Segment({50, 34}, {50, 78}, 18), RoundRect(58, 28, 22, 18, 11)),
+                     Segment({37, 20}, {33, 40}, 13));
+  Shadow(cv, hand);
+  cv.FillOutlined(hand, Linear({30, 0}, Lighten(kSkin, 0.3f), {80, 0}, Darken(kSkin, 0.08f)), Hex(0x6B3E26),
+                  2.5f);
+  cv.Fill(RoundRect(50, 74, 4, 4, 3), WithAlpha(kWhite, 0.55f));
+  Shape badge = Circle(83, 20, 14);
+  cv.FillOutlined(badge, Solid(Hex(0xFF6F91)), kWhite, 3);
+  if (taps == 1) {
+    cv.Fill(Circle(83, 20, 4.5f), kWhite);
+  } else {
+    cv.Fill(Circle(77.5f, 20, 3.8f), kWhite);
+    cv.Fill(Circle(88.5f, 20, 3.8f), kWhite);
+  }
+}
+
+// A golden star, for the rating prompt.
+void StarIcon(Canvas& cv) {
+  Shape star = Offset(Star(50, 53, 44, 20, 5, -kPi / 2), 4);
+  Shadow(cv, star);
+  cv.FillOutlined(star, Vertical(8, Lighten(kGold, 0.35f), 94, Darken(kGold, 0.15f)), Darken(kGold, 0.6f), 3);
+  Gloss(cv, 40, 38, 9, 5);
+}
+
 void StageClearBadge(Canvas& cv) {
   const Color ribbon = Hex(0xE63946);
   Shape tailL = Offset(Polygon({{30, 62}, {44, 66}, {36, 94}, {29, 86}, {20, 90}}), 1);
@@ -371,6 +449,13 @@ const std::vector<std::string_view>& UiImageNames() {
                                                     "lock",
                                                     "add_badge",
                                                     "hand",
+                                                    "music",
+                                                    "sound",
+                                                    "toggle_on",
+                                                    "toggle_off",
+                                                    "tap_single",
+                                                    "tap_double",
+                                                    "star",
                                                     "stage_clear",
                                                     "wheel_rim",
                                                     "wheel_pointer",
@@ -431,6 +516,15 @@ UiArt GenerateUi(const UiArtParams& params, float scale, int ss) {
   square("lock", icon, LockIcon);
   square("add_badge", px(params.iconPixels / 2), AddBadge);
   square("hand", icon, Hand);
+  square("music", icon, MusicIcon);
+  square("sound", icon, SoundIcon);
+  // Switches are drawn 100 units wide and 56 tall.
+  for (bool on : {true, false})
+    jobs.push_back({on ? "toggle_on" : "toggle_off", icon, px(params.iconPixels * 56 / 100), 100,
+                    [on](Canvas& cv) { ToggleSwitch(cv, on); }});
+  square("tap_single", icon, [](Canvas& cv) { TapIcon(cv, 1); });
+  square("tap_double", icon, [](Canvas& cv) { TapIcon(cv, 2); });
+  square("star", icon, StarIcon);
   square("stage_clear", px(params.iconPixels * 2), StageClearBadge);
   const int wheel = px(params.wheelPixels);
   for (int i = 0; i < params.wheelSegments; ++i) {

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/Components.h"
+#include "ui/BasePopupUI.h"
+
+namespace Tessel {
+
+class ThemePopupUI;
+
+// Music, sound and the tap mode; sharing, the support mail, the rating page and the maker's page;
+// the tile themes; in the game scene also the way back to the main menu. Every change is saved at once.
+class SettingPopupUI final : public BasePopupUI {
+ public:
+  static constexpr const char* kProductTag = "TS";
+  static constexpr const char* kMenuScene = "MainMenu";
+  static constexpr const char* kCopied = "Copied";
+  static constexpr float kNoticeSeconds = 1.2f;
+
+  struct Parts {
+    Platform::Engine::Image* imgCover = nullptr;
+    Platform::Engine::Node* transformPanel = nullptr;
+    // The on and off pictures serve both the music and the sound switch.
+    Platform::Engine::SpritePtr sprMusicOn, sprMusicOff, sprSingleTap, sprTwoTap;
+    Platform::Engine::Image* btnMusic = nullptr;
+    Platform::Engine::Image* btnSound = nullptr;
+    Platform::Engine::Image* imgTap = nullptr;
+    Platform::Engine::Text* textTap = nullptr;
+    Platform::Engine::Button *buttonMusic = nullptr, *buttonSound = nullptr, *buttonTap = nullptr;
+    Platform::Engine::Button *buttonShare = nullptr, *buttonSupport = nullptr, *buttonRateUs = nullptr;
+    Platform::Engine::Button *buttonMoreGames = nullptr, *buttonThemes = nullptr, *buttonClose = nullptr;
+    // None where the popup is opened from the main menu itself.
+    Platform::Engine::Button* buttonMainMenu = nullptr;
+    Platform::Engine::Node* notice = nullptr;
+    Platform::Engine::Text* textNotice = nullptr;
+    // Makes the theme popup the first time it is asked for.
+    std::function<ThemePopupUI*()> buildThemePopupUI;
+  };
+
+  // Wires the buttons and shows the stored settings.
+  explicit SettingPopupUI(Parts parts);
+
+  void Show() override;
+  void Hide() override;
+  // Shown and not yet hiding.
+  bool IsOpen() const { return _open; }
+
+  void OnMusicPressed();
+  void OnSoundPressed();
+  void OnTapPressed();
+  void OnSharePressed();
+  void OnSupportPressed();
+  void OnRateUsPressed();
+  void OnClosePressed();
+  void OnMainMenuPressed();
+  void OnMoreGamesPressed();
+  void OnThemesPressed();
+
+  // "mailto:?to=<address>&subject=%5BTS%20<version>(<build>)%5D%20Support", address and version
+  // percent-encoded: the subject reads "[TS version(build)] Support".
+  static std::string SupportMailLink(std::string_view address, std::string_view version, int build);
+
+  const Parts& GetParts() const { return _p; }
+  // None until the themes were opened once.
+  ThemePopupUI* GetThemePopupUI() const { return _themePopupUI; }
+
+ private:
+  void UpdateMusicState();
+  void UpdateTapState();
+
+  Parts _p;
+  ThemePopupUI* _themePopupUI = nullptr;
+  bool _open = false;
+};
+
+}  // namespace Tessel
