@@ -7,17 +7,21 @@
 #include "menus/MenuRecords.h"
 #include "menus/NewGameConfirmPopupUI.h"
 #include "menus/RecordPopupUI.h"
+#include "menus/SpinPopupUI.h"
 #include "menus/StageRewardPopupUI.h"
 #include "menus/WelcomeGiftPopupUI.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
+#include "platform/tween/Shortcuts.h"
 #include "scene/MainGameController.h"
 #include "services/IAudioSystem.h"
+#include "ui/BasePopupUI.h"
 #include "ui/UiCommon.h"
 
 namespace Tessel {
 
 namespace Eng = Platform::Engine;
+namespace Tw = Platform::Tweening;
 
 namespace {
 void SetShown(const std::vector<Eng::Text*>& labels, bool shown) {
@@ -87,15 +91,32 @@ void MainMenuController::OnMyRecordPressed() {
   if (_p.recordPopupUI) _p.recordPopupUI->Show();
 }
 
-// Settings, coin store and spin wheel come with their own screens; until then the buttons say so.
+// Settings come with their own screen; until then the button says so.
 void MainMenuController::OnSettingPressed() {
   if (_p.showNotice) _p.showNotice(kComingSoon);
 }
+
 void MainMenuController::OnShopPressed() {
-  if (_p.showNotice) _p.showNotice(kComingSoon);
+  if (!_p.shopIAPPopupUIPrefab) return;
+  if (BasePopupUI* popup = _p.shopIAPPopupUIPrefab(_p.popupRoot ? _p.popupRoot : GetNode())) popup->Show();
 }
+
 void MainMenuController::OnSpinPressed() {
-  if (_p.showNotice) _p.showNotice(kComingSoon);
+  Eng::CanvasGroup* menu = _p.mainMenuCanvasGroup;
+  // Once on its way to the wheel, the menu takes no touch until it is back.
+  if (!menu || !menu->blocksRaycasts) return;
+  if (!_spinPopupUI && _p.spinPopupTemplate) _spinPopupUI = _p.spinPopupTemplate();
+  if (!_spinPopupUI) return;
+  menu->blocksRaycasts = false;
+  Tw::Tweens::Kill(menu);
+  SpinPopupUI* spin = _spinPopupUI;
+  Tw::Fade(menu, 0.f, kFadeSeconds)->OnComplete([spin, menu] {
+    spin->Show([menu] {
+      Tw::Tweens::Kill(menu);
+      menu->blocksRaycasts = true;
+      Tw::Fade(menu, 1.f, kFadeSeconds);
+    });
+  });
 }
 
 void MainMenuController::OnChestPressed() {

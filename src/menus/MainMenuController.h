@@ -9,6 +9,7 @@
 #include "platform/engine/Components.h"
 #include "rules/GameSignals.h"
 #include "rules/LevelConfig.h"
+#include "ui/UIController.h"
 
 namespace Tessel {
 
@@ -16,9 +17,10 @@ class NewGameConfirmPopupUI;
 class RecordPopupUI;
 class WelcomeGiftPopupUI;
 class StageRewardPopupUI;
+class SpinPopupUI;
 
-// The main menu: new match, continue, records, the high score, the next chest and the welcome
-// gift; settings, coin store and spin wheel say that they are coming.
+// The main menu: new match, continue, records, the high score, the next chest, the welcome gift,
+// the coin store and the spin wheel; settings say that they are coming.
 class MainMenuController final : public Platform::Engine::Component {
  public:
   static constexpr float kFirstLaunchDelay = 0.5f;
@@ -43,6 +45,11 @@ class MainMenuController final : public Platform::Engine::Component {
     StageRewardPopupUI* stageRewardPopupUI = nullptr;
     std::vector<Platform::Engine::Text*> textRewardLevels, textRewardCompletes, textRewardOpens;
     Platform::Engine::Button* buttonChest = nullptr;
+    // Makes the wheel, the first time it is opened.
+    std::function<SpinPopupUI*()> spinPopupTemplate;
+    // Makes a new coin store under the popup layer, for every press of the store button.
+    UIController::PopupTemplate shopIAPPopupUIPrefab;
+    Platform::Engine::Node* popupRoot = nullptr;
     // A short message over the menu (the buttons whose screens are not there yet).
     std::function<void(const std::string& text)> showNotice;
     SceneLoader loadScene;
@@ -68,12 +75,15 @@ class MainMenuController final : public Platform::Engine::Component {
   void UpdateRewardButton();
 
   const Parts& GetParts() const { return _p; }
+  // Null until the wheel has been opened.
+  SpinPopupUI* GetSpinPopupUI() const { return _spinPopupUI; }
 
  private:
   GameCore::Routine CheckFirstLaunch();
   void Load(const std::string& scene);
 
   Parts _p;
+  SpinPopupUI* _spinPopupUI = nullptr;
   GameCore::RoutineHandle _firstLaunch;
 };
 

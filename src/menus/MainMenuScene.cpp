@@ -3,10 +3,12 @@
 #include "menus/NewGameConfirmPopupUI.h"
 #include "menus/RecordPopupUI.h"
 #include "menus/RewardPopupsLayout.h"
+#include "menus/SpinPopupLayout.h"
 #include "menus/StageRewardPopupUI.h"
 #include "menus/WelcomeGiftPopupUI.h"
 #include "platform/engine/Space.h"
 #include "ui/BankrollUI.h"
+#include "ui/ShopIAPPopupUI.h"
 #include "ui/UiCommon.h"
 #include "ui/UiLayout.h"
 
@@ -110,7 +112,7 @@ RecordPopupUI* BuildRecords(UiLayout& l, Eng::Node* root, MainMenuController::Sc
 }  // namespace
 
 MainMenuController* Build(Eng::Scene& scene, const HudArt& art, std::shared_ptr<LevelConfig> levelConfig,
-                          MainMenuController::SceneLoader loadScene) {
+                          MainMenuController::SceneLoader loadScene, std::vector<SpinItemConfig> spinItems) {
   UiLayout l(scene, art, kDisplayLook);
   Eng::Node* root = l.RootCanvas("MainMenuCanvas");
   MainMenuController::Parts p;
@@ -174,6 +176,13 @@ MainMenuController* Build(Eng::Scene& scene, const HudArt& art, std::shared_ptr<
   p.recordPopupUI = BuildRecords(pl, popups, loadScene);
   p.stageRewardPopupUI = RewardPopupsLayout::BuildStageReward(pl, popups);
   p.welcomeGiftPopupUI = RewardPopupsLayout::BuildWelcomeGift(pl, popups, coinIcon);
+  // The wheel and the store are made when they are first wanted.
+  p.popupRoot = popups;
+  p.shopIAPPopupUIPrefab = ShopIAPPopupUI::Template(scene, art);
+  p.spinPopupTemplate = [&scene, art, popups, items = std::move(spinItems)] {
+    UiLayout wl(scene, art, kDisplayLook);
+    return SpinPopupLayout::Build(wl, popups, items);
+  };
 
   Eng::Text* noticeText = nullptr;
   Eng::Node* notice = l.Notice(popups, &noticeText);

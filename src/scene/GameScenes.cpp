@@ -17,6 +17,7 @@
 #include "scene/StageHandlers.h"
 #include "scene/TouchSignalDispatcher.h"
 #include "scene/VisualHelper.h"
+#include "ui/ShopIAPPopupUI.h"
 #include "ui/UIController.h"
 
 namespace Tessel::GameScenes {
@@ -87,6 +88,7 @@ void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
   if (ui) {
     InGamePopups::Build(scene, *ui, hudArt, assets.popups);
     RewardPopupsLayout::BuildForGame(scene, *ui, hudArt, assets.levelConfig);
+    ui->shopIAPPopupUIPrefab = ShopIAPPopupUI::Template(scene, hudArt);
   }
 
   auto shared = std::make_shared<MainGameSharedData>();
@@ -139,7 +141,8 @@ void BuildMainMenu(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
   art.ui = assets.ui.get();
   art.tiles = assets.tiles.get();
   Eng::Engine* e = &engine;
-  MainMenuScene::Build(scene, art, assets.levelConfig, [e](const std::string& name) { e->LoadScene(name); });
+  MainMenuScene::Build(
+      scene, art, assets.levelConfig, [e](const std::string& name) { e->LoadScene(name); }, assets.spinItems);
 
   auto* keeper = engine.CreateNode("SceneKeeper")->AddComponent<SceneKeeper>();
   keeper->background = background->GetComponent<GameCore::SpriteBackgroundEnvelop>();
@@ -187,6 +190,7 @@ SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vect
   }
   assets.comboTextConfigs = ComboArt::DefaultTable();
   assets.popups = InGamePopups::Load(configFolder);
+  assets.spinItems = SpinItems::Load(configFolder / SpinItems::kFile);
   return assets;
 }
 

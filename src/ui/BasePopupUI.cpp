@@ -26,15 +26,14 @@ void BasePopupUI::Hide() {
     Tw::Tweens::Kill(_imgCover);
     Tw::Fade(_imgCover, 0.f, kDuration);
   }
-  Platform::Engine::Node* node = GetNode();
   if (!_transformPanel) {
-    node->SetActive(false);
+    OnHidden();
     return;
   }
   Tw::Tweens::Kill(_transformPanel);
-  Tw::Scale(_transformPanel, 0.f, kDuration)->SetEase(Tw::Ease::InBack).OnComplete([node] {
-    node->SetActive(false);
-  });
+  Tw::Scale(_transformPanel, 0.f, kDuration)->SetEase(Tw::Ease::InBack).OnComplete([this] { OnHidden(); });
 }
+
+void BasePopupUI::OnHidden() { GetNode()->SetActive(false); }
 
 }  // namespace Tessel

@@ -19,6 +19,9 @@ class BasePopupUI : public Platform::Engine::Component {
   virtual void Hide();
 
  protected:
+  // At the end of Hide: deactivates the popup object.
+  virtual void OnHidden();
+
   Platform::Engine::Image* _imgCover;
   Platform::Engine::Node* _transformPanel;
 };

@@ -260,15 +260,13 @@ TEST_F(MainMenuTest, ComingScreensSayso) {
   Player();
   BuildMenu();
   Step();
-  for (Eng::Button* b : {Menu().buttonSetting, Menu().buttonShop, Menu().buttonSpin}) {
-    Click(b);
-    Eng::Node* notice = scene.Find("MainMenuCanvas/Popups/Notice");
-    ASSERT_TRUE(notice);
-    EXPECT_TRUE(notice->ActiveInHierarchy());
-    EXPECT_EQ(notice->Find("Text")->GetComponent<Eng::Text>()->GetText(), "Coming soon");
-    Run(1.6f);
-    EXPECT_FALSE(notice->ActiveInHierarchy());
-  }
+  Click(Menu().buttonSetting);
+  Eng::Node* notice = scene.Find("MainMenuCanvas/Popups/Notice");
+  ASSERT_TRUE(notice);
+  EXPECT_TRUE(notice->ActiveInHierarchy());
+  EXPECT_EQ(notice->Find("Text")->GetComponent<Eng::Text>()->GetText(), "Coming soon");
+  Run(1.6f);
+  EXPECT_FALSE(notice->ActiveInHierarchy());
 }
 
 }  // namespace

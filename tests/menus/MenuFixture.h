@@ -49,12 +49,15 @@ class MenuFixture : public UiTest::UiFixture {
   }
 
   MainMenuController* BuildMenu() {
-    menu =
-        MainMenuScene::Build(scene, HudArt{}, levels, [this](const std::string& s) { loaded.push_back(s); });
+    menu = MainMenuScene::Build(
+        scene, art, levels, [this](const std::string& s) { loaded.push_back(s); },
+        SpinItems::Load(TestSupport::SourceDir() / "assets" / "config" / SpinItems::kFile));
     return menu;
   }
   const MainMenuController::Parts& Menu() const { return menu->GetParts(); }
 
+  // No pictures unless a test draws them.
+  HudArt art;
   std::shared_ptr<LevelConfig> levels;
   std::shared_ptr<DataSystem> reread;
   MainMenuController* menu = nullptr;

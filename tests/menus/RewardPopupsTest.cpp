@@ -62,7 +62,6 @@ class RandomGiftTest : public MenuFixture {
     ASSERT_TRUE(VAD::IsRewardedReady());
   }
 
-  HudArt art;
   std::shared_ptr<Platform::Ads::TestAdNetwork> network;
   Eng::Image* coin = nullptr;
   LevelUpRewardPopupUI* popup = nullptr;
