@@ -50,24 +50,26 @@ SpinPopupUI* Build(UiLayout& l, Eng::Node* root, const std::vector<SpinItemConfi
   p.textPowerups = {text};
   p.buttonClose = l.CloseButton(node, {-90, -200});
 
+  // The wheel and its button keep together on the reference canvas, however tall the screen.
+  Eng::Node* content = l.At("Content", node, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
   Eng::Text* title =
-      l.Banner(l.At("Title", node, {0.5f, 1}, {0, -350}, {1000, 160}), 120, "LUCKY SPIN", kBorder);
+      l.Banner(l.At("Title", content, {0.5f, 1}, {0, -350}, {1000, 160}), 120, "LUCKY SPIN", kBorder);
   title->outlineWidth = 10;
 
   const int segments = std::max(1, static_cast<int>(items.size()));
-  Eng::Node* wheel = l.At("Wheel", node, {0.5f, 0.5f}, {0, 60}, {kWheel, kWheel});
+  Eng::Node* wheel = l.At("Wheel", content, {0.5f, 0.5f}, {0, 60}, {kWheel, kWheel});
   p.tfSpin = l.Fill("Spin", wheel);
   l.Image(l.Fill("Face", p.tfSpin), l.Sprite(SpinWheelArt::Face(kWheel, segments)));
   l.Image(l.Fill("Rim", wheel), l.Sprite(SpinWheelArt::Rim(kWheel, segments)));
   l.Image(l.At("Hub", wheel, {0.5f, 0.5f}, {0, 0}, {170, 170}), l.Sprite(SpinWheelArt::Hub(170)));
   l.Image(l.At("Pointer", wheel, {0.5f, 1}, {0, -4}, {150, 150}), l.Art("wheel_pointer"));
 
-  Eng::Node* spin = l.Rect("ButtonSpin", node, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 400}, {600, 180});
+  Eng::Node* spin = l.Rect("ButtonSpin", content, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 400}, {600, 180});
   Eng::Text* caption = nullptr;
   p.buttonSpin = l.CaptionButton(spin, "spin_wheel", kGreen, kGreenDark, "SPIN", 96, &caption);
   caption->GetNode()->Rect().anchoredPosition = {45, 0};
   RewardPopupsLayout::AdBadge(l, spin, "AD");
-  l.Banner(l.Rect("Hint", node, {0, 0}, {1, 0}, {0.5f, 0.5f}, {0, 250}, {-120, 70}), 48,
+  l.Banner(l.Rect("Hint", content, {0, 0}, {1, 0}, {0.5f, 0.5f}, {0, 250}, {-120, 70}), 48,
            "Watch a short video for a spin", kInk);
 
   p.segmentTemplate = Segment(l);

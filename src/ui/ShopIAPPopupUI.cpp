@@ -31,6 +31,7 @@ ShopIAPPopupUI* Build(UiLayout& l, Eng::Node* parent) {
   Eng::Image* counterIcon = nullptr;
   Eng::Text* counterText = nullptr;
   Eng::Node* counter = Pieces::Counter(l, panel, "Bankroll", "coin", 0, &counterIcon, &counterText);
+  counter->SetAnchoredPosition({0, -235});
   counter->AddComponent<BankrollUI>(std::vector<Eng::Text*>{counterText});
   p.targetCoin = counterIcon->GetNode();
 
@@ -41,7 +42,10 @@ ShopIAPPopupUI* Build(UiLayout& l, Eng::Node* parent) {
   s.border = kGold;
   s.borderWidth = 6;
   l.Image(offer, l.Sprite(HudShapes::RoundedRect(560, 330, 80, s)));
-  p.startCoin = l.Image(l.At("StartCoin", offer, {0.5f, 0.5f}, {-110, 0}, {200, 200}), l.Art("coin"));
+  l.Image(l.At("Coin", offer, {0.5f, 0.5f}, {-110, 0}, {200, 200}), l.Art("coin"));
+  // The flying coins' pattern: counter-sized, hidden, from the middle of the big coin.
+  p.startCoin = l.Image(l.At("StartCoin", offer, {0.5f, 0.5f}, {-110, 0}, {96, 96}), l.Art("coin"));
+  p.startCoin->GetNode()->SetActive(false);
   l.Banner(l.Rect("Amount", offer, {0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {-40, 0}, {0, 0}), 120,
            "+" + std::to_string(ShopIAPPopupUI::kRewardCoins), kOrangeDark);
   Eng::Text* info = l.Label(l.Rect("Info", panel, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, -215}, {-140, 110}),
