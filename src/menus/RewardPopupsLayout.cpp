@@ -43,6 +43,13 @@ Eng::Button* BottomButton(UiLayout& l, Eng::Node* panel, const char* name, const
   return l.CaptionButton(n, sound, fill, rim, text, 76);
 }
 
+Eng::Button* CloseButton(UiLayout& l, Eng::Node* parent, Platform::Vector2 pos) {
+  Eng::Button* button = l.CloseButton(parent, pos);
+  l.Image(l.At("TouchArea", button->GetNode(), {0.5f, 0.5f}, {0, 0}, {kCloseTouch, kCloseTouch}), nullptr,
+          Color::Clear(), true);
+  return button;
+}
+
 void AdBadge(UiLayout& l, Eng::Node* button, const char* caption) {
   Eng::Node* badge = l.Rect("AdBadge", button, {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {85, 0}, {120, 80});
   HudShapes::Style s;

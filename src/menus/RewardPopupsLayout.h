@@ -32,6 +32,10 @@ Platform::Engine::Node* Counter(UiLayout& l, Platform::Engine::Node* parent, con
 Platform::Engine::Button* BottomButton(UiLayout& l, Platform::Engine::Node* panel, const char* name,
                                        const char* sound, Platform::Color fill, Platform::Color rim,
                                        const char* text, float y);
+// The layout's close button, at `pos` from the top-right corner of `parent`, with a touch target of
+// kCloseTouch units around it: a fingertip on a small phone.
+inline constexpr float kCloseTouch = 150;
+Platform::Engine::Button* CloseButton(UiLayout& l, Platform::Engine::Node* parent, Platform::Vector2 pos);
 // A small badge at the left end of a button that says it plays an advertisement.
 void AdBadge(UiLayout& l, Platform::Engine::Node* button, const char* caption);
 

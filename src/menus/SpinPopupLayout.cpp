@@ -48,7 +48,7 @@ SpinPopupUI* Build(UiLayout& l, Eng::Node* root, const std::vector<SpinItemConfi
   p.tfCoinIcon = coinIcon->GetNode();
   p.tfPowerUpIcon = colorIcon->GetNode();
   p.textPowerups = {text};
-  p.buttonClose = l.CloseButton(node, {-90, -200});
+  p.buttonClose = RewardPopupsLayout::CloseButton(l, node, {-90, -200});
 
   // The wheel and its button keep together on the reference canvas, however tall the screen.
   Eng::Node* content = l.At("Content", node, {0.5f, 0.5f}, {0, 0}, {1080, 1920});

@@ -57,7 +57,7 @@ ShopIAPPopupUI* Build(UiLayout& l, Eng::Node* parent) {
   watch->GetNode()->Find("Caption")->Rect().anchoredPosition = {40, 0};
   Pieces::AdBadge(l, watch->GetNode(), "AD");
   p.buttonWatchAds = watch;
-  p.buttonClose = l.CloseButton(panel, {-30, -30});
+  p.buttonClose = Pieces::CloseButton(l, panel, {-30, -30});
   auto* popup = node->AddComponent<ShopIAPPopupUI>(p);
   node->SetActive(false);
   return popup;
