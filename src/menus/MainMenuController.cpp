@@ -7,18 +7,22 @@
 #include "menus/MenuRecords.h"
 #include "menus/NewGameConfirmPopupUI.h"
 #include "menus/RecordPopupUI.h"
+#include "menus/SpinPopupUI.h"
 #include "menus/StageRewardPopupUI.h"
 #include "menus/WelcomeGiftPopupUI.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
+#include "platform/tween/Shortcuts.h"
 #include "scene/MainGameController.h"
 #include "services/IAudioSystem.h"
+#include "ui/BasePopupUI.h"
 #include "ui/SettingPopupUI.h"
 #include "ui/UiCommon.h"
 
 namespace Tessel {
 
 namespace Eng = Platform::Engine;
+namespace Tw = Platform::Tweening;
 
 namespace {
 void SetShown(const std::vector<Eng::Text*>& labels, bool shown) {
@@ -93,12 +97,27 @@ void MainMenuController::OnSettingPressed() {
   if (_settingPopupUI) _settingPopupUI->Show();
 }
 
-// Coin store and spin wheel come with their own screens; until then the buttons say so.
 void MainMenuController::OnShopPressed() {
-  if (_p.showNotice) _p.showNotice(kComingSoon);
+  if (!_p.shopIAPPopupUIPrefab) return;
+  if (BasePopupUI* popup = _p.shopIAPPopupUIPrefab(_p.popupRoot ? _p.popupRoot : GetNode())) popup->Show();
 }
+
 void MainMenuController::OnSpinPressed() {
-  if (_p.showNotice) _p.showNotice(kComingSoon);
+  Eng::CanvasGroup* menu = _p.mainMenuCanvasGroup;
+  // Once on its way to the wheel, the menu takes no touch until it is back.
+  if (!menu || !menu->blocksRaycasts) return;
+  if (!_spinPopupUI && _p.spinPopupTemplate) _spinPopupUI = _p.spinPopupTemplate();
+  if (!_spinPopupUI) return;
+  menu->blocksRaycasts = false;
+  Tw::Tweens::Kill(menu);
+  SpinPopupUI* spin = _spinPopupUI;
+  Tw::Fade(menu, 0.f, kFadeSeconds)->OnComplete([spin, menu] {
+    spin->Show([menu] {
+      Tw::Tweens::Kill(menu);
+      menu->blocksRaycasts = true;
+      Tw::Fade(menu, 1.f, kFadeSeconds);
+    });
+  });
 }
 
 void MainMenuController::OnChestPressed() {

@@ -9,6 +9,7 @@
 #include "platform/engine/Components.h"
 #include "rules/GameSignals.h"
 #include "rules/LevelConfig.h"
+#include "ui/UIController.h"
 
 namespace Tessel {
 
@@ -17,14 +18,14 @@ class RecordPopupUI;
 class WelcomeGiftPopupUI;
 class StageRewardPopupUI;
 class SettingPopupUI;
+class SpinPopupUI;
 
-// The main menu: new match, continue, records, settings, the high score, the next chest and the
-// welcome gift; coin store and spin wheel say that they are coming.
+// The main menu: new match, continue, records, settings, the coin store, the spin wheel, the high
+// score, the next chest and the welcome gift.
 class MainMenuController final : public Platform::Engine::Component {
  public:
   static constexpr float kFirstLaunchDelay = 0.5f;
   static constexpr float kFadeSeconds = 0.5f;
-  static constexpr const char* kComingSoon = "Coming soon";
 
   using SceneLoader = std::function<void(const std::string& scene)>;
 
@@ -46,8 +47,11 @@ class MainMenuController final : public Platform::Engine::Component {
     Platform::Engine::Button* buttonChest = nullptr;
     // Makes the settings popup the first time the settings button is pressed.
     std::function<SettingPopupUI*()> buildSettingPopupUI;
-    // A short message over the menu (the buttons whose screens are not there yet).
-    std::function<void(const std::string& text)> showNotice;
+    // Makes the wheel, the first time it is opened.
+    std::function<SpinPopupUI*()> spinPopupTemplate;
+    // Makes a new coin store under the popup layer, for every press of the store button.
+    UIController::PopupTemplate shopIAPPopupUIPrefab;
+    Platform::Engine::Node* popupRoot = nullptr;
     SceneLoader loadScene;
   };
 
@@ -73,6 +77,8 @@ class MainMenuController final : public Platform::Engine::Component {
   const Parts& GetParts() const { return _p; }
   // None until the settings were opened once.
   SettingPopupUI* GetSettingPopupUI() const { return _settingPopupUI; }
+  // Null until the wheel has been opened.
+  SpinPopupUI* GetSpinPopupUI() const { return _spinPopupUI; }
 
  private:
   GameCore::Routine CheckFirstLaunch();
@@ -80,6 +86,7 @@ class MainMenuController final : public Platform::Engine::Component {
 
   Parts _p;
   SettingPopupUI* _settingPopupUI = nullptr;
+  SpinPopupUI* _spinPopupUI = nullptr;
   GameCore::RoutineHandle _firstLaunch;
 };
 

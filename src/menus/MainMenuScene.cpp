@@ -3,12 +3,13 @@
 #include "menus/NewGameConfirmPopupUI.h"
 #include "menus/RecordPopupUI.h"
 #include "menus/RewardPopupsLayout.h"
+#include "menus/SpinPopupLayout.h"
 #include "menus/StageRewardPopupUI.h"
 #include "menus/WelcomeGiftPopupUI.h"
 #include "platform/engine/Space.h"
 #include "ui/BankrollUI.h"
 #include "ui/SettingsLayout.h"
-#include "ui/UiCommon.h"
+#include "ui/ShopIAPPopupUI.h"
 #include "ui/UiLayout.h"
 
 namespace Tessel::MainMenuScene {
@@ -21,7 +22,6 @@ using namespace Palette;
 namespace {
 
 constexpr int kRecordRows = 5;
-constexpr float kNoticeSeconds = 1.2f;
 
 // A round button with a picture and a caption under it.
 Eng::Button* IconButton(UiLayout& l, Eng::Node* parent, const char* name, Vector2 anchor, Vector2 pos,
@@ -111,7 +111,7 @@ RecordPopupUI* BuildRecords(UiLayout& l, Eng::Node* root, MainMenuController::Sc
 }  // namespace
 
 MainMenuController* Build(Eng::Scene& scene, const HudArt& art, std::shared_ptr<LevelConfig> levelConfig,
-                          MainMenuController::SceneLoader loadScene) {
+                          MainMenuController::SceneLoader loadScene, std::vector<SpinItemConfig> spinItems) {
   UiLayout l(scene, art, kDisplayLook);
   Eng::Node* root = l.RootCanvas("MainMenuCanvas");
   MainMenuController::Parts p;
@@ -175,15 +175,15 @@ MainMenuController* Build(Eng::Scene& scene, const HudArt& art, std::shared_ptr<
   p.recordPopupUI = BuildRecords(pl, popups, loadScene);
   p.stageRewardPopupUI = RewardPopupsLayout::BuildStageReward(pl, popups);
   p.welcomeGiftPopupUI = RewardPopupsLayout::BuildWelcomeGift(pl, popups, coinIcon);
-  Eng::Scene* scenePtr = &scene;
-  p.buildSettingPopupUI = [scenePtr, popups, art] {
-    return SettingsLayout::BuildSettings(*scenePtr, popups, art, false);
+  // Settings, the wheel and the store are made when they are first wanted.
+  p.popupRoot = popups;
+  p.buildSettingPopupUI = [&scene, popups, art] {
+    return SettingsLayout::BuildSettings(scene, popups, art, false);
   };
-
-  Eng::Text* noticeText = nullptr;
-  Eng::Node* notice = l.Notice(popups, &noticeText);
-  p.showNotice = [notice, noticeText](const std::string& text) {
-    UiCommon::FlashNotice(notice, noticeText, text, kNoticeSeconds);
+  p.shopIAPPopupUIPrefab = ShopIAPPopupUI::Template(scene, art);
+  p.spinPopupTemplate = [&scene, art, popups, items = std::move(spinItems)] {
+    UiLayout wl(scene, art, kDisplayLook);
+    return SpinPopupLayout::Build(wl, popups, items);
   };
 
   return root->AddComponent<MainMenuController>(std::move(p));

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "menus/MainMenuController.h"
+#include "menus/SpinItems.h"
 #include "platform/engine/Node.h"
 #include "rules/LevelConfig.h"
 #include "ui/UIController.h"
@@ -10,9 +12,9 @@
 namespace Tessel::MainMenuScene {
 
 // The main menu's interface on a new root canvas of the active scene, with its popups, and its
-// controller. `loadScene` opens another scene by name.
+// controller. `loadScene` opens another scene by name; `spinItems` are the wheel's segments.
 MainMenuController* Build(Platform::Engine::Scene& scene, const HudArt& art,
-                          std::shared_ptr<LevelConfig> levelConfig,
-                          MainMenuController::SceneLoader loadScene);
+                          std::shared_ptr<LevelConfig> levelConfig, MainMenuController::SceneLoader loadScene,
+                          std::vector<SpinItemConfig> spinItems);
 
 }  // namespace Tessel::MainMenuScene

@@ -12,13 +12,11 @@ namespace Eng = Platform::Engine;
 using Platform::Color;
 using namespace Palette;
 
-namespace {
-
 Eng::Image* Cover(UiLayout& l, Eng::Node* node) {
   return l.Image(l.Fill("ImgCover", node), l.Art("cover"), Color::Clear(), true);
 }
 
-Eng::Node* PanelAt(UiLayout& l, Eng::Node* node, float w, float h, float y = 40) {
+Eng::Node* PanelAt(UiLayout& l, Eng::Node* node, float w, float h, float y) {
   Eng::Node* panel = l.At("Panel", node, {0.5f, 0.5f}, {0, y}, {w, h});
   l.Image(panel, l.Panel(static_cast<int>(w), static_cast<int>(h), 70), Color::White(), true);
   return panel;
@@ -28,7 +26,6 @@ Eng::Text* Title(UiLayout& l, Eng::Node* panel, const char* text, Color rim) {
   return l.Banner(l.Rect("Title", panel, {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {-160, 120}), 78, text, rim);
 }
 
-// A counter of the popup: icon and number on a pill, with a canvas group for fading.
 Eng::Node* Counter(UiLayout& l, Eng::Node* parent, const char* name, const char* icon, float x,
                    Eng::Image** iconImage, Eng::Text** label) {
   Eng::Node* n = l.Rect(name, parent, {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {x, -200}, {240, 96});
@@ -40,14 +37,28 @@ Eng::Node* Counter(UiLayout& l, Eng::Node* parent, const char* name, const char*
   return n;
 }
 
-// A wide button centred `y` units above the panel's bottom edge.
 Eng::Button* BottomButton(UiLayout& l, Eng::Node* panel, const char* name, const char* sound, Color fill,
                           Color rim, const char* text, float y) {
   Eng::Node* n = l.Rect(name, panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, y}, {560, 170});
   return l.CaptionButton(n, sound, fill, rim, text, 76);
 }
 
-}  // namespace
+Eng::Button* CloseButton(UiLayout& l, Eng::Node* parent, Platform::Vector2 pos) {
+  Eng::Button* button = l.CloseButton(parent, pos);
+  l.Image(l.At("TouchArea", button->GetNode(), {0.5f, 0.5f}, {0, 0}, {kCloseTouch, kCloseTouch}), nullptr,
+          Color::Clear(), true);
+  return button;
+}
+
+void AdBadge(UiLayout& l, Eng::Node* button, const char* caption) {
+  Eng::Node* badge = l.Rect("AdBadge", button, {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {85, 0}, {120, 80});
+  HudShapes::Style s;
+  s.fill = kPink;
+  s.border = Color::White();
+  s.borderWidth = 5;
+  l.Image(badge, l.Sprite(HudShapes::RoundedRect(120, 80, 30, s)));
+  l.Banner(l.Fill("Caption", badge), 40, caption, kRed);
+}
 
 WelcomeGiftPopupUI* BuildWelcomeGift(UiLayout& l, Eng::Node* root, Eng::Image* coinTarget) {
   Eng::Node* node = l.Fill("WelcomeGiftPopup", root);
@@ -199,13 +210,7 @@ LevelUpRewardPopupUI* BuildLevelUpReward(UiLayout& l, Eng::Node* root, Eng::Imag
   x2Text->GetNode()->Rect().anchoredPosition = {30, 0};
   p.textX2Coins = {x2Text};
   p.imageCoinX2 = l.Image(l.At("Coin", x2, {0, 0.5f}, {200, 0}, {96, 96}), l.Art("coin"));
-  Eng::Node* adBadge = l.Rect("AdBadge", x2, {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {85, 0}, {120, 80});
-  HudShapes::Style ab;
-  ab.fill = kPink;
-  ab.border = Color::White();
-  ab.borderWidth = 5;
-  l.Image(adBadge, l.Sprite(HudShapes::RoundedRect(120, 80, 30, ab)));
-  l.Banner(l.Fill("Caption", adBadge), 40, "AD x2", kRed);
+  AdBadge(l, x2, "AD x2");
 
   Eng::Node* x1 = l.Rect("ButtonX1", panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 150}, {560, 150});
   Eng::Text* x1Text = nullptr;

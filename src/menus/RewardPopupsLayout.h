@@ -18,6 +18,27 @@ class LevelUpRewardPopupUI;
 
 namespace RewardPopupsLayout {
 
+// Pieces the popups share. A cover over the whole of `node`, clear until shown.
+Platform::Engine::Image* Cover(UiLayout& l, Platform::Engine::Node* node);
+// A panel of w x h centred `y` units above the middle of `node`.
+Platform::Engine::Node* PanelAt(UiLayout& l, Platform::Engine::Node* node, float w, float h, float y = 40);
+Platform::Engine::Text* Title(UiLayout& l, Platform::Engine::Node* panel, const char* text,
+                              Platform::Color rim);
+// A counter at `x` along the top of `parent`: an interface image and a number on a pill.
+Platform::Engine::Node* Counter(UiLayout& l, Platform::Engine::Node* parent, const char* name,
+                                const char* icon, float x, Platform::Engine::Image** iconImage,
+                                Platform::Engine::Text** label);
+// A wide button centred `y` units above the bottom edge of `panel`.
+Platform::Engine::Button* BottomButton(UiLayout& l, Platform::Engine::Node* panel, const char* name,
+                                       const char* sound, Platform::Color fill, Platform::Color rim,
+                                       const char* text, float y);
+// The layout's close button, at `pos` from the top-right corner of `parent`, with a touch target of
+// kCloseTouch units around it: a fingertip on a small phone.
+inline constexpr float kCloseTouch = 150;
+Platform::Engine::Button* CloseButton(UiLayout& l, Platform::Engine::Node* parent, Platform::Vector2 pos);
+// A small badge at the left end of a button that says it plays an advertisement.
+void AdBadge(UiLayout& l, Platform::Engine::Node* button, const char* caption);
+
 // The coins fly from the gift to `coinTarget`, the picture of the screen's coin counter.
 WelcomeGiftPopupUI* BuildWelcomeGift(UiLayout& l, Platform::Engine::Node* root,
                                      Platform::Engine::Image* coinTarget);

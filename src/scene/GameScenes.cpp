@@ -18,6 +18,7 @@
 #include "scene/TouchSignalDispatcher.h"
 #include "scene/VisualHelper.h"
 #include "ui/SettingsLayout.h"
+#include "ui/ShopIAPPopupUI.h"
 #include "ui/UIController.h"
 
 namespace Tessel::GameScenes {
@@ -89,6 +90,7 @@ void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
     InGamePopups::Build(scene, *ui, hudArt, assets.popups);
     SettingsLayout::AttachToDisplay(scene, *ui, hudArt);
     RewardPopupsLayout::BuildForGame(scene, *ui, hudArt, assets.levelConfig);
+    ui->shopIAPPopupUIPrefab = ShopIAPPopupUI::Template(scene, hudArt);
   }
 
   auto shared = std::make_shared<MainGameSharedData>();
@@ -141,7 +143,8 @@ void BuildMainMenu(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
   art.ui = assets.ui.get();
   art.tiles = assets.tiles.get();
   Eng::Engine* e = &engine;
-  MainMenuScene::Build(scene, art, assets.levelConfig, [e](const std::string& name) { e->LoadScene(name); });
+  MainMenuScene::Build(
+      scene, art, assets.levelConfig, [e](const std::string& name) { e->LoadScene(name); }, assets.spinItems);
 
   auto* keeper = engine.CreateNode("SceneKeeper")->AddComponent<SceneKeeper>();
   keeper->background = background->GetComponent<GameCore::SpriteBackgroundEnvelop>();
@@ -189,6 +192,7 @@ SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vect
   }
   assets.comboTextConfigs = ComboArt::DefaultTable();
   assets.popups = InGamePopups::Load(configFolder);
+  assets.spinItems = SpinItems::Load(configFolder / SpinItems::kFile);
   return assets;
 }
 

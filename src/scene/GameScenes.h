@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "menus/SpinItems.h"
 #include "platform/art/UiArt.h"
 #include "platform/engine/Engine.h"
 #include "rules/LevelConfig.h"
@@ -23,6 +24,7 @@ struct SceneAssets {
   std::shared_ptr<const Platform::Art::UiArt> ui;
   std::vector<ComboTextConfig> comboTextConfigs;
   InGamePopups::PopupConfig popups;
+  std::vector<SpinItemConfig> spinItems;
   // Density of the tile images; above 100 when they were drawn for a particular screen.
   float tilePixelsPerUnit = 100;
   // The background resampled to cover that screen pixel for pixel (empty without a screen size).

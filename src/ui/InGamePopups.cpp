@@ -160,7 +160,6 @@ ShopPopupUI* BuildShop(UiLayout& l, Eng::Node* root, const PopupConfig& config) 
     p.itemUIs.push_back(slot->AddComponent<ShopItemUI>(ip));
   }
   p.buttonClose = l.CloseButton(panel, {-30, -30});
-  p.notice = l.Notice(panel, &p.textNotice);
 
   for (const auto& page : config.shopPages) {
     ShopTypeConfig c;

@@ -77,10 +77,6 @@ void ShopPopupUI::OnBuyItem(const ShopItem& item) {
   if (_onNEC) _onNEC();
 }
 
-void ShopPopupUI::ShowNotice(const std::string& text) {
-  UiCommon::FlashNotice(_p.notice, _p.textNotice, text, kNoticeSeconds);
-}
-
 void ShopPopupUI::OnClose() {
   if (!_open) return;
   _open = false;

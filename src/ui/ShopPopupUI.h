@@ -40,7 +40,6 @@ struct SaleSpriteConfig {
 class ShopPopupUI : public Platform::Engine::Component {
  public:
   static constexpr float kDuration = 0.5f;
-  static constexpr float kNoticeSeconds = 1.5f;
 
   struct Parts {
     std::vector<Platform::Engine::Text*> textTitles;
@@ -52,9 +51,6 @@ class ShopPopupUI : public Platform::Engine::Component {
     // Scaled in and out; the popup's own node when null.
     Platform::Engine::Node* transformPanel = nullptr;
     Platform::Engine::Button* buttonClose = nullptr;
-    // A short message over the popup ("Not enough coins") and its label; hidden until ShowNotice.
-    Platform::Engine::Node* notice = nullptr;
-    Platform::Engine::Text* textNotice = nullptr;
   };
   // Wires the close button to OnClose.
   explicit ShopPopupUI(Parts parts);
@@ -65,8 +61,6 @@ class ShopPopupUI : public Platform::Engine::Component {
   // Shown and not yet closing.
   bool IsOpen() const { return _open; }
   void OnBuyItem(const ShopItem& item);
-  // Shows the message for a moment.
-  void ShowNotice(const std::string& text);
 
   PowerupType CurrentType() const { return _currentType; }
   const Parts& GetParts() const { return _p; }

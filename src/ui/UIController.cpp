@@ -11,6 +11,7 @@
 #include "ui/BasePopupUI.h"
 #include "ui/LosePopupUI.h"
 #include "ui/SettingPopupUI.h"
+#include "ui/ShopIAPPopupUI.h"
 #include "ui/ShopPopupUI.h"
 #include "ui/ThemePopupUI.h"
 #include "ui/UiCommon.h"
@@ -82,7 +83,12 @@ void UIController::HideCover(float time) {
 }
 
 bool UIController::CloseTopPopup() {
-  // Top first, as the popups are drawn.
+  // Top first, as the popups are drawn: the coin store opens over the powerup shop.
+  if (auto node = _shopIAP.lock(); node && !node->IsDestroyed())
+    if (auto* store = node->GetComponent<ShopIAPPopupUI>(); store && store->IsOpen()) {
+      store->Close();
+      return true;
+    }
   if (settingPopupUI) {
     if (ThemePopupUI* themes = settingPopupUI->GetThemePopupUI(); themes && themes->IsOpen()) {
       themes->Close();
@@ -116,22 +122,18 @@ void UIController::OpenShopUI(PowerupType type) {
   }
   ShowCover(0.5f);
   shopPopupUI->Show(
-      type, [this] { HideCover(0.5f); },
-      [this] {
-        // Until the coin store exists the shop says why nothing was bought.
-        if (shopIAPPopupUIPrefab)
-          ShowShopIAP();
-        else
-          shopPopupUI->ShowNotice("Not enough coins");
-      });
+      type, [this] { HideCover(0.5f); }, [this] { ShowShopIAP(); });
 }
 
 void UIController::ShowShopIAP() {
   if (!shopIAPPopupUIPrefab) {
-    Platform::Log::Warning("The coin store is not part of this scene yet");
+    Platform::Log::Warning("The coin store is not part of this scene");
     return;
   }
-  if (BasePopupUI* popup = shopIAPPopupUIPrefab(popupRoot ? popupRoot : GetNode())) popup->Show();
+  BasePopupUI* popup = shopIAPPopupUIPrefab(popupRoot ? popupRoot : GetNode());
+  if (!popup) return;
+  _shopIAP = popup->GetNode()->weak_from_this();
+  popup->Show();
 }
 
 void UIController::OnMainMenuPressed() {

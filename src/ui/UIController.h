@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/art/TileArt.h"
@@ -109,6 +110,8 @@ class UIController : public Platform::Engine::Component {
  private:
   void OnHighScoreUpdated(const HighScoreUpdatedSignal& signal);
   bool _bound = false;
+  // The coin store last opened, for the back button; it destroys itself when closed.
+  std::weak_ptr<Platform::Engine::Node> _shopIAP;
 };
 
 // Everything the display is drawn with.

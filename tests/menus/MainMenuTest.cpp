@@ -276,20 +276,5 @@ TEST_F(MainMenuTest, SettingsOpenOneKeptPopupWithoutAWayBackToTheMenu) {
   EXPECT_TRUE(loaded.empty());
 }
 
-TEST_F(MainMenuTest, ComingScreensSayso) {
-  Player();
-  BuildMenu();
-  Step();
-  for (Eng::Button* b : {Menu().buttonShop, Menu().buttonSpin}) {
-    Click(b);
-    Eng::Node* notice = scene.Find("MainMenuCanvas/Popups/Notice");
-    ASSERT_TRUE(notice);
-    EXPECT_TRUE(notice->ActiveInHierarchy());
-    EXPECT_EQ(notice->Find("Text")->GetComponent<Eng::Text>()->GetText(), "Coming soon");
-    Run(1.6f);
-    EXPECT_FALSE(notice->ActiveInHierarchy());
-  }
-}
-
 }  // namespace
 }  // namespace MenuTest

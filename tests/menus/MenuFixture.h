@@ -4,11 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "ads/VAD.h"
+#include "ads/VADConfiguration.h"
 #include "core/Locator.h"
 #include "core/SignalHub.h"
+#include "core/VantorRunner.h"
 #include "menus/MainMenuController.h"
 #include "menus/MainMenuScene.h"
+#include "platform/ads/TestAdNetwork.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "rules/GameSignals.h"
 #include "support/TempDir.h"
 #include "ui/UiFixture.h"
@@ -17,6 +22,9 @@ namespace MenuTest {
 
 using namespace Tessel;
 namespace Eng = Platform::Engine;
+using Platform::Ads::AdFormat;
+using Platform::Ads::LoadOutcome;
+using Platform::Ads::ShowOutcome;
 
 // The shipped level tuning, a player record in a temporary data folder, and the signals that the
 // reward popups fire, counted.
@@ -49,12 +57,15 @@ class MenuFixture : public UiTest::UiFixture {
   }
 
   MainMenuController* BuildMenu() {
-    menu =
-        MainMenuScene::Build(scene, HudArt{}, levels, [this](const std::string& s) { loaded.push_back(s); });
+    menu = MainMenuScene::Build(
+        scene, art, levels, [this](const std::string& s) { loaded.push_back(s); },
+        SpinItems::Load(TestSupport::SourceDir() / "assets" / "config" / SpinItems::kFile));
     return menu;
   }
   const MainMenuController::Parts& Menu() const { return menu->GetParts(); }
 
+  // No pictures unless a test draws them.
+  HudArt art;
   std::shared_ptr<LevelConfig> levels;
   std::shared_ptr<DataSystem> reread;
   MainMenuController* menu = nullptr;
@@ -68,6 +79,48 @@ class MenuFixture : public UiTest::UiFixture {
   void Count(int& counter) {
     GameCore::SignalHub::Bind(GameCore::SignalHandler<S>([&counter](const S&) { ++counter; }), false);
   }
+};
+
+// The menu's fixture over the ad layer and a scripted test network that answers at once.
+class RewardedAdFixture : public MenuFixture {
+ protected:
+  void SetUp() override {
+    MenuFixture::SetUp();
+    Platform::Preferences::Set(std::make_shared<Platform::InMemoryPreferenceStore>());
+    VADConfiguration config;
+    config.sdkKey = "menus-test-key";
+    config.androidAdConfig = AdConfiguration{"banner", "inter", "reward"};
+    VADConfiguration::SetInstance(std::make_shared<VADConfiguration>(config));
+    Vantor::Runner::InitRunner();
+    Platform::Ads::TestAdNetworkSettings instant;
+    instant.initializationLatency = 0;
+    instant.banner = instant.interstitial = instant.rewarded = {1, 0};
+    instant.bannerRefreshInterval = 0;
+    network = std::make_shared<Platform::Ads::TestAdNetwork>(instant);
+    network->SetScripted(true);
+    Platform::Ads::AdMediation::Set(network, network);
+  }
+  void TearDown() override {
+    VAD::ResetForTests();
+    Vantor::Runner::ResetForTests();
+    Platform::Ads::AdMediation::Reset();
+    VADConfiguration::ResetInstance();
+    Platform::Preferences::Reset();
+    MenuFixture::TearDown();
+  }
+
+  // Starts the ad layer with consent (once) and loads a rewarded ad.
+  void ReadyAd() {
+    if (!VAD::IsInitialized()) {
+      VAD::SetHasGDPRConsent(true);
+      VAD::Initialize();
+    }
+    network->QueueLoad(AdFormat::Rewarded, LoadOutcome::Fill());
+    Run(0.2f);
+    ASSERT_TRUE(VAD::IsRewardedReady());
+  }
+
+  std::shared_ptr<Platform::Ads::TestAdNetwork> network;
 };
 
 inline bool Shown(const Eng::Component* c) { return c && c->GetNode()->ActiveInHierarchy(); }

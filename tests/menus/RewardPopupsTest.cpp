@@ -1,43 +1,20 @@
 #include <gmock/gmock.h>
 
 #include "MenuFixture.h"
-#include "ads/VAD.h"
-#include "ads/VADConfiguration.h"
-#include "core/VantorRunner.h"
 #include "menus/LevelUpRewardPopups.h"
 #include "menus/RewardEventHandlers.h"
 #include "menus/RewardPopupsLayout.h"
-#include "platform/ads/TestAdNetwork.h"
-#include "platform/prefs/PreferenceStore.h"
 #include "platform/random/Random.h"
 #include "ui/UiCommon.h"
 
 namespace MenuTest {
 namespace {
 
-using Platform::Ads::AdFormat;
-using Platform::Ads::LoadOutcome;
-using Platform::Ads::ShowOutcome;
-
-// The random gift over a scripted test ad network whose rewarded ad is loaded and ready.
-class RandomGiftTest : public MenuFixture {
+// The random gift over a scripted test ad network.
+class RandomGiftTest : public RewardedAdFixture {
  protected:
   void SetUp() override {
-    MenuFixture::SetUp();
-    Platform::Preferences::Set(std::make_shared<Platform::InMemoryPreferenceStore>());
-    VADConfiguration config;
-    config.sdkKey = "menus-test-key";
-    config.androidAdConfig = AdConfiguration{"banner", "inter", "reward"};
-    VADConfiguration::SetInstance(std::make_shared<VADConfiguration>(config));
-    Vantor::Runner::InitRunner();
-    Platform::Ads::TestAdNetworkSettings instant;
-    instant.initializationLatency = 0;
-    instant.banner = instant.interstitial = instant.rewarded = {1, 0};
-    instant.bannerRefreshInterval = 0;
-    network = std::make_shared<Platform::Ads::TestAdNetwork>(instant);
-    network->SetScripted(true);
-    Platform::Ads::AdMediation::Set(network, network);
-
+    RewardedAdFixture::SetUp();
     UserData& user = LoadPlayer();
     user.coin = 10;
     UiLayout l(scene, art, kPopupLook);
@@ -45,25 +22,7 @@ class RandomGiftTest : public MenuFixture {
     coin = counter->AddComponent<Eng::Image>();
     popup = RewardPopupsLayout::BuildLevelUpReward(l, CanvasRoot(), coin, levels);
   }
-  void TearDown() override {
-    VAD::ResetForTests();
-    Vantor::Runner::ResetForTests();
-    Platform::Ads::AdMediation::Reset();
-    VADConfiguration::ResetInstance();
-    Platform::Preferences::Reset();
-    MenuFixture::TearDown();
-  }
 
-  void ReadyAd() {
-    VAD::SetHasGDPRConsent(true);
-    VAD::Initialize();
-    network->QueueLoad(AdFormat::Rewarded, LoadOutcome::Fill());
-    Run(0.2f);
-    ASSERT_TRUE(VAD::IsRewardedReady());
-  }
-
-  HudArt art;
-  std::shared_ptr<Platform::Ads::TestAdNetwork> network;
   Eng::Image* coin = nullptr;
   LevelUpRewardPopupUI* popup = nullptr;
 };

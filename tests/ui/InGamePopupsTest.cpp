@@ -230,18 +230,6 @@ TEST_F(InGamePopupsTest, TheDisplayOpensTheShopOverItsCoverAndTakesItAwayOnClosi
   EXPECT_FALSE(Shown(ui->imgCover));
 }
 
-TEST_F(InGamePopupsTest, TheShopsNoticeShowsForAMoment) {
-  ShopPopupUI* shop = ui->shopPopupUI;
-  shop->Show(PowerupType::Bomb, nullptr, nullptr);
-  shop->ShowNotice("Not enough coins");
-  ASSERT_TRUE(shop->GetParts().notice->ActiveInHierarchy());
-  EXPECT_EQ(shop->GetParts().textNotice->GetText(), "Not enough coins");
-  Run(ShopPopupUI::kNoticeSeconds);
-  EXPECT_TRUE(shop->GetParts().notice->ActiveSelf());
-  Run(0.3f);
-  EXPECT_FALSE(shop->GetParts().notice->ActiveSelf());
-}
-
 TEST_F(InGamePopupsTest, ClosingTheUnlockPopupRecordsTheUnlockOnce) {
   UserData& user = LoadPlayer();
   UnlockItemPopupUI* unlock = ui->unlockItemPopupUI;
