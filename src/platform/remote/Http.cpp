@@ -173,12 +173,8 @@ Response Get(const std::string& url, std::size_t maxBytes, std::chrono::seconds 
     response.error = fmt::format("response larger than {} bytes", maxBytes);
     return response;
   }
-  if (watchdog.Expired()) {
-    response.error = TooLong(timeout);
-    return response;
-  }
   if (!result) {
-    response.error = httplib::to_string(result.error());
+    response.error = watchdog.Expired() ? TooLong(timeout) : httplib::to_string(result.error());
     return response;
   }
   response.status = result->status;
@@ -195,12 +191,8 @@ Response Post(const std::string& url, const std::string& body, const std::string
   Watchdog watchdog(std::chrono::steady_clock::now() + timeout);
   auto client = MakeClient(address, timeout, watchdog);
   auto result = client->Post(address.path, body, contentType);
-  if (watchdog.Expired()) {
-    response.error = TooLong(timeout);
-    return response;
-  }
   if (!result) {
-    response.error = httplib::to_string(result.error());
+    response.error = watchdog.Expired() ? TooLong(timeout) : httplib::to_string(result.error());
     return response;
   }
   response.status = result->status;
