@@ -22,6 +22,19 @@ using Platform::RemoteConfigService;
 
 namespace {
 
+// A socket listening on 127.0.0.1 at a free port; `address` is where it listens.
+int ListenOnLoopback(int backlog, sockaddr_in& address) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(listener, backlog);
+  socklen_t length = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  return listener;
+}
+
 // Answers every connection on 127.0.0.1 with `head` and then `piece` every 50 ms, for ever: an answer
 // that never ends, too slow for a whole answer and fast enough for every read time-out.
 class TricklingServer {
@@ -35,14 +48,8 @@ class TricklingServer {
 
   explicit TricklingServer(std::string head = kBodyHead, std::string piece = kBodyPiece)
       : _head(std::move(head)), _piece(std::move(piece)) {
-    _listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(_listener, 16);
-    socklen_t length = sizeof address;
-    ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    sockaddr_in address;
+    _listener = ListenOnLoopback(16, address);
     _port = ntohs(address.sin_port);
     _accepting = std::thread([this] {
       while (!_stop) {
@@ -81,14 +88,8 @@ class TricklingServer {
 class DeafPort {
  public:
   DeafPort() {
-    _listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(_listener, 0);
-    socklen_t length = sizeof address;
-    ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    sockaddr_in address;
+    _listener = ListenOnLoopback(0, address);
     _port = ntohs(address.sin_port);
     for (int i = 0; i < 4; ++i) {
       const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
