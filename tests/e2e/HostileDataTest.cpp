@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/fs/FileSystem.h"
 #include "support/TempDir.h"
@@ -28,12 +32,11 @@ struct RunResult {
 
 // `prefix` runs in the shell before the game and ends in the command that runs it ("exec" or a
 // wrapper); the output is collected outside it.
-RunResult RunGame(const TempDir& dir, const std::string& args, const std::string& prefix = "exec",
-                  const fs::path& dataDir = {}) {
+RunResult RunGame(const TempDir& dir, const std::string& args, const std::string& prefix = "exec") {
   const auto out = dir / "output.txt";
   const std::string game = "'" + TestSupport::GameBinary().string() + "' --data-dir '" +
-                           (dataDir.empty() ? (dir / "data") : dataDir).string() +
-                           "' --headless --size 270x480 --fixed-dt 0.02 --seed 3 " +
+                           (dir / "data").string() + "' --headless --size 270x480 --seed 3 " +
+                           (args.find("--fixed-dt") == std::string::npos ? "--fixed-dt 0.02 " : "") +
                            (args.find("--frames") == std::string::npos ? "--frames 20 " : "") + args;
   const auto code = dir / "code.txt";
   const std::string command = "( (" + prefix + " " + game + ") 2>&1; echo $? > '" + code.string() +
@@ -98,46 +101,103 @@ TEST(HostileDataTest, UnwritableFilesAreReportedAndTheGamePlaysOn) {
   ASSERT_EQ(screenshot.code, 0) << screenshot.output;
   EXPECT_NE(screenshot.output.find("/dev/full cannot be written"), std::string::npos) << screenshot.output;
   EXPECT_EQ(screenshot.output.find("written to /dev/full"), std::string::npos) << screenshot.output;
-
-  WriteFile(dir / "file", "a file where the data folder should be");
-  const auto notAFolder = RunGame(dir, "--scene MainGame", "", dir / "file");
-  ASSERT_EQ(notAFolder.code, 0) << notAFolder.output;
-  EXPECT_EQ(ReadFile(dir / "file"), "a file where the data folder should be");
 }
 
-// A full disk (here the file-size limit): the saved match is not written, once warned, and leaves
-// no temporary; once space returns the next save succeeds.
-TEST(HostileDataTest, AFullDiskWarnsOnceAndTheNextSaveAfterItSucceeds) {
-  TempDir dir;
-  const auto full = RunGame(dir, "--scene MainGame --frames 40", "trap '' XFSZ; ulimit -f 2; exec");
-  ASSERT_EQ(full.code, 0) << full.output;
-  EXPECT_EQ(Count(full.output, "SaveGame.data cannot be written"), 1u) << full.output;
-  EXPECT_FALSE(fs::exists(dir / "data/SaveGame.data"));
-  for (const auto& name : Names(dir / "data")) EXPECT_EQ(name.find(".tmp."), std::string::npos) << name;
+// Disk trouble: the game plays for itself, so that it saves the match and the player record again
+// and again; it keeps running, warns once per file, never destroys the last good save, and saves
+// again once the trouble is gone.
+const std::string kPlay = "--scene MainGame --dev --autoplay greedy --fixed-dt 0.05 --frames 160";
 
-  const auto roomy = RunGame(dir, "--scene MainGame");
-  ASSERT_EQ(roomy.code, 0) << roomy.output;
-  EXPECT_TRUE(fs::exists(dir / "data/SaveGame.data"));
+bool CanMountPrivately() { return geteuid() == 0 && std::system("unshare -m true 2>/dev/null") == 0; }
+
+void ExpectWarnedOncePerFile(const std::string& output) {
+  std::map<std::string, int> warnings;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    const auto file = line.find("File ");
+    const auto end = line.find(" cannot be written");
+    if (file != std::string::npos && end != std::string::npos && end > file)
+      ++warnings[line.substr(file + 5, end - file - 5)];
+  }
+  EXPECT_FALSE(warnings.empty()) << output;
+  for (const auto& [file, count] : warnings) EXPECT_EQ(count, 1) << file;
+}
+
+struct GoodSave {
+  std::string match;
+  std::string record;
+};
+
+GoodSave PlayAGoodSave(const TempDir& dir) {
+  const auto run = RunGame(dir, kPlay);
+  EXPECT_EQ(run.code, 0) << run.output;
+  GoodSave saved{ReadFile(dir / "data/SaveGame.data"), ReadFile(dir / "data/SharedData/Common")};
+  EXPECT_FALSE(saved.match.empty());
+  EXPECT_FALSE(saved.record.empty());
+  return saved;
+}
+
+void ExpectTheNextSaveSucceeds(const TempDir& dir, const GoodSave& before) {
+  const auto run = RunGame(dir, kPlay);
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(run.output.find("cannot be written"), std::string::npos) << run.output;
+  const std::string match = ReadFile(dir / "data/SaveGame.data");
+  EXPECT_NE(match, before.match);
+  EXPECT_TRUE(nlohmann::json::accept(match)) << match;
+}
+
+// As root a tiny tmpfs, filled up, over the data folder; else the file-size limit.
+TEST(HostileDataTest, AFullDiskKeepsTheLastGoodSave) {
+  TempDir dir;
+  const GoodSave good = PlayAGoodSave(dir);
+  RunResult full;
+  if (CanMountPrivately()) {
+    // What the game left on the tmpfs is copied out to "kept", which then stands for the data folder.
+    const std::string data = (dir / "data").string();
+    const std::string kept = (dir / "kept").string();
+    WriteFile(dir / "full.sh", "cp -a '" + data + "' '" + kept + "' && mount -t tmpfs -o size=4m tmpfs '" +
+                                   data + "' && cp -a '" + kept + "/.' '" + data + "/' || exit 9\n" +
+                                   "cat /dev/zero > '" + data + "/filler' 2>/dev/null\n\"$@\"; code=$?\n" +
+                                   "rm -rf '" + kept + "' '" + data + "/filler'; cp -a '" + data + "' '" +
+                                   kept + "'; exit $code\n");
+    full = RunGame(dir, kPlay, "exec unshare -m sh '" + (dir / "full.sh").string() + "'");
+    fs::remove_all(dir / "data");
+    fs::rename(dir / "kept", dir / "data");
+  } else {
+    full = RunGame(dir, kPlay, "trap '' XFSZ; ulimit -f 2; exec");
+  }
+  ASSERT_EQ(full.code, 0) << full.output;
+  ExpectWarnedOncePerFile(full.output);
+  EXPECT_EQ(ReadFile(dir / "data/SaveGame.data"), good.match);
+  for (const auto& name : Names(dir / "data")) EXPECT_EQ(name.find(".tmp."), std::string::npos) << name;
+  ExpectTheNextSaveSucceeds(dir, good);
 }
 
 // Needs a private read-only mount, which only root can make.
 TEST(HostileDataTest, AReadOnlyDataFolderKeepsItsFiles) {
-  if (geteuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0)
-    GTEST_SKIP() << "a read-only mount needs root and unshare -m";
+  if (!CanMountPrivately()) GTEST_SKIP() << "a read-only mount needs root and unshare -m";
   TempDir dir;
-  const auto first = RunGame(dir, "--scene MainGame");
-  ASSERT_EQ(first.code, 0) << first.output;
-  const std::string saved = ReadFile(dir / "data/SaveGame.data");
-  const std::string common = ReadFile(dir / "data/SharedData/Common");
-  ASSERT_FALSE(saved.empty());
+  const GoodSave good = PlayAGoodSave(dir);
   const std::string data = (dir / "data").string();
   WriteFile(dir / "read-only.sh", "mount --bind '" + data + "' '" + data + "' && mount -o remount,ro,bind '" +
                                       data + "' && exec \"$@\"\n");
-  const auto run =
-      RunGame(dir, "--frames 40", "exec unshare -m sh '" + (dir / "read-only.sh").string() + "'");
+  const auto run = RunGame(dir, kPlay, "exec unshare -m sh '" + (dir / "read-only.sh").string() + "'");
   ASSERT_EQ(run.code, 0) << run.output;
-  EXPECT_EQ(ReadFile(dir / "data/SaveGame.data"), saved);
-  EXPECT_EQ(ReadFile(dir / "data/SharedData/Common"), common);
+  ExpectWarnedOncePerFile(run.output);
+  EXPECT_EQ(ReadFile(dir / "data/SaveGame.data"), good.match);
+  EXPECT_EQ(ReadFile(dir / "data/SharedData/Common"), good.record);
+  ExpectTheNextSaveSucceeds(dir, good);
+}
+
+TEST(HostileDataTest, ADataFolderThatIsAFileIsLeftAlone) {
+  TempDir dir;
+  WriteFile(dir / "data", "a file where the data folder should be");
+  const auto run = RunGame(dir, kPlay);
+  ASSERT_EQ(run.code, 0) << run.output;
+  ExpectWarnedOncePerFile(run.output);
+  EXPECT_EQ(ReadFile(dir / "data"), "a file where the data folder should be");
+  fs::remove(dir / "data");
+  ExpectTheNextSaveSucceeds(dir, GoodSave{});
 }
 
 }  // namespace

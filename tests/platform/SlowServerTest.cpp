@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/remote/Http.h"
@@ -21,30 +22,42 @@ using Platform::RemoteConfigService;
 
 namespace {
 
-// Answers every connection on 127.0.0.1 with headers and then one byte of body every 50 ms, for ever:
-// a body that never ends, too slow for a whole answer and fast enough for every read time-out.
+// A socket listening on 127.0.0.1 at a free port; `address` is where it listens.
+int ListenOnLoopback(int backlog, sockaddr_in& address) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(listener, backlog);
+  socklen_t length = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  return listener;
+}
+
+// Answers every connection on 127.0.0.1 with `head` and then `piece` every 50 ms, for ever: an answer
+// that never ends, too slow for a whole answer and fast enough for every read time-out.
 class TricklingServer {
  public:
-  TricklingServer() {
-    _listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(_listener, 16);
-    socklen_t length = sizeof address;
-    ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);
+  static constexpr const char* kBodyHead =
+      "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+  static constexpr const char* kBodyPiece = "1\r\n \r\n";
+  // Headers that never end.
+  static constexpr const char* kHeaderHead = "HTTP/1.1 200 OK\r\n";
+  static constexpr const char* kHeaderPiece = "X-Slow: 1\r\n";
+
+  explicit TricklingServer(std::string head = kBodyHead, std::string piece = kBodyPiece)
+      : _head(std::move(head)), _piece(std::move(piece)) {
+    sockaddr_in address;
+    _listener = ListenOnLoopback(16, address);
     _port = ntohs(address.sin_port);
     _accepting = std::thread([this] {
       while (!_stop) {
         const int client = ::accept(_listener, nullptr, nullptr);
         if (client < 0) break;
         _clients.emplace_back([this, client] {
-          const std::string head =
-              "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-              "Transfer-Encoding: chunked\r\n\r\n";
-          ::send(client, head.data(), head.size(), MSG_NOSIGNAL);
-          while (!_stop && ::send(client, "1\r\n \r\n", 6, MSG_NOSIGNAL) > 0)
+          ::send(client, _head.data(), _head.size(), MSG_NOSIGNAL);
+          while (!_stop && ::send(client, _piece.data(), _piece.size(), MSG_NOSIGNAL) > 0)
             std::this_thread::sleep_for(50ms);
           ::close(client);
         });
@@ -61,6 +74,8 @@ class TricklingServer {
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port) + "/config"; }
 
  private:
+  std::string _head;
+  std::string _piece;
   int _listener = -1;
   int _port = 0;
   std::atomic<bool> _stop{false};
@@ -68,13 +83,79 @@ class TricklingServer {
   std::vector<std::thread> _clients;
 };
 
-TEST(SlowServerTest, AnEndlessBodyIsCutOffAtTheTimeLimit) {
-  TricklingServer server;
-  const auto start = std::chrono::steady_clock::now();
-  const auto response = Platform::Http::Get(server.Url(), 1024 * 1024, 1s);
-  EXPECT_FALSE(response.Ok());
-  EXPECT_NE(response.error.find("within 1 s"), std::string::npos) << response.error;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+// A port that takes no connection: its one-place queue is full and it never accepts, so a connect
+// to it waits for an answer that never comes.
+class DeafPort {
+ public:
+  DeafPort() {
+    sockaddr_in address;
+    _listener = ListenOnLoopback(0, address);
+    _port = ntohs(address.sin_port);
+    for (int i = 0; i < 4; ++i) {
+      const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      _fillers.push_back(filler);
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  ~DeafPort() {
+    for (int filler : _fillers) ::close(filler);
+    ::close(_listener);
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port) + "/config"; }
+
+ private:
+  int _listener = -1;
+  int _port = 0;
+  std::vector<int> _fillers;
+};
+
+// The total limit holds from connect to the last byte, whichever part the server trickles.
+TEST(SlowServerTest, AnEndlessAnswerIsCutOffAtTheTimeLimit) {
+  struct Case {
+    const char* name;
+    const char* head;
+    const char* piece;
+  };
+  for (const Case& c : {Case{"body", TricklingServer::kBodyHead, TricklingServer::kBodyPiece},
+                        Case{"headers", TricklingServer::kHeaderHead, TricklingServer::kHeaderPiece}}) {
+    SCOPED_TRACE(c.name);
+    TricklingServer server(c.head, c.piece);
+    auto start = std::chrono::steady_clock::now();
+    const auto got = Platform::Http::Get(server.Url(), 1024 * 1024, 1s);
+    EXPECT_FALSE(got.Ok());
+    EXPECT_NE(got.error.find("within 1 s"), std::string::npos) << got.error;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+
+    start = std::chrono::steady_clock::now();
+    const auto posted = Platform::Http::Post(server.Url(), "[]", "application/json", 1s);
+    EXPECT_FALSE(posted.Ok());
+    EXPECT_NE(posted.error.find("within 1 s"), std::string::npos) << posted.error;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  }
+}
+
+// Cancelling breaks off a request at once in every phase, a connect that gets no answer included.
+TEST(SlowServerTest, CancellingEndsARequestAtOnce) {
+  TricklingServer headers(TricklingServer::kHeaderHead, TricklingServer::kHeaderPiece);
+  DeafPort deaf;
+  for (const std::string& url : {headers.Url(), deaf.Url()}) {
+    SCOPED_TRACE(url);
+    Platform::Http::Cancellation cancellation;
+    std::atomic<bool> done{false};
+    Platform::Http::Response response;
+    std::thread request([&] {
+      response = Platform::Http::Get(url, 1024, 60s, &cancellation);
+      done = true;
+    });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(done) << "the request should still be waiting on the server";
+    const auto start = std::chrono::steady_clock::now();
+    cancellation.Cancel();
+    request.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_EQ(response.error, "cancelled");
+  }
 }
 
 // Quitting while fetches hang on such a server neither waits for them nor starves later work.

@@ -10,11 +10,8 @@ namespace Platform {
 
 bool BackgroundWriter::OnDisk(const Job& job) {
   if (job.remove) return DeleteFile(job.path);
-  if (!CreateFolders(job.path.parent_path())) {
-    Log::Warning("File {} was not saved: folder {} cannot be created", job.path.string(),
-                 job.path.parent_path().string());
-    return false;
-  }
+  // A folder that cannot be made fails the write, which warns once per file however often it fails.
+  (void)CreateFolders(job.path.parent_path());
   return AtomicWrite(job.path, job.bytes, job.fsync);
 }
 

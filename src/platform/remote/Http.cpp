@@ -1,10 +1,14 @@
 #include "platform/remote/Http.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <condition_variable>
 #include <map>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -34,23 +38,89 @@ bool Split(const std::string& url, Address& out, std::string& error) {
   return true;
 }
 
-std::unique_ptr<httplib::Client> MakeClient(const Address& address, std::chrono::seconds timeout) {
+// Holds a request to its total time limit, from connect to the last byte: at the deadline, or when
+// the request is cancelled, it shuts the request's socket down, which ends a connect, a header or a
+// body that the server trickles. httplib's own stop reaches only a connected socket, so the watchdog
+// keeps its own duplicate of every socket the client opens; a duplicate also cannot be reused by
+// another file while the watchdog may still shut it down.
+class Watchdog {
+ public:
+  explicit Watchdog(std::chrono::steady_clock::time_point deadline)
+      : _thread([this, deadline] { Watch(deadline); }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(_mutex);
+      _finished = true;
+    }
+    _wake.notify_all();
+    _thread.join();
+    for (int socket : _sockets) ::close(socket);
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+  // From the client's thread, for each socket before it connects.
+  void Attach(int socket) {
+    const int copy = ::dup(socket);
+    if (copy < 0) return;
+    std::lock_guard lock(_mutex);
+    _sockets.push_back(copy);
+    if (_expired || _stopped) ::shutdown(copy, SHUT_RDWR);
+  }
+  // Any thread: ends the request now.
+  void Stop() {
+    {
+      std::lock_guard lock(_mutex);
+      _stopped = true;
+    }
+    _wake.notify_all();
+  }
+  bool Expired() const {
+    std::lock_guard lock(_mutex);
+    return _expired;
+  }
+
+ private:
+  void Watch(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(_mutex);
+    const bool ended = _wake.wait_until(lock, deadline, [this] { return _finished || _stopped; });
+    if (_finished) return;
+    if (!ended) _expired = true;
+    for (int socket : _sockets) ::shutdown(socket, SHUT_RDWR);
+  }
+
+  mutable std::mutex _mutex;
+  std::condition_variable _wake;
+  std::vector<int> _sockets;
+  bool _finished = false;
+  bool _stopped = false;
+  bool _expired = false;
+  std::thread _thread;  // last: it starts once the rest is there
+};
+
+std::unique_ptr<httplib::Client> MakeClient(const Address& address, std::chrono::seconds timeout,
+                                            Watchdog& watchdog) {
   auto client = std::make_unique<httplib::Client>(address.schemeHostPort);
   client->set_connection_timeout(timeout);
   client->set_read_timeout(timeout);
   client->set_write_timeout(timeout);
   client->set_follow_location(false);
   client->set_keep_alive(false);
+  client->set_socket_options([&watchdog](socket_t socket) { watchdog.Attach(socket); });
   return client;
+}
+
+std::string TooLong(std::chrono::seconds timeout) {
+  return fmt::format("no whole answer within {} s", timeout.count());
 }
 
 }  // namespace
 
 void Cancellation::Cancel() {
-  // Under the lock: the request cannot finish and free its client meanwhile.
+  // Under the lock: no request can finish and free what its stopper reaches meanwhile.
   std::lock_guard lock(_mutex);
   _cancelled = true;
-  if (_stop) _stop();
+  for (auto& [key, stop] : _stoppers) stop();
 }
 
 bool Cancellation::Cancelled() const {
@@ -58,9 +128,16 @@ bool Cancellation::Cancelled() const {
   return _cancelled;
 }
 
-void Cancellation::SetStopper(std::function<void()> stop) {
+std::size_t Cancellation::AddStopper(std::function<void()> stop) {
   std::lock_guard lock(_mutex);
-  _stop = std::move(stop);
+  if (_cancelled) stop();
+  _stoppers.emplace(_nextKey, std::move(stop));
+  return _nextKey++;
+}
+
+void Cancellation::RemoveStopper(std::size_t key) {
+  std::lock_guard lock(_mutex);
+  _stoppers.erase(key);
 }
 
 Response Get(const std::string& url, std::size_t maxBytes, std::chrono::seconds timeout,
@@ -72,11 +149,10 @@ Response Get(const std::string& url, std::size_t maxBytes, std::chrono::seconds 
     response.error = "cancelled";
     return response;
   }
-  auto client = MakeClient(address, timeout);
-  if (cancellation) cancellation->SetStopper([&client] { client->stop(); });
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  Watchdog watchdog(std::chrono::steady_clock::now() + timeout);
+  auto client = MakeClient(address, timeout, watchdog);
+  const auto stopper = cancellation ? cancellation->AddStopper([&watchdog] { watchdog.Stop(); }) : 0;
   bool tooLarge = false;
-  bool tooLong = false;
   std::string body;
   auto result = client->Get(
       address.path, [](const httplib::Response&) { return true; },
@@ -85,25 +161,20 @@ Response Get(const std::string& url, std::size_t maxBytes, std::chrono::seconds 
           tooLarge = true;
           return false;
         }
-        if (std::chrono::steady_clock::now() > deadline || (cancellation && cancellation->Cancelled())) {
-          tooLong = true;
-          return false;
-        }
         body.append(data, length);
         return true;
       });
-  if (cancellation) cancellation->SetStopper({});
+  if (cancellation) cancellation->RemoveStopper(stopper);
   if (cancellation && cancellation->Cancelled()) {
     response.error = "cancelled";
     return response;
   }
-  if (tooLarge || tooLong) {
-    response.error = tooLarge ? fmt::format("response larger than {} bytes", maxBytes)
-                              : fmt::format("no whole answer within {} s", timeout.count());
+  if (tooLarge) {
+    response.error = fmt::format("response larger than {} bytes", maxBytes);
     return response;
   }
   if (!result) {
-    response.error = httplib::to_string(result.error());
+    response.error = watchdog.Expired() ? TooLong(timeout) : httplib::to_string(result.error());
     return response;
   }
   response.status = result->status;
@@ -117,10 +188,11 @@ Response Post(const std::string& url, const std::string& body, const std::string
   Response response;
   Address address;
   if (!Split(url, address, response.error)) return response;
-  auto client = MakeClient(address, timeout);
+  Watchdog watchdog(std::chrono::steady_clock::now() + timeout);
+  auto client = MakeClient(address, timeout, watchdog);
   auto result = client->Post(address.path, body, contentType);
   if (!result) {
-    response.error = httplib::to_string(result.error());
+    response.error = watchdog.Expired() ? TooLong(timeout) : httplib::to_string(result.error());
     return response;
   }
   response.status = result->status;

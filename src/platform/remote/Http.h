@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,18 +22,21 @@ struct Response {
 };
 
 // Ends requests in flight from another thread (when their owner goes away): they fail at once, and
-// later ones fail without being sent.
+// later ones fail without being sent. Any number of requests may share one.
 class Cancellation {
  public:
   void Cancel();
   bool Cancelled() const;
-  // For the client: how to break off its request in flight; an empty function when it is over.
-  void SetStopper(std::function<void()> stop);
+  // For the client: how to break off one request in flight, kept until removed by its key. Called at
+  // once when the cancellation came first.
+  std::size_t AddStopper(std::function<void()> stop);
+  void RemoveStopper(std::size_t key);
 
  private:
   mutable std::mutex _mutex;
   bool _cancelled = false;
-  std::function<void()> _stop;
+  std::size_t _nextKey = 0;
+  std::map<std::size_t, std::function<void()>> _stoppers;
 };
 
 // Blocking. Only "http://" and "https://" addresses are used; anything else fails without a request.
