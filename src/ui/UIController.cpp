@@ -81,16 +81,16 @@ void UIController::HideCover(float time) {
 
 bool UIController::CloseTopPopup() {
   // Top first, as the popups are drawn.
-  if (unlockItemPopupUI && unlockItemPopupUI->IsOpen()) {
-    unlockItemPopupUI->Hide();
+  if (auto* unlock = unlockItemPopupUI.IfBuilt(); unlock && unlock->IsOpen()) {
+    unlock->Hide();
     return true;
   }
-  if (shopPopupUI && shopPopupUI->IsOpen()) {
-    shopPopupUI->OnClose();
+  if (auto* shop = shopPopupUI.IfBuilt(); shop && shop->IsOpen()) {
+    shop->OnClose();
     return true;
   }
-  if (losePopupUI && losePopupUI->IsOpen()) {
-    losePopupUI->OnClose();
+  if (auto* lose = losePopupUI.IfBuilt(); lose && lose->IsOpen()) {
+    lose->OnClose();
     return true;
   }
   return false;
@@ -148,9 +148,8 @@ void UIController::OnLevelupRewardPressed() {
     return;
   }
   Land(buttonRandomGift);
-  LevelUpRewardPopupUI* reward = levelUpRewardPopupUI;
-  levelUpChooseRewardPopupUI->Show([reward] {
-    if (reward) reward->Show();
+  levelUpChooseRewardPopupUI->Show([this] {
+    if (levelUpRewardPopupUI) levelUpRewardPopupUI->Show();
   });
 }
 
