@@ -72,26 +72,51 @@ bool AnyGroup(const MainGameData& data) {
   return false;
 }
 
-std::vector<Group> FindAll(const MainGameData& data) {
+namespace {
+
+// Calls found(group) for every group of 2 or more, in the order of their first cells. Flood fills
+// over cells on the stack: bots and tuning call this for every turn they play.
+template <typename Found>
+void ForEachGroup(const MainGameData& data, Found&& found) {
   std::array<std::array<bool, kH>, kW> seen{};
-  std::vector<Group> groups;
+  std::array<TilePos, kIdCount> stack;
   for (int c = 0; c < kW; ++c)
     for (int r = 0; r < kH; ++r) {
       if (seen[c][r] || !data.tiles[c][r]) continue;
-      const std::vector<TileRef> group = GroupAt(data, TilePos(c, r));
-      for (const TileRef& tile : group) seen[tile->pos.col][tile->pos.row] = true;
-      if (group.size() >= 2) groups.push_back({TilePos(c, r), static_cast<int>(group.size())});
+      const Tile& reference = *data.tiles[c][r];
+      int size = 0, top = 0;
+      seen[c][r] = true;
+      stack[top++] = TilePos(c, r);
+      while (top > 0) {
+        const TilePos p = stack[--top];
+        ++size;
+        for (TilePos n : {TilePos(p.col - 1, p.row), TilePos(p.col + 1, p.row), TilePos(p.col, p.row - 1),
+                          TilePos(p.col, p.row + 1)}) {
+          if (!GameUtils::IsValidIndex(n.col, n.row) || seen[n.col][n.row]) continue;
+          const TileRef& tile = data.tiles[n.col][n.row];
+          if (!tile || !tile->Matches(reference)) continue;
+          seen[n.col][n.row] = true;
+          stack[top++] = n;
+        }
+      }
+      if (size >= 2) found(Group{TilePos(c, r), size});
     }
+}
+
+}  // namespace
+
+std::vector<Group> FindAll(const MainGameData& data) {
+  std::vector<Group> groups;
+  ForEachGroup(data, [&](const Group& g) { groups.push_back(g); });
   return groups;
 }
 
 std::optional<Group> Largest(const MainGameData& data) {
-  const auto groups = FindAll(data);
-  if (groups.empty()) return std::nullopt;
-  const Group* best = &groups.front();
-  for (const Group& g : groups)
-    if (g.size > best->size) best = &g;
-  return *best;
+  std::optional<Group> best;
+  ForEachGroup(data, [&](const Group& g) {
+    if (!best || g.size > best->size) best = g;
+  });
+  return best;
 }
 
 }  // namespace Tessel::BoardGroups
