@@ -74,30 +74,38 @@ bool AnyGroup(const MainGameData& data) {
 
 namespace {
 
-// Calls found(group) for every group of 2 or more, in the order of their first cells. Flood fills
-// over cells on the stack: bots and tuning call this for every turn they play.
+// Calls found(group) for every group of 2 or more, in the order of their first cells. Flood fills a
+// grid of colours with an empty rim on the stack: bots and tuning call this for every turn they play.
 template <typename Found>
 void ForEachGroup(const MainGameData& data, Found&& found) {
-  std::array<std::array<bool, kH>, kW> seen{};
-  std::array<TilePos, kIdCount> stack;
+  constexpr int kStride = kH + 2;
+  // `open`: a tile that no group has taken yet; the rim has none.
+  std::array<int, (kW + 2) * kStride> colour{};
+  std::array<bool, (kW + 2) * kStride> open{};
+  auto cell = [](int c, int r) { return (c + 1) * kStride + r + 1; };
+  for (int c = 0; c < kW; ++c)
+    for (int r = 0; r < kH; ++r)
+      if (const TileRef& tile = data.tiles[c][r]) {
+        colour[cell(c, r)] = tile->typeId;
+        open[cell(c, r)] = true;
+      }
+  std::array<int, kIdCount> stack;
   for (int c = 0; c < kW; ++c)
     for (int r = 0; r < kH; ++r) {
-      if (seen[c][r] || !data.tiles[c][r]) continue;
-      const Tile& reference = *data.tiles[c][r];
+      const int start = cell(c, r);
+      if (!open[start]) continue;
+      const int type = colour[start];
       int size = 0, top = 0;
-      seen[c][r] = true;
-      stack[top++] = TilePos(c, r);
+      open[start] = false;
+      stack[top++] = start;
       while (top > 0) {
-        const TilePos p = stack[--top];
+        const int at = stack[--top];
         ++size;
-        for (TilePos n : {TilePos(p.col - 1, p.row), TilePos(p.col + 1, p.row), TilePos(p.col, p.row - 1),
-                          TilePos(p.col, p.row + 1)}) {
-          if (!GameUtils::IsValidIndex(n.col, n.row) || seen[n.col][n.row]) continue;
-          const TileRef& tile = data.tiles[n.col][n.row];
-          if (!tile || !tile->Matches(reference)) continue;
-          seen[n.col][n.row] = true;
-          stack[top++] = n;
-        }
+        for (int next : {at - kStride, at + kStride, at - 1, at + 1})
+          if (open[next] && colour[next] == type) {
+            open[next] = false;
+            stack[top++] = next;
+          }
       }
       if (size >= 2) found(Group{TilePos(c, r), size});
     }
