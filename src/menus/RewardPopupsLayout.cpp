@@ -227,14 +227,23 @@ LevelUpRewardPopupUI* BuildLevelUpReward(UiLayout& l, Eng::Node* root, Eng::Imag
 
 void BuildForGame(Eng::Scene& scene, UIController& ui, const HudArt& art,
                   std::shared_ptr<const LevelConfig> levelConfig) {
-  UiLayout l(scene, art, kPopupLook);
   Eng::Node* root = ui.popupRoot ? ui.popupRoot : ui.GetNode();
   Eng::Image* coin = nullptr;
   if (ui.bankrollUI)
     if (Eng::Node* icon = ui.bankrollUI->GetNode()->Find("Coin")) coin = icon->GetComponent<Eng::Image>();
-  ui.levelUpChooseRewardPopupUI = BuildChooseReward(l, root);
-  ui.levelUpRewardPopupUI = BuildLevelUpReward(l, root, coin, std::move(levelConfig));
-  ui.stageRewardPopupUI = BuildStageReward(l, root);
+  // Each is laid out the first time it opens, in a slot that keeps the drawing order.
+  Eng::Scene* s = &scene;
+  auto defer = [&](auto& popup, const char* slot, auto build) {
+    popup.Defer(UiLayout(scene, art, kPopupLook).Fill(slot, root), [s, art, build](Eng::Node* at) {
+      UiLayout l(*s, art, kPopupLook);
+      return build(l, at);
+    });
+  };
+  defer(ui.levelUpChooseRewardPopupUI, "LevelUpChooseRewardSlot", BuildChooseReward);
+  defer(ui.levelUpRewardPopupUI, "LevelUpRewardSlot", [coin, levelConfig](UiLayout& l, Eng::Node* at) {
+    return BuildLevelUpReward(l, at, coin, levelConfig);
+  });
+  defer(ui.stageRewardPopupUI, "StageRewardSlot", BuildStageReward);
 }
 
 }  // namespace Tessel::RewardPopupsLayout

@@ -48,7 +48,8 @@ LevelUpRewardPopupUI* BuildLevelUpReward(UiLayout& l, Platform::Engine::Node* ro
                                          Platform::Engine::Image* coinTarget,
                                          std::shared_ptr<const LevelConfig> levelConfig);
 
-// The game scene's chest and random-gift popups, linked into the display.
+// The game scene's chest and random-gift popups, linked into the display; each is built the first
+// time it is asked for.
 void BuildForGame(Platform::Engine::Scene& scene, UIController& ui, const HudArt& art,
                   std::shared_ptr<const LevelConfig> levelConfig);
 

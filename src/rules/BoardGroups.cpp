@@ -72,26 +72,59 @@ bool AnyGroup(const MainGameData& data) {
   return false;
 }
 
-std::vector<Group> FindAll(const MainGameData& data) {
-  std::array<std::array<bool, kH>, kW> seen{};
-  std::vector<Group> groups;
+namespace {
+
+// Calls found(group) for every group of 2 or more, in the order of their first cells. Flood fills a
+// grid of colours with an empty rim on the stack: bots and tuning call this for every turn they play.
+template <typename Found>
+void ForEachGroup(const MainGameData& data, Found&& found) {
+  constexpr int kStride = kH + 2;
+  // `open`: a tile that no group has taken yet; the rim has none.
+  std::array<int, (kW + 2) * kStride> colour{};
+  std::array<bool, (kW + 2) * kStride> open{};
+  auto cell = [](int c, int r) { return (c + 1) * kStride + r + 1; };
+  for (int c = 0; c < kW; ++c)
+    for (int r = 0; r < kH; ++r)
+      if (const TileRef& tile = data.tiles[c][r]) {
+        colour[cell(c, r)] = tile->typeId;
+        open[cell(c, r)] = true;
+      }
+  std::array<int, kIdCount> stack;
   for (int c = 0; c < kW; ++c)
     for (int r = 0; r < kH; ++r) {
-      if (seen[c][r] || !data.tiles[c][r]) continue;
-      const std::vector<TileRef> group = GroupAt(data, TilePos(c, r));
-      for (const TileRef& tile : group) seen[tile->pos.col][tile->pos.row] = true;
-      if (group.size() >= 2) groups.push_back({TilePos(c, r), static_cast<int>(group.size())});
+      const int start = cell(c, r);
+      if (!open[start]) continue;
+      const int type = colour[start];
+      int size = 0, top = 0;
+      open[start] = false;
+      stack[top++] = start;
+      while (top > 0) {
+        const int at = stack[--top];
+        ++size;
+        for (int next : {at - kStride, at + kStride, at - 1, at + 1})
+          if (open[next] && colour[next] == type) {
+            open[next] = false;
+            stack[top++] = next;
+          }
+      }
+      if (size >= 2) found(Group{TilePos(c, r), size});
     }
+}
+
+}  // namespace
+
+std::vector<Group> FindAll(const MainGameData& data) {
+  std::vector<Group> groups;
+  ForEachGroup(data, [&](const Group& g) { groups.push_back(g); });
   return groups;
 }
 
 std::optional<Group> Largest(const MainGameData& data) {
-  const auto groups = FindAll(data);
-  if (groups.empty()) return std::nullopt;
-  const Group* best = &groups.front();
-  for (const Group& g : groups)
-    if (g.size > best->size) best = &g;
-  return *best;
+  std::optional<Group> best;
+  ForEachGroup(data, [&](const Group& g) {
+    if (!best || g.size > best->size) best = g;
+  });
+  return best;
 }
 
 }  // namespace Tessel::BoardGroups

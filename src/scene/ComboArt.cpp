@@ -44,12 +44,13 @@ Platform::Art::ArtImage Stars(int stars, int starPixels) {
   auto image = std::make_shared<Platform::PixelImage>(w, h);
   constexpr int kSamples = 3;
   const float outer = starPixels * 0.48f;
-  for (int s = 0; s < stars; ++s) {
-    const float cx = left + (s + 0.5f) * starPixels, cy = h * 0.52f;
+  // The stars are alike: the first is drawn and copied into the other cells.
+  {
+    const float cx = left + 0.5f * starPixels, cy = h * 0.52f;
     const auto rim = Star(cx, cy, outer, outer * 0.45f);
     const auto body = Star(cx, cy, outer * 0.82f, outer * 0.82f * 0.45f);
     for (int y = 0; y < h; ++y)
-      for (int x = left + s * starPixels; x < left + (s + 1) * starPixels; ++x) {
+      for (int x = left; x < left + starPixels; ++x) {
         int inRim = 0, inBody = 0;
         for (int sy = 0; sy < kSamples; ++sy)
           for (int sx = 0; sx < kSamples; ++sx) {
@@ -71,6 +72,9 @@ Platform::Art::ArtImage Stars(int stars, int starPixels) {
         p[3] = static_cast<std::uint8_t>(255 * inRim / (kSamples * kSamples));
       }
   }
+  for (int s = 1; s < stars; ++s)
+    for (int y = 0; y < h; ++y)
+      std::copy(image->At(left, y), image->At(left + starPixels, y), image->At(left + s * starPixels, y));
   return {"combo/stars_" + std::to_string(stars), image};
 }
 

@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "core/Locator.h"
 #include "menus/MainMenuScene.h"
 #include "menus/RewardEventHandlers.h"
 #include "menus/RewardPopupsLayout.h"
+#include "persistence/IDataSystem.h"
+#include "persistence/UserData.h"
 #include "platform/engine/Components.h"
 #include "platform/log/Log.h"
 #include "scene/ArtSprites.h"
@@ -29,27 +35,48 @@ namespace {
 
 constexpr Platform::Color kSkyColor{0.55f, 0.72f, 0.98f, 1};
 
-// Scales and centre-crops the image so that it covers w x h, with bilinear filtering.
+// Row y of the bilinear cover resample at `scale` output pixels per source pixel.
+void Row(const Platform::PixelImage& src, Platform::PixelImage& out, int y, float scale) {
+  const int w = out.width, h = out.height;
+  const float v = std::clamp((y + 0.5f - h / 2.f) / scale + src.height / 2.f - 0.5f, 0.f, src.height - 1.f);
+  const int y0 = static_cast<int>(v), y1 = std::min(y0 + 1, src.height - 1);
+  const float fy = v - y0;
+  for (int x = 0; x < w; ++x) {
+    const float u = std::clamp((x + 0.5f - w / 2.f) / scale + src.width / 2.f - 0.5f, 0.f, src.width - 1.f);
+    const int x0 = static_cast<int>(u), x1 = std::min(x0 + 1, src.width - 1);
+    const float fx = u - x0;
+    const auto *a = src.At(x0, y0), *b = src.At(x1, y0), *c = src.At(x0, y1), *d = src.At(x1, y1);
+    auto* p = out.At(x, y);
+    for (int k = 0; k < 4; ++k) {
+      const float top = a[k] + (b[k] - a[k]) * fx, bottom = c[k] + (d[k] - c[k]) * fx;
+      p[k] = static_cast<std::uint8_t>(std::lround(top + (bottom - top) * fy));
+    }
+  }
+}
+
+// Scales and centre-crops the image so that it covers w x h, with bilinear filtering; bands of rows
+// are filled on threads of their own.
 Platform::PixelImage CoverResample(const Platform::PixelImage& src, int w, int h) {
   Platform::PixelImage out(w, h);
   const float scale = std::max(static_cast<float>(w) / src.width, static_cast<float>(h) / src.height);
-  for (int y = 0; y < h; ++y) {
-    const float v = std::clamp((y + 0.5f - h / 2.f) / scale + src.height / 2.f - 0.5f, 0.f, src.height - 1.f);
-    const int y0 = static_cast<int>(v), y1 = std::min(y0 + 1, src.height - 1);
-    const float fy = v - y0;
-    for (int x = 0; x < w; ++x) {
-      const float u = std::clamp((x + 0.5f - w / 2.f) / scale + src.width / 2.f - 0.5f, 0.f, src.width - 1.f);
-      const int x0 = static_cast<int>(u), x1 = std::min(x0 + 1, src.width - 1);
-      const float fx = u - x0;
-      const auto *a = src.At(x0, y0), *b = src.At(x1, y0), *c = src.At(x0, y1), *d = src.At(x1, y1);
-      auto* p = out.At(x, y);
-      for (int k = 0; k < 4; ++k) {
-        const float top = a[k] + (b[k] - a[k]) * fx, bottom = c[k] + (d[k] - c[k]) * fx;
-        p[k] = static_cast<std::uint8_t>(std::lround(top + (bottom - top) * fy));
-      }
-    }
-  }
+  auto rows = [&](int from, int to) {
+    for (int y = from; y < to; ++y) Row(src, out, y, scale);
+  };
+  const int bands = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  std::vector<std::future<void>> jobs;
+  for (int b = 1; b < bands; ++b)
+    jobs.push_back(std::async(std::launch::async, rows, h * b / bands, h * (b + 1) / bands));
+  rows(0, h / bands);
+  for (auto& job : jobs) job.get();
   return out;
+}
+
+// The player record's theme; none (the first theme) before there is a record.
+std::string ChosenTileTheme() {
+  if (auto system = GameCore::Locator<IDataSystem>::Instance())
+    if (auto* user = system->Get<UserData>(); user && user->currentTileThemeId)
+      return *user->currentTileThemeId;
+  return {};
 }
 
 Eng::Node* AddBackground(Eng::Engine& engine, const SceneAssets& assets) {
@@ -178,8 +205,11 @@ SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vect
   }
   auto uiJob = std::async(std::launch::async,
                           [&] { return Platform::Art::GenerateUi(uiParams, 1, tileParams.supersample); });
+  auto comboJob = std::async(std::launch::async, ComboArt::DefaultTable);
   assets.tiles = std::make_shared<const Platform::Art::TileRendererConfig>(
       Platform::Art::GenerateTiles(tileParams, tileScale));
+  // The theme the player has chosen is drawn now, beside the interface art; the others only when shown.
+  (void)assets.tiles->CurrentConfig(ChosenTileTheme());
   assets.ui = std::make_shared<const Platform::Art::UiArt>(uiJob.get());
   const auto* background = assets.ui->Find("background");
   if (screenSize.x > 0 && screenSize.y > 0 && background && !background->Empty()) {
@@ -190,7 +220,7 @@ SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vect
     sizer.Fit(screenSize.x / screenSize.y);
     assets.backgroundPixelsPerUnit = screenSize.y / sizer.Height();
   }
-  assets.comboTextConfigs = ComboArt::DefaultTable();
+  assets.comboTextConfigs = comboJob.get();
   assets.popups = InGamePopups::Load(configFolder);
   assets.spinItems = SpinItems::Load(configFolder / SpinItems::kFile);
   return assets;

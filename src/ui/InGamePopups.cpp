@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <memory>
+
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "ui/ButtonBubbleAnimation.h"
@@ -238,13 +240,22 @@ TutorialTipPopupUI* BuildTip(UiLayout& l, Eng::Node* root, const PopupConfig& co
 }  // namespace
 
 void Build(Eng::Scene& scene, UIController& ui, const HudArt& art, const PopupConfig& config) {
-  UiLayout l(scene, art, kPopupLook);
   Eng::Node* root = ui.popupRoot ? ui.popupRoot : ui.GetNode();
-  // Drawn in this order: the tip lowest, the unlock popup (with its own cover) on top.
-  ui.tutorialTipPopupUI = BuildTip(l, root, config);
-  ui.losePopupUI = BuildLose(l, root);
-  ui.shopPopupUI = BuildShop(l, root, config);
-  ui.unlockItemPopupUI = BuildUnlock(l, root, config);
+  Eng::Scene* s = &scene;
+  auto shared = std::make_shared<const PopupConfig>(config);
+  // Laid out when first opened, each in its own slot: drawn in this order whatever the order they
+  // open in, the tip lowest, the unlock popup (with its own cover) on top.
+  auto defer = [&](auto& popup, const char* slot, auto build) {
+    popup.Defer(UiLayout(scene, art, kPopupLook).Fill(slot, root), [s, art, shared, build](Eng::Node* at) {
+      UiLayout l(*s, art, kPopupLook);
+      return build(l, at, *shared);
+    });
+  };
+  defer(ui.tutorialTipPopupUI, "TutorialTipSlot", BuildTip);
+  defer(ui.losePopupUI, "LoseSlot",
+        [](UiLayout& l, Eng::Node* at, const PopupConfig&) { return BuildLose(l, at); });
+  defer(ui.shopPopupUI, "ShopSlot", BuildShop);
+  defer(ui.unlockItemPopupUI, "UnlockItemSlot", BuildUnlock);
 }
 
 }  // namespace Tessel::InGamePopups

@@ -8,8 +8,8 @@
 // layout.
 namespace Tessel::InGamePopups {
 
-// Builds the four popups, hidden, under the display's popup layer and links them into `ui`.
-// Pictures come from `art.ui`; missing ones leave plain shapes.
+// Links the four popups into `ui`, each built hidden under the display's popup layer the first time
+// it is asked for. Pictures come from `art.ui`; missing ones leave plain shapes.
 void Build(Platform::Engine::Scene& scene, UIController& ui, const HudArt& art, const PopupConfig& config);
 
 }  // namespace Tessel::InGamePopups

@@ -208,10 +208,10 @@ RatePopupUI* BuildRate(Eng::Scene& scene, Eng::Node* parent, const HudArt& art) 
 
 void AttachToDisplay(Eng::Scene& scene, UIController& ui, const HudArt& art) {
   Eng::Scene* scenePtr = &scene;
-  UIController* display = &ui;
-  ui.buildSettingPopupUI = [scenePtr, display, art] {
-    return BuildSettings(*scenePtr, display->popupRoot ? display->popupRoot : display->GetNode(), art, true);
-  };
+  Eng::Node* root = ui.popupRoot ? ui.popupRoot : ui.GetNode();
+  ui.settingPopupUI.Defer(
+      UiLayout(scene, art, kPopupLook).Fill("SettingPopupSlot", root),
+      [scenePtr, art](Eng::Node* slot) { return BuildSettings(*scenePtr, slot, art, true); });
   ui.rateMeDialog = [scenePtr, art](Eng::Node* parent) -> BasePopupUI* {
     return BuildRate(*scenePtr, parent, art);
   };

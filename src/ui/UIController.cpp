@@ -89,26 +89,26 @@ bool UIController::CloseTopPopup() {
       store->Close();
       return true;
     }
-  if (settingPopupUI) {
-    if (ThemePopupUI* themes = settingPopupUI->GetThemePopupUI(); themes && themes->IsOpen()) {
+  if (auto* settings = settingPopupUI.IfBuilt()) {
+    if (ThemePopupUI* themes = settings->GetThemePopupUI(); themes && themes->IsOpen()) {
       themes->Close();
       return true;
     }
-    if (settingPopupUI->IsOpen()) {
-      settingPopupUI->OnClosePressed();
+    if (settings->IsOpen()) {
+      settings->OnClosePressed();
       return true;
     }
   }
-  if (unlockItemPopupUI && unlockItemPopupUI->IsOpen()) {
-    unlockItemPopupUI->Hide();
+  if (auto* unlock = unlockItemPopupUI.IfBuilt(); unlock && unlock->IsOpen()) {
+    unlock->Hide();
     return true;
   }
-  if (shopPopupUI && shopPopupUI->IsOpen()) {
-    shopPopupUI->OnClose();
+  if (auto* shop = shopPopupUI.IfBuilt(); shop && shop->IsOpen()) {
+    shop->OnClose();
     return true;
   }
-  if (losePopupUI && losePopupUI->IsOpen()) {
-    losePopupUI->OnClose();
+  if (auto* lose = losePopupUI.IfBuilt(); lose && lose->IsOpen()) {
+    lose->OnClose();
     return true;
   }
   return false;
@@ -138,7 +138,6 @@ void UIController::ShowShopIAP() {
 
 void UIController::OnMainMenuPressed() {
   GameCore::SignalHub::Fire(PauseGameSignal{});
-  if (!settingPopupUI && buildSettingPopupUI) settingPopupUI = buildSettingPopupUI();
   if (!settingPopupUI) {
     // Without the settings popup the menu button leads straight back to the main menu; the match
     // is saved after every turn, so nothing is lost.
@@ -164,9 +163,8 @@ void UIController::OnLevelupRewardPressed() {
     return;
   }
   Land(buttonRandomGift);
-  LevelUpRewardPopupUI* reward = levelUpRewardPopupUI;
-  levelUpChooseRewardPopupUI->Show([reward] {
-    if (reward) reward->Show();
+  levelUpChooseRewardPopupUI->Show([this] {
+    if (levelUpRewardPopupUI) levelUpRewardPopupUI->Show();
   });
 }
 

@@ -13,6 +13,7 @@
 #include "rules/PowerupType.h"
 #include "ui/BankrollUI.h"
 #include "ui/ChangeTileColorUI.h"
+#include "ui/LazyPopup.h"
 #include "ui/PowerupCellUI.h"
 #include "ui/PowerupDescriptionUI.h"
 
@@ -51,18 +52,16 @@ class UIController : public Platform::Engine::Component {
   PowerupCellUI* powerupShuffle = nullptr;
   PowerupCellUI* powerupRocket = nullptr;
   PowerupCellUI* powerupBomb = nullptr;
-  ShopPopupUI* shopPopupUI = nullptr;
-  LosePopupUI* losePopupUI = nullptr;
+  LazyPopup<ShopPopupUI> shopPopupUI;
+  LazyPopup<LosePopupUI> losePopupUI;
   BankrollUI* bankrollUI = nullptr;
   PopupTemplate shopIAPPopupUIPrefab;
-  SettingPopupUI* settingPopupUI = nullptr;
-  // Makes settingPopupUI the first time the menu button is pressed.
-  std::function<SettingPopupUI*()> buildSettingPopupUI;
-  UnlockItemPopupUI* unlockItemPopupUI = nullptr;
-  TutorialTipPopupUI* tutorialTipPopupUI = nullptr;
-  LevelUpChooseRewardPopupUI* levelUpChooseRewardPopupUI = nullptr;
-  LevelUpRewardPopupUI* levelUpRewardPopupUI = nullptr;
-  StageRewardPopupUI* stageRewardPopupUI = nullptr;
+  LazyPopup<SettingPopupUI> settingPopupUI;
+  LazyPopup<UnlockItemPopupUI> unlockItemPopupUI;
+  LazyPopup<TutorialTipPopupUI> tutorialTipPopupUI;
+  LazyPopup<LevelUpChooseRewardPopupUI> levelUpChooseRewardPopupUI;
+  LazyPopup<LevelUpRewardPopupUI> levelUpRewardPopupUI;
+  LazyPopup<StageRewardPopupUI> stageRewardPopupUI;
   Platform::Engine::Image* imgCover = nullptr;
   Platform::Engine::CanvasGroup* rootCombo = nullptr;
   Platform::Engine::Image* imgCombo = nullptr;

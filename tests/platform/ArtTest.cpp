@@ -120,6 +120,28 @@ TEST(ArtTilesTest, ThemeAndSpriteLookup) {
   EXPECT_THROW(TileRendererConfig{}.CurrentConfig("cats"), std::out_of_range);
 }
 
+TEST(ArtTilesTest, AThemeIsDrawnOnlyWhenFirstReached) {
+  TileArtParams params = LoadTileArtParams(ConfigDir() / "tile_themes.json");
+  for (auto& theme : params.themes) theme.variants = 1;
+  const auto tiles = GenerateTiles(params, 0.25f);
+  ASSERT_EQ(tiles.themeConfigs.size(), 3u);
+  EXPECT_EQ(tiles.themeConfigs.Id(1), "gems");
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_FALSE(tiles.themeConfigs.Drawn(i)) << i;
+
+  const TileThemeConfig& gems = tiles.CurrentConfig("gems");
+  EXPECT_EQ(gems.spriteConfigs.size(), 5u);
+  EXPECT_FALSE(tiles.themeConfigs.Drawn(0)) << "looking a theme up draws no other";
+  EXPECT_TRUE(tiles.themeConfigs.Drawn(1));
+  EXPECT_FALSE(tiles.themeConfigs.Drawn(2));
+  EXPECT_EQ(&tiles.CurrentConfig("gems"), &gems) << "drawn once and kept";
+
+  // A copy shares the themes; the chooser's walk over the list draws the rest.
+  const TileRendererConfig copy = tiles;
+  for (const auto& theme : copy.themeConfigs) EXPECT_EQ(theme.spriteConfigs.size(), 5u) << theme.id;
+  EXPECT_TRUE(tiles.themeConfigs.Drawn(0));
+  EXPECT_EQ(&copy.themeConfigs[1], &gems);
+}
+
 TEST(ArtTilesTest, SizeFollowsTheDisplayScale) {
   TileArtParams params = LoadTileArtParams(ConfigDir() / "tile_themes.json");
   params.themes.resize(1);

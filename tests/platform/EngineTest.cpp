@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -294,6 +296,44 @@ TEST_F(HeadlessEngineTest, LabelsWrapToTheirWidthWhenAsked) {
   EXPECT_GT(plain->layout.size.x, 300 * scale);
   EXPECT_LE(wrapped->layout.size.x, 300 * scale);
   EXPECT_GE(wrapped->layout.size.y, 2 * plain->layout.size.y);
+}
+
+TEST_F(HeadlessEngineTest, ALabelIsLaidOutAgainOnlyWhenItsTextOrStyleChanges) {
+  Node* n = engine->CreateNode("label", engine->ActiveScene().Find("canvas"));
+  n->Rect().sizeDelta = {600, 100};
+  auto* t = n->AddComponent<Text>();
+  t->SetText("Score 100");
+  engine->Step(0.016f);
+  ASSERT_FALSE(t->layout.pieces.empty());
+  const auto first = t->layout.pieces[0].texture;
+  engine->Step(0.016f);
+  EXPECT_EQ(t->layout.pieces[0].texture, first) << "an unchanged label keeps its pictures";
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"text", [&] { t->SetText("Score 200"); }},
+      {"size", [&] { t->fontSize = 60; }},
+      {"bold", [&] { t->bold = true; }},
+      {"outline", [&] { t->outlineWidth = 3; }},
+  };
+  for (const auto& [what, change] : changes) {
+    const auto before = t->layout.pieces[0].texture;
+    change();
+    engine->Step(0.016f);
+    ASSERT_FALSE(t->layout.pieces.empty()) << what;
+    EXPECT_NE(t->layout.pieces[0].texture, before) << what;
+  }
+}
+
+TEST_F(HeadlessEngineTest, ATextureOutlivingItsEngineIsFreedSafely) {
+  auto* sr = engine->CreateNode("sprite")->AddComponent<SpriteRenderer>();
+  Platform::PixelImage img(16, 16);
+  std::fill(img.rgba.begin(), img.rgba.end(), 255);
+  sr->sprite = MakeSprite(std::move(img));
+  SpritePtr kept = sr->sprite;  // as a cache of generated art keeps it
+  engine->Step(0.016f);
+  ASSERT_NE(kept->texture->handle, nullptr) << "drawn, so uploaded";
+  engine.reset();  // the renderer ends, and its textures with it
+  kept.reset();    // must not free the upload a second time
+  SUCCEED();
 }
 
 TEST(RichTextTest, ParsesTheSupportedTags) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/random/Random.h"
+#include "rules/BoardGroups.h"
 #include "rules/GameUtils.h"
 #include "rules/MainGameData.h"
 
@@ -145,3 +148,56 @@ TEST(BoardRandomTiles, DrawsFromTheRemainingTilesInTheirListOrder) {
 
 }  // namespace
 }  // namespace Tessel
+
+namespace {
+
+// Boards of few colours with holes, so that groups of every size and shape occur.
+Tessel::MainGameData RandomBoard(std::mt19937& rng, int colours, int holePercent) {
+  Tessel::MainGameData data;
+  int id = 0;
+  for (int c = 0; c < Tessel::MainGameData::kBoardWidth; ++c)
+    for (int r = 0; r < Tessel::MainGameData::kBoardHeight; ++r) {
+      if (static_cast<int>(rng() % 100) < holePercent) continue;
+      auto tile = std::make_shared<Tessel::Tile>(id++, static_cast<int>(rng() % colours));
+      tile->pos = Tessel::TilePos(c, r);
+      data.tiles[c][r] = tile;
+    }
+  return data;
+}
+
+}  // namespace
+
+TEST(BoardGroupsTest, AllGroupsAndTheLargestAgreeWithTheGroupOfEveryCell) {
+  using Tessel::BoardGroups::Group;
+  std::mt19937 rng(11);
+  for (int colours : {1, 2, 3, 5})
+    for (int holes : {0, 30, 70})
+      for (int round = 0; round < 20; ++round) {
+        const auto data = RandomBoard(rng, colours, holes);
+        // The groups as the tap sees them, each found from its first cell.
+        std::vector<Group> expected;
+        std::set<int> seen;
+        for (int c = 0; c < Tessel::MainGameData::kBoardWidth; ++c)
+          for (int r = 0; r < Tessel::MainGameData::kBoardHeight; ++r) {
+            if (!data.tiles[c][r] || seen.count(data.tiles[c][r]->id)) continue;
+            const auto group = Tessel::BoardGroups::GroupAt(data, Tessel::TilePos(c, r));
+            for (const auto& tile : group) seen.insert(tile->id);
+            if (group.size() >= 2)
+              expected.push_back({Tessel::TilePos(c, r), static_cast<int>(group.size())});
+          }
+        const auto found = Tessel::BoardGroups::FindAll(data);
+        ASSERT_EQ(found.size(), expected.size()) << colours << " colours, " << holes << "% holes";
+        for (std::size_t i = 0; i < found.size(); ++i) {
+          EXPECT_EQ(found[i].first, expected[i].first);
+          EXPECT_EQ(found[i].size, expected[i].size);
+        }
+        const auto largest = Tessel::BoardGroups::Largest(data);
+        ASSERT_EQ(largest.has_value(), !expected.empty());
+        if (!largest) continue;
+        const Group* best = &expected.front();
+        for (const Group& g : expected)
+          if (g.size > best->size) best = &g;
+        EXPECT_EQ(largest->first, best->first) << "ties go to the first found";
+        EXPECT_EQ(largest->size, best->size);
+      }
+}

@@ -52,6 +52,32 @@ class InGamePopupsTest : public UiFixture {
   std::vector<PowerupType> itemSignals;
 };
 
+TEST_F(InGamePopupsTest, PopupsAreBuiltWhenFirstAskedForAndKeepTheirDrawingOrder) {
+  EXPECT_FALSE(ui->losePopupUI.IfBuilt());
+  EXPECT_FALSE(ui->shopPopupUI.IfBuilt());
+  EXPECT_FALSE(ui->unlockItemPopupUI.IfBuilt());
+  EXPECT_FALSE(ui->tutorialTipPopupUI.IfBuilt());
+  EXPECT_TRUE(ui->losePopupUI) << "the scene has the popup, though it is not built yet";
+  EXPECT_FALSE(ui->CloseTopPopup());
+  EXPECT_FALSE(ui->unlockItemPopupUI.IfBuilt()) << "looking for an open popup builds none";
+
+  // Opened in the reverse of their drawing order.
+  UnlockItemPopupUI* unlock = ui->unlockItemPopupUI;
+  ASSERT_TRUE(unlock);
+  EXPECT_EQ(ui->unlockItemPopupUI.Get(), unlock) << "built once and kept";
+  EXPECT_FALSE(Shown(unlock));
+  LosePopupUI* lose = ui->losePopupUI;
+  TutorialTipPopupUI* tip = ui->tutorialTipPopupUI;
+  auto order = [&](Eng::Component* popup) {
+    Eng::Node* n = popup->GetNode();
+    while (n->Parent() != ui->popupRoot) n = n->Parent();
+    return n->SiblingIndex();
+  };
+  EXPECT_LT(order(tip), order(lose));
+  EXPECT_LT(order(lose), order(unlock));
+  EXPECT_FALSE(ui->shopPopupUI.IfBuilt());
+}
+
 TEST(InGamePopupsFormat, N0SeparatesThousands) {
   const std::pair<long long, const char*> cases[] = {
       {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {-4500, "-4,500"}};

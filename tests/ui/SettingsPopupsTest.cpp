@@ -275,8 +275,9 @@ TEST_F(SettingsPopupsTest, TheRatingPromptSavesOneAnswerAndGoesAway) {
     display->popupRoot = UiNode("Popups", hud);
     SettingsLayout::AttachToDisplay(scene, *display, art);
     RatePopupUI::Open(display);
-    ASSERT_EQ(display->popupRoot->ChildCount(), 1u);
-    Eng::Node* node = display->popupRoot->Child(0);
+    // Beside the settings popup's slot.
+    ASSERT_EQ(display->popupRoot->ChildCount(), 2u);
+    Eng::Node* node = display->popupRoot->Child(1);
     auto* prompt = node->GetComponent<RatePopupUI>();
     Run(0.5f);
     EXPECT_NEAR(node->Find("ImgCover")->GetComponent<Eng::Image>()->color.a, RatePopupUI::kRateCoverAlpha,
@@ -296,7 +297,7 @@ TEST_F(SettingsPopupsTest, TheRatingPromptSavesOneAnswerAndGoesAway) {
     }
     EXPECT_EQ(Saved().status, c.status);
     Run(0.5f);
-    EXPECT_EQ(display->popupRoot->ChildCount(), 0u) << "destroyed once closed";
+    EXPECT_EQ(display->popupRoot->ChildCount(), 1u) << "destroyed once closed";
     hud->Destroy();
     scene.CollectDestroyed();
   }
@@ -311,7 +312,7 @@ TEST_F(SettingsPopupsTest, TheMenuButtonPausesAndOpensOneKeptSettingsPopup) {
   auto* display = hud->AddComponent<UIController>();
   display->popupRoot = UiNode("Popups", hud);
   SettingsLayout::AttachToDisplay(scene, *display, art);
-  EXPECT_EQ(display->settingPopupUI, nullptr);
+  EXPECT_EQ(display->settingPopupUI.IfBuilt(), nullptr);
   display->OnMainMenuPressed();
   SettingPopupUI* popup = display->settingPopupUI;
   ASSERT_TRUE(popup);
@@ -330,7 +331,7 @@ TEST_F(SettingsPopupsTest, TheMenuButtonPausesAndOpensOneKeptSettingsPopup) {
   EXPECT_FALSE(display->CloseTopPopup());
 
   display->OnMainMenuPressed();
-  EXPECT_EQ(display->settingPopupUI, popup);
+  EXPECT_EQ(display->settingPopupUI.IfBuilt(), popup);
   EXPECT_TRUE(Shown(popup));
 }
 

@@ -353,29 +353,53 @@ const ArtImage& TileSpriteConfig::GetSprite(int index) const {
   return sprs[0];
 }
 
+void TileThemeList::push_back(TileThemeConfig theme) {
+  auto entry = std::make_shared<Entry>();
+  entry->id = theme.id;
+  entry->theme = std::move(theme);
+  std::call_once(entry->once, [] {});
+  entry->drawn = true;
+  _entries.push_back(std::move(entry));
+}
+
+void TileThemeList::Add(std::string id, Draw draw) {
+  auto entry = std::make_shared<Entry>();
+  entry->id = std::move(id);
+  entry->draw = std::move(draw);
+  _entries.push_back(std::move(entry));
+}
+
+const TileThemeConfig& TileThemeList::operator[](std::size_t index) const {
+  Entry& e = *_entries.at(index);
+  std::call_once(e.once, [&e] {
+    e.theme = e.draw();
+    e.draw = nullptr;
+    e.drawn = true;
+  });
+  return e.theme;
+}
+
 const TileThemeConfig& TileRendererConfig::CurrentConfig(std::string_view themeId) const {
   if (themeConfigs.empty()) throw std::out_of_range("No tile theme configured");
-  for (const auto& t : themeConfigs)
-    if (t.id == themeId) return t;
+  for (std::size_t i = 0; i < themeConfigs.size(); ++i)
+    if (themeConfigs.Id(i) == themeId) return themeConfigs[i];
   return themeConfigs.front();
 }
 
 TileRendererConfig GenerateTiles(const TileArtParams& params, float scale) {
   const int px = std::max(8, static_cast<int>(std::lround(params.tilePixels * scale)));
   TileRendererConfig out;
-  std::vector<std::vector<std::future<TileSpriteConfig>>> jobs;
-  for (const auto& theme : params.themes) {
-    auto& row = jobs.emplace_back();
-    for (const auto& color : theme.colors)
-      row.push_back(std::async(std::launch::async, [&theme, &color, px, &params] {
-        return MakeColor(theme, color, px, params.supersample);
-      }));
-  }
-  for (std::size_t t = 0; t < params.themes.size(); ++t) {
-    TileThemeConfig theme{params.themes[t].id, {}};
-    for (auto& job : jobs[t]) theme.spriteConfigs.push_back(job.get());
-    out.themeConfigs.push_back(std::move(theme));
-  }
+  for (const auto& theme : params.themes)
+    out.themeConfigs.Add(theme.id, [theme, px, supersample = params.supersample] {
+      std::vector<std::future<TileSpriteConfig>> jobs;
+      for (const auto& color : theme.colors)
+        jobs.push_back(std::async(std::launch::async, [&theme, &color, px, supersample] {
+          return MakeColor(theme, color, px, supersample);
+        }));
+      TileThemeConfig drawn{theme.id, {}};
+      for (auto& job : jobs) drawn.spriteConfigs.push_back(job.get());
+      return drawn;
+    });
 
   // Particles are white so that each colour's material tints them.
   const int ppx = std::max(8, px / 2);

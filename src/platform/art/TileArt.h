@@ -3,7 +3,12 @@
 // The tile themes: every colour of every theme with its image variants, selection overlay and
 // explosion colour, drawn at start-up from the theme parameters.
 
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,15 +60,68 @@ struct TileThemeConfig {
   std::vector<TileSpriteConfig> spriteConfigs;  // indexed by the colour's type id 0..4
 };
 
+// The themes in the order the theme chooser shows them, used as a list of TileThemeConfig. A theme
+// added with its drawing is drawn the first time it is reached (by index, iteration or front), so
+// that start-up draws only the one shown; its id is known without drawing it. Copies share the
+// themes, and a theme is drawn once even when reached from several threads.
+class TileThemeList {
+ public:
+  using Draw = std::function<TileThemeConfig()>;
+
+  void push_back(TileThemeConfig theme);
+  void Add(std::string id, Draw draw);
+
+  std::size_t size() const { return _entries.size(); }
+  bool empty() const { return _entries.empty(); }
+  const std::string& Id(std::size_t index) const { return _entries.at(index)->id; }
+  // Whether the theme's images exist yet.
+  bool Drawn(std::size_t index) const { return _entries.at(index)->drawn; }
+  const TileThemeConfig& operator[](std::size_t index) const;
+  const TileThemeConfig& front() const { return (*this)[0]; }
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = TileThemeConfig;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const TileThemeConfig*;
+    using reference = const TileThemeConfig&;
+    const_iterator(const TileThemeList* list, std::size_t index) : _list(list), _index(index) {}
+    reference operator*() const { return (*_list)[_index]; }
+    pointer operator->() const { return &(*_list)[_index]; }
+    const_iterator& operator++() {
+      ++_index;
+      return *this;
+    }
+    bool operator==(const const_iterator& o) const { return _index == o._index; }
+
+   private:
+    const TileThemeList* _list;
+    std::size_t _index;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+ private:
+  struct Entry {
+    std::string id;
+    Draw draw;
+    std::once_flag once;
+    TileThemeConfig theme;
+    std::atomic<bool> drawn{false};
+  };
+  std::vector<std::shared_ptr<Entry>> _entries;
+};
+
 struct TileRendererConfig {
-  std::vector<TileThemeConfig> themeConfigs;  // in the order the theme chooser shows them
+  TileThemeList themeConfigs;
   ExplosionParticle explosionParticle;
 
   // The theme with this exact id, else the first theme. Throws std::out_of_range with no themes.
   const TileThemeConfig& CurrentConfig(std::string_view themeId) const;
 };
 
-// Draws every theme; tile images are tilePixels x scale pixels square.
+// Every theme, each drawn when first reached; tile images are tilePixels x scale pixels square.
 TileRendererConfig GenerateTiles(const TileArtParams& params, float scale = 1);
 
 // One row per colour of every theme, variants side by side, overlay last; themes stacked.

@@ -1,5 +1,7 @@
 #include "platform/engine/Components.h"
 
+#include "platform/engine/EngineInternals.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -24,9 +26,7 @@ std::atomic<std::uint64_t> g_textureSerial{0};
 
 Texture::Texture(PixelImage image) : serial(++g_textureSerial), _image(std::move(image)) {}
 
-Texture::~Texture() {
-  if (handle) SDL_DestroyTexture(static_cast<SDL_Texture*>(handle));
-}
+Texture::~Texture() { ReleaseUpload(*this); }
 
 SpritePtr MakeSprite(PixelImage image, float pixelsPerUnit) {
   auto s = std::make_shared<Sprite>();

@@ -158,9 +158,17 @@ class Text : public Graphic {
     Color color;
     bool outline = false;
   };
-  struct Layout {
-    std::string key;
+  // What a layout was made from: a label whose inputs are unchanged is not laid out again.
+  struct LayoutKey {
+    std::string text;
+    int fontSize = 0;
+    bool bold = false, richText = false, wrap = false;
+    float outlineWidth = 0;
     float scale = 0;
+    long maxWidthTenths = 0;  // wrapped labels only
+  };
+  struct Layout {
+    LayoutKey key;
     Vector2 size;
     std::vector<Piece> pieces;
   };

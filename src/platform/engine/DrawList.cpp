@@ -69,7 +69,12 @@ void ClipToScrollView(const Affine& M, Vector2 rmin, Vector2 rmax, UiState& st) 
 // pictures.
 class DrawListBuilder {
  public:
-  explicit DrawListBuilder(bool forHit) : _m(Space::Get()), _ppu(Space::PixelsPerUnit()), _forHit(forHit) {}
+  // Gathers into `world` and `ui`, whose storage is kept from frame to frame.
+  DrawListBuilder(bool forHit, std::vector<DrawItem>& world, std::vector<DrawItem>& ui)
+      : _m(Space::Get()), _ppu(Space::PixelsPerUnit()), _forHit(forHit), _world(world), _ui(ui) {
+    _world.clear();
+    _ui.clear();
+  }
   void AddScene(Scene& scene);
   void Finish(std::vector<DrawItem>& out);
 
@@ -90,7 +95,8 @@ class DrawListBuilder {
   const float _ppu;
   const bool _forHit;
   int _seq = 0;
-  std::vector<DrawItem> _world, _ui;
+  std::vector<DrawItem>& _world;
+  std::vector<DrawItem>& _ui;
 };
 
 void DrawListBuilder::AddScene(Scene& scene) {
@@ -109,11 +115,12 @@ void DrawListBuilder::AddScene(Scene& scene) {
 }
 
 void DrawListBuilder::Finish(std::vector<DrawItem>& out) {
+  // Sequence numbers are unique, so this is the stable order without the buffer a stable sort takes.
   auto bySort = [](const DrawItem& a, const DrawItem& b) {
     return a.order != b.order ? a.order < b.order : a.seq < b.seq;
   };
-  std::stable_sort(_world.begin(), _world.end(), bySort);
-  std::stable_sort(_ui.begin(), _ui.end(), bySort);
+  std::sort(_world.begin(), _world.end(), bySort);
+  std::sort(_ui.begin(), _ui.end(), bySort);
   // One order for both: a sprite above the interface's order draws over it (a tile lifted above the
   // cover); at equal order the interface stays on top.
   out.clear();
@@ -121,6 +128,9 @@ void DrawListBuilder::Finish(std::vector<DrawItem>& out) {
   std::merge(std::make_move_iterator(_world.begin()), std::make_move_iterator(_world.end()),
              std::make_move_iterator(_ui.begin()), std::make_move_iterator(_ui.end()),
              std::back_inserter(out), [](const DrawItem& a, const DrawItem& b) { return a.order < b.order; });
+  // No texture or node is held past the frame.
+  _world.clear();
+  _ui.clear();
 }
 
 // World objects: everything not below a canvas.
@@ -301,7 +311,7 @@ void DrawListBuilder::AddTextHitArea(Node& n, const Text& t, const UiState& st) 
 }  // namespace
 
 void Engine::BuildDrawList(std::vector<DrawItem>& out, bool forHit) {
-  DrawListBuilder list(forHit);
+  DrawListBuilder list(forHit, _sdl->worldItems, _sdl->uiItems);
   list.AddScene(*_scene);
   list.AddScene(*_persistent);
   list.Finish(out);

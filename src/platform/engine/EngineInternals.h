@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Components.h"
 #include "platform/engine/Engine.h"
@@ -41,6 +42,9 @@ struct Engine::Sdl {
   std::uint64_t shown = 0;
   bool presented = false;
   PixelImage lastFrame;
+  // The draw list's storage, kept so that a frame allocates none: the frame's items and the
+  // world's and interface's apart while they are gathered.
+  std::vector<DrawItem> items, worldItems, uiItems;
 };
 
 // Text (TextLayout.cpp).
@@ -57,6 +61,8 @@ constexpr int kMinOpaqueSplit = 1024;
 void NewRendererGeneration();
 // The texture on this renderer, uploaded on first use; also finds its opaque rectangle.
 SDL_Texture* Upload(SDL_Renderer* r, Texture& tex);
+// Frees the texture's upload while its renderer exists; a renderer's end freed it already.
+void ReleaseUpload(Texture& tex);
 void BlendCopy(const PixelImage& img, SDL_Surface* target, const SDL_Rect& dst, const SDL_Rect& visible,
                const Uint8 mod[4]);
 // The same blend for a rectangle of one colour.

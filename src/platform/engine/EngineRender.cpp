@@ -36,8 +36,7 @@ std::uint64_t Fingerprint(const std::vector<DrawItem>& items, Color background, 
 void Engine::Render() {
   if (!_sdl->renderer) return;
   SDL_Renderer* r = _sdl->renderer;
-  // Kept across frames: the list is rebuilt every frame and its storage is reused.
-  static std::vector<DrawItem> items;
+  std::vector<DrawItem>& items = _sdl->items;
   BuildDrawList(items, false);
   // A window keeps showing its last frame: an unchanged one is not drawn again, which lets a still
   // game sleep. Runs on a fixed step draw every frame, so that they stay the same whatever the timing.

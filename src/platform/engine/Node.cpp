@@ -231,22 +231,31 @@ Node* Scene::CreateNode(std::string name, Node* parent) {
 }
 
 namespace {
-void CollectComponents(Node& root, std::vector<std::pair<std::weak_ptr<Node>, Component*>>& out) {
+using ComponentList = std::vector<std::pair<std::weak_ptr<Node>, Component*>>;
+
+// The enabled components of the active tree, gathered before any runs (a component may change the
+// tree). The list's storage is kept from frame to frame; a nested call takes a fresh one.
+template <typename F>
+void ForEachComponent(Node& root, F f) {
+  thread_local ComponentList spare;
+  ComponentList list = std::move(spare);
+  list.clear();
   root.Visit(
       [&](Node& n) {
         for (auto& c : n.Components())
-          if (c->Enabled()) out.emplace_back(n.weak_from_this(), c.get());
+          if (c->Enabled()) list.emplace_back(n.weak_from_this(), c.get());
       },
       true);
+  for (auto& [weak, c] : list) f(weak, c);
+  list.clear();
+  spare = std::move(list);
 }
 }  // namespace
 
 void Scene::Update(float dt) {
-  std::vector<std::pair<std::weak_ptr<Node>, Component*>> list;
-  CollectComponents(*_root, list);
-  for (auto& [weak, c] : list) {
+  ForEachComponent(*_root, [dt](const std::weak_ptr<Node>& weak, Component* c) {
     auto node = weak.lock();
-    if (!node || !node->ActiveInHierarchy()) continue;
+    if (!node || !node->ActiveInHierarchy()) return;
     if (!c->_started) {
       c->_started = true;
       try {
@@ -255,28 +264,26 @@ void Scene::Update(float dt) {
         Log::Error("Start of '{}' failed: {}", node->Name(), e.what());
       }
     }
-    if (!node->ActiveInHierarchy()) continue;
+    if (!node->ActiveInHierarchy()) return;
     try {
       c->Update(dt);
     } catch (const std::exception& e) {
       // One failing object must not stop the others or the frame.
       Log::Error("Update of '{}' failed: {}", node->Name(), e.what());
     }
-  }
+  });
 }
 
 void Scene::LateUpdate(float dt) {
-  std::vector<std::pair<std::weak_ptr<Node>, Component*>> list;
-  CollectComponents(*_root, list);
-  for (auto& [weak, c] : list) {
+  ForEachComponent(*_root, [dt](const std::weak_ptr<Node>& weak, Component* c) {
     auto node = weak.lock();
-    if (!node || !node->ActiveInHierarchy() || !c->_started) continue;
+    if (!node || !node->ActiveInHierarchy() || !c->_started) return;
     try {
       c->LateUpdate(dt);
     } catch (const std::exception& e) {
       Log::Error("Late update of '{}' failed: {}", node->Name(), e.what());
     }
-  }
+  });
 }
 
 void Scene::CollectDestroyed() {

@@ -104,6 +104,12 @@ void BlendFill(SDL_Surface* target, const SDL_Rect& visible, const Uint8 color[4
   }
 }
 
+void ReleaseUpload(Texture& tex) {
+  if (tex.handle && tex.owner == reinterpret_cast<void*>(g_rendererGeneration))
+    SDL_DestroyTexture(static_cast<SDL_Texture*>(tex.handle));
+  tex.handle = nullptr;
+}
+
 SDL_Texture* Upload(SDL_Renderer* r, Texture& tex) {
   if (tex.handle && tex.owner == reinterpret_cast<void*>(g_rendererGeneration))
     return static_cast<SDL_Texture*>(tex.handle);

@@ -111,12 +111,15 @@ void CloseFonts() {
 }
 
 void LayoutText(Text& t, float scale, float maxWidth) {
-  std::string key = fmt::format("{}|{}|{}|{}|{}|{:.3f}|{}|{:.1f}", t.GetText(), t.fontSize, t.bold,
-                                t.richText, t.outlineWidth, scale, t.wrap, t.wrap ? maxWidth : 0.f);
-  if (t.layout.key == key && t.layout.scale == scale) return;
+  const long maxWidthTenths = t.wrap ? std::lround(maxWidth * 10) : 0;
+  const Text::LayoutKey& k = t.layout.key;
+  // Compared field by field, so that an unchanged label costs no allocation.
+  if (k.text == t.GetText() && k.fontSize == t.fontSize && k.bold == t.bold && k.richText == t.richText &&
+      k.wrap == t.wrap && k.outlineWidth == t.outlineWidth && k.scale == scale &&
+      k.maxWidthTenths == maxWidthTenths)
+    return;
   t.layout = {};
-  t.layout.key = key;
-  t.layout.scale = scale;
+  t.layout.key = {t.GetText(), t.fontSize, t.bold, t.richText, t.wrap, t.outlineWidth, scale, maxWidthTenths};
   auto lines = Text::Parse(t.GetText(), t.richText, t.fontSize, t.bold);
   if (t.wrap && maxWidth > 0) lines = Wrap(lines, scale, maxWidth);
   int outlinePx = t.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t.outlineWidth * scale))) : 0;
