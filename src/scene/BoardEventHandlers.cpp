@@ -197,7 +197,7 @@ void NewGameEventHandler::Handle(const NewGameEvent&) {
     t += 0.1f;
   }
   GameUtils::HideIntroStage(data, seq);
-  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::Playback::Skippable);
 }
 
 void UpdateCoinEventHandler::Handle(const UpdateCoinEvent&) {

@@ -137,9 +137,10 @@ Platform::Tweening::SequencePtr NewBoardSequence(const MainGameSharedData& data)
   return seq;
 }
 
-void EnqueueAnimation(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq, bool blocking) {
+void EnqueueAnimation(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq,
+                      Playback playback) {
   if (data.animController)
-    data.animController->Enqueue(seq, 0, blocking);
+    data.animController->Enqueue(seq, 0, playback != Playback::Plain, playback == Playback::Skippable);
   else
     seq->Play();
 }

@@ -25,10 +25,17 @@ void ShowNormalSprite(const MainGameSharedData& data, const Platform::Art::TileT
 void GuardWithBoard(const MainGameSharedData& data, Platform::Tweening::Tween& tween);
 // A new sequence guarded by GuardWithBoard, for a handler to fill and enqueue.
 Platform::Tweening::SequencePtr NewBoardSequence(const MainGameSharedData& data);
-inline constexpr bool kBlocking = true;
-// Hands seq to the scene's animation queue; plays it at once when there is none. A blocking seq
-// keeps touches locked (lockTouch) from now until it has played.
+enum class Playback {
+  Plain,
+  // Keeps touches locked (lockTouch) from now until it has played.
+  Blocking,
+  // Blocking, and a tap on the board jumps it to its end while it plays: the waits a player
+  // has seen before (stage intro, stage-clear badge, bonus count).
+  Skippable,
+};
+inline constexpr Playback kBlocking = Playback::Blocking;
+// Hands seq to the scene's animation queue; plays it at once when there is none.
 void EnqueueAnimation(MainGameSharedData& data, const Platform::Tweening::SequencePtr& seq,
-                      bool blocking = false);
+                      Playback playback = Playback::Plain);
 
 }  // namespace Tessel::GameUtils

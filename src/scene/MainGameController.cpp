@@ -146,6 +146,8 @@ void MainGameController::OnDestroy() {
 
 void MainGameController::OnTouchBegan(const GameCore::TouchBeganSignal& signal) {
   MainGameSharedData& data = *_sharedData;
+  // A tap during a wait the player may skip ends that wait and does nothing else.
+  if (data.animController && data.animController->CompleteSkippable()) return;
   auto* match = data.MainGameData();
   if (data.lockTouch || !match || match->GameState() != GameCore::GameState::Playing || !data.visualHelper)
     return;

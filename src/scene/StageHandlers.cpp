@@ -144,7 +144,7 @@ void StageClearEventHandler::Handle(const StageClearEvent& event) {
   seq->AppendInterval(1.f);
   seq->Append(Tw::Scale(node, kRestScale, 0.5f));
   seq->Join(Tw::Move(node, rest, 0.5f));
-  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::Playback::Skippable);
 }
 
 // ---- Bonus ----------------------------------------------------------------------------------
@@ -235,10 +235,15 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
   const int finalBonus = steps.empty() ? kBonusStart : steps.back().bonus;
   if (finalBonus > 0 && bonusLabel) {
     Eng::Text* scoreLabel = ui->textScore;
-    const float descY =
-        ui->textScoreDesc ? ui->textScoreDesc->GetNode()->Position().y : bonusLabel->GetNode()->Position().y;
+    // Up towards the group description, but under the top band so that the target stays readable.
+    const float descY = ui->bonusScorePoint ? ui->bonusScorePoint->Position().y
+                        : ui->textScoreDesc ? ui->textScoreDesc->GetNode()->Position().y
+                                            : bonusLabel->GetNode()->Position().y;
     const int newScore = data.MainGameData() ? data.MainGameData()->score : event.oldScore + finalBonus;
     seq->Append(Tw::MoveY(bonusLabel->GetNode(), descY, 1.f));
+    // The running count of the last pop has ended by now, unless the player skipped ahead: then it
+    // must not overwrite the total.
+    if (scoreLabel) seq->AppendCallback([scoreLabel] { Tw::Tweens::Kill(scoreLabel); });
     seq->Append(CountText(bonusLabel, finalBonus, 0, 2.f, [](int n) { return fmt::format("BONUS {}", n); }));
     if (scoreLabel) seq->Join(CountText(scoreLabel, event.oldScore, newScore, 2.f, Decimal));
   }
@@ -247,7 +252,7 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
     if (bonusLabel) bonusLabel->GetNode()->SetActive(false);
     if (remainLabel) remainLabel->GetNode()->SetActive(false);
   });
-  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::Playback::Skippable);
 }
 
 // ---- Lost stage -----------------------------------------------------------------------------

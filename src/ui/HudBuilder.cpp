@@ -120,7 +120,8 @@ PowerupCellUI* BuildPowerupCell(UiLayout& b, Eng::Node* bar, const char* name, c
 }
 
 void BuildBottomBand(UiLayout& b, UIController* ui, Eng::Node* root) {
-  Eng::Node* bar = b.Rect("PowerupBar", root, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, kHudBottomHeight});
+  Eng::Node* bar =
+      b.Rect("PowerupBar", root, {0, 0}, {1, 0}, {0.5f, 0}, {0, kHudBannerHeight}, {0, kHudBottomHeight});
   HudShapes::Style s;
   s.fill = {1, 1, 1, 0.35f};
   b.Image(b.Rect("Shelf", bar, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 236}),
@@ -152,6 +153,7 @@ void BuildMiddle(UiLayout& b, UIController* ui, Eng::Node* root) {
   ui->textBonusScore = b.Banner(b.At("TextBonusScore", root, {0.5f, 0.5f}, {0, 0}, {1000, 140}), 110);
   ui->textBonusScore->color = kGold;
   ui->textBonusScore->GetNode()->SetActive(false);
+  ui->bonusScorePoint = b.At("BonusScorePoint", root, {0.5f, 1}, {0, -kHudTopHeight - 90}, {10, 10});
 
   ui->imgStageClear =
       b.Image(b.At("ImgStageClear", root, {0.5f, 0.5f}, {0, 0}, {400, 400}), b.Art("stage_clear"));

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "platform/ads/AdOverlays.h"
 #include "platform/art/TileArt.h"
 #include "platform/art/UiArt.h"
 #include "platform/engine/Components.h"
@@ -45,6 +46,8 @@ class UIController : public Platform::Engine::Component {
   Platform::Engine::Text* textIntroStage = nullptr;
   Platform::Engine::Text* textIntroTarget = nullptr;
   Platform::Engine::Text* textBonusScore = nullptr;
+  // Where the bonus label counts down: just under the top band, which it never covers.
+  Platform::Engine::Node* bonusScorePoint = nullptr;
   Platform::Engine::Text* textBonusRemainingTile = nullptr;
   PowerupCellUI* powerupChangeColor = nullptr;
   PowerupCellUI* powerupShuffle = nullptr;
@@ -121,7 +124,8 @@ struct HudArt {
 // controller. Laid out on the 1080 x 1920 reference canvas with anchors, so any aspect from 9:21 to 3:4 fits:
 //  - top band, kHudTopHeight canvas units from the top edge: menu button, coins, stage, score,
 //    target, best score, the group description and the gift buttons;
-//  - bottom band, kHudBottomHeight units from the bottom edge: the four powerup buttons;
+//  - bottom band, kHudBottomHeight units above the ad banner's strip (kHudBannerHeight units from
+//    the bottom edge, kept free whether or not a banner shows): the four powerup buttons;
 //  - the board may use everything in between (world units = canvas units / 100 on every screen).
 // Hidden at first: cover, chooser, description strip, hand, combo caption, intro and bonus labels,
 // stage-clear badge, gift buttons. Bind the powerup buttons' clicks in the scene
@@ -130,5 +134,6 @@ UIController* BuildHud(Platform::Engine::Scene& scene, const HudArt& art);
 
 inline constexpr float kHudTopHeight = 440;
 inline constexpr float kHudBottomHeight = 260;
+inline constexpr float kHudBannerHeight = Platform::Ads::Overlay::kBannerSize.y;
 
 }  // namespace Tessel
