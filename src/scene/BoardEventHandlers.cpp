@@ -49,6 +49,10 @@ void TapOnTileEventHandler::Handle(const TapOnTileEvent& event) {
   SignalHub::Fire(SelectTileSignal{});
 }
 
+float DestroyTilesEventHandler::LastBurstPunch(int tiles) {
+  return 1.f + static_cast<float>(std::clamp(tiles - 2, 0, 18)) / 9.f;
+}
+
 std::vector<TileRef> DestroyTilesEventHandler::BurstOrder(const std::vector<TileRef>& tiles,
                                                           const Tile& mainTile) {
   std::vector<TileRef> ordered = tiles;
@@ -69,10 +73,14 @@ void DestroyTilesEventHandler::Handle(const DestroyTilesEvent& event) {
       event.mainTile ? BurstOrder(event.tiles, *event.mainTile) : std::vector<TileRef>(event.tiles);
   for (const TileRef& tile : ordered) {
     TileRenderer* view = data.ViewOf(tile);
-    seq->AppendCallback([shared, view, n] {
+    // The group's last tile goes with a bang that grows with the group.
+    const bool last = tile == ordered.back();
+    const float punch = last ? LastBurstPunch(n) : 1.f;
+    seq->AppendCallback([shared, view, n, punch, last] {
       if (!view) return;
       view->GetNode()->SetActive(false);
-      GameUtils::DestroyTile(*shared, view, GameUtils::ScorePerTile(n));
+      GameUtils::DestroyTile(*shared, view, GameUtils::ScorePerTile(n), punch);
+      if (last && n >= kShakeFromTiles) GameUtils::ShakeCamera(kShakeAmplitude, kShakeSeconds);
       SignalHub::Fire(DestroyTileSignal{});
     });
     seq->AppendInterval(0.1f);

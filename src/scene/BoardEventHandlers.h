@@ -20,6 +20,12 @@ class DestroyTilesEventHandler final : public BoardEventHandler<DestroyTilesEven
  public:
   // Nearest to the main tile first (Manhattan distance); equal distances keep their order.
   static std::vector<TileRef> BurstOrder(const std::vector<TileRef>& tiles, const Tile& mainTile);
+  // How much stronger the last tile's burst is: 1 for a pair, up to 3 from 20 tiles on.
+  static float LastBurstPunch(int tiles);
+  // Groups this large shake the camera with their last burst, by a few pixels.
+  static constexpr int kShakeFromTiles = 10;
+  static constexpr float kShakeAmplitude = 0.06f;
+  static constexpr float kShakeSeconds = 0.3f;
   // The caption of a large group, played at once.
   static void ShowCombo(MainGameSharedData& data, const Platform::Art::ArtImage& image);
 

@@ -8,7 +8,12 @@
 namespace Tessel::GameUtils {
 
 // Explosion, small floating score flying to the score label (when score > 0), and the view hidden.
-void DestroyTile(MainGameSharedData& data, TileRenderer* tileRenderer, int score);
+// A punch above 1 makes the explosion stronger (the last tile of a large group).
+void DestroyTile(MainGameSharedData& data, TileRenderer* tileRenderer, int score, float punch = 1);
+// A quick shake of the view about its centre, back to upright: a tap that pops nothing.
+void Wobble(TileRenderer* view);
+// A short jolt of the game camera by up to `amplitude` world units; a new one replaces a running one.
+void ShakeCamera(float amplitude, float seconds);
 // A large floating score that rises over the view and shrinks away.
 void ShowLargeScore(MainGameSharedData& data, TileRenderer* tileRenderer, int score);
 // Adds the three-second stage intro to seq.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Locator.h"
 #include "core/SignalHub.h"
@@ -55,6 +56,15 @@ UpdateScoreEventHandler::~UpdateScoreEventHandler() {
   if (currentTween) currentTween->Kill(false);
 }
 
+int UpdateScoreEventHandler::CountedScore(int from, int to, float t) {
+  t = std::clamp(t, 0.f, 1.f);
+  const float u = 1 - t;
+  // Half the default ease's start and half a steady count: as quick off the mark, and the last
+  // digits still tick at half speed instead of crawling to a stop.
+  const float eased = 0.5f * t + 0.5f * (1 - u * u * u);
+  return from + static_cast<int>(std::lround(static_cast<float>(to - from) * eased));
+}
+
 void UpdateScoreEventHandler::Handle(const UpdateScoreEvent& event) {
   MainGameSharedData& data = *Data();
   Eng::Text* label = data.uiController ? data.uiController->textScore : nullptr;
@@ -68,10 +78,28 @@ void UpdateScoreEventHandler::Handle(const UpdateScoreEvent& event) {
     label->SetText(Decimal(event.newScore));
     return;
   }
-  currentTween = Tw::Count(label, event.oldScore, event.newScore, kCountSeconds);
+  const int from = event.oldScore, to = event.newScore;
+  label->SetText(Decimal(from));
+  auto progress = std::make_shared<int>(0);
+  currentTween = Tw::Tweens::To<int>([progress] { return *progress; },
+                                     [progress, label, from, to](int p) {
+                                       *progress = p;
+                                       label->SetText(Decimal(CountedScore(from, to, p / kCountSteps)));
+                                     },
+                                     static_cast<int>(kCountSteps), kCountSeconds);
+  currentTween->SetEase(Tw::Ease::Linear).SetTarget(label);
   Tw::ValueTween<int>* self = currentTween.get();
-  currentTween->OnComplete([this, self] {
-    if (currentTween.get() == self) currentTween = nullptr;
+  currentTween->OnComplete([this, self, label] {
+    if (currentTween.get() != self) return;
+    currentTween = nullptr;
+    // The total lands with a little bounce.
+    Eng::Node* node = label->GetNode();
+    Tw::Tweens::Kill(node);
+    node->SetLocalScale({1, 1, 1});
+    auto bounce = Tw::Tweens::NewSequence();
+    bounce->Append(Tw::Scale(node, 1.15f, 0.08f)).Append(Tw::Scale(node, 1.f, 0.14f));
+    bounce->SetTarget(node).SetLifeGuard(node->weak_from_this());
+    bounce->Play();
   });
 }
 
