@@ -88,16 +88,19 @@ void DestroyTilesEventHandler::Handle(const DestroyTilesEvent& event) {
   TileRenderer* mainView = data.ViewOf(event.mainTile);
   seq->AppendCallback([shared, mainView, n] {
     GameUtils::ShowLargeScore(*shared, mainView, GameUtils::CalculateScore(n));
-    if (const Platform::Art::ArtImage* image = shared->GetComboText(n)) ShowCombo(*shared, *image);
+    if (const Platform::Art::ArtImage* image = shared->GetComboText(n))
+      ShowCombo(*shared, *image, shared->ComboWords(n));
   });
   GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 }
 
-void DestroyTilesEventHandler::ShowCombo(MainGameSharedData& data, const Platform::Art::ArtImage& image) {
+void DestroyTilesEventHandler::ShowCombo(MainGameSharedData& data, const Platform::Art::ArtImage& image,
+                                         const std::string& words) {
   SignalHub::Fire(MakeComboSignal{});
   UIController* ui = data.uiController;
   if (!ui || !ui->rootCombo) return;
   if (ui->imgCombo) ui->imgCombo->sprite = ArtSprites::Get(image);
+  if (ui->textCombo) ui->textCombo->SetText(words);
   Eng::CanvasGroup* group = ui->rootCombo;
   Eng::Node* node = group->GetNode();
   // The running caption is jumped to its end first: its last step hides the root.

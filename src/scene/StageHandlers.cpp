@@ -142,12 +142,22 @@ void StageClearEventHandler::Handle(const StageClearEvent& event) {
     // and the badge's entrance, queued before, must play first. The fade itself plays at once
     // when its turn comes, so the new stage's intro is not held up.
     auto seq = GameUtils::NewBoardSequence(data);
-    seq->AppendCallback([badge, node] {
+    Eng::Text* words = ui->textStageClear;
+    seq->AppendCallback([badge, node, words] {
       Tw::Tweens::Kill(badge);
       Tw::Fade(badge, 0.f, 0.25f)->OnComplete([node] { node->SetActive(false); });
+      if (words) {
+        Tw::Tweens::Kill(words);
+        Tw::Fade(words, 0.f, 0.25f);
+      }
     });
     GameUtils::EnqueueAnimation(data, seq);
     return;
+  }
+  // The words come back with the badge after an earlier fade took them away.
+  if (ui->textStageClear) {
+    Tw::Tweens::Kill(ui->textStageClear);
+    ui->textStageClear->SetAlpha(1);
   }
   if (!event.anim) {
     Tw::Tweens::Kill(badge);

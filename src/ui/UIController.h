@@ -66,8 +66,12 @@ class UIController : public Platform::Engine::Component {
   Platform::Engine::Image* imgCover = nullptr;
   Platform::Engine::CanvasGroup* rootCombo = nullptr;
   Platform::Engine::Image* imgCombo = nullptr;
+  // The combo caption's words, across its image.
+  Platform::Engine::Text* textCombo = nullptr;
   Platform::Engine::Image* imgHand = nullptr;
   Platform::Engine::Image* imgStageClear = nullptr;
+  // The words on the stage-clear badge; they fade with it.
+  Platform::Engine::Text* textStageClear = nullptr;
   Platform::Engine::Node* stageClearPoint = nullptr;
   Platform::Engine::Button* buttonRandomGift = nullptr;
   Platform::Engine::Button* buttonStageReward = nullptr;
