@@ -63,22 +63,22 @@ void TextScoreUI::SetAlpha(float alpha) {
 void TextScoreUI::LateUpdate(float) {
   if (!_readable || !GetNode()) return;
   const Vector2 size = Size();
-  // Half of each overlap is this score's to resolve, along the axis where it is smaller; the other
-  // score resolves its half in its own turn.
+  // Each overlap is resolved by whichever of the two scores comes to it first, along the axis where
+  // it is smaller, so that none is left at the end of the frame.
   for (TextScoreUI* other : Readable()) {
     if (other == this || !other->GetNode() || !other->GetNode()->ActiveInHierarchy()) continue;
     const Vector2 a = Centre(), b = other->Centre(), bs = other->Size();
     const float dx = (size.x + bs.x) / 2 - std::abs(a.x - b.x);
     const float dy = (size.y + bs.y) / 2 - std::abs(a.y - b.y);
     if (dx <= 0 || dy <= 0) continue;
-    const float pushX = (a.x < b.x || (a.x == b.x && _order < other->_order) ? -dx : dx) / 2;
+    const float pushX = a.x < b.x || (a.x == b.x && _order < other->_order) ? -dx : dx;
     // A score at a side of the view can only make way upwards or downwards.
     const bool sideways =
         dx < dy && a.x + pushX - size.x / 2 >= _bounds.left && a.x + pushX + size.x / 2 <= _bounds.right;
     if (sideways)
       _nudge.x += pushX;
     else
-      _nudge.y += (a.y < b.y || (a.y == b.y && _order < other->_order) ? -dy : dy) / 2;
+      _nudge.y += a.y < b.y || (a.y == b.y && _order < other->_order) ? -dy : dy;
   }
   const Platform::Vector3 p = GetNode()->Position();
   const float halfWidth = std::min(size.x / 2, (_bounds.right - _bounds.left) / 2);
