@@ -188,6 +188,10 @@ void NewGameEventHandler::Handle(const NewGameEvent&) {
   const VisualHelper* helper = data.visualHelper;
   auto sizer = GameCore::Locator<GameCore::CameraAutoSize>::Instance();
   const float top = sizer ? sizer->Top() : 9.6f;
+  // A board with empty cells (a loaded one) leaves no view of the old board behind.
+  seq->InsertCallback(t, [shared] {
+    for (TileRenderer* view : shared->tileRenderers) view->GetNode()->SetActive(false);
+  });
   for (int r = 0; r < MainGameData::kBoardHeight; ++r) {
     for (int c = 0; c < MainGameData::kBoardWidth; ++c) {
       const TileRef tile = match ? match->tiles[c][r] : nullptr;
