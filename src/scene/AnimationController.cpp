@@ -10,11 +10,11 @@ AnimationController::~AnimationController() {
   for (auto& [key, handle] : _routines) Runner::StopRoutine(handle);
 }
 
-void AnimationController::Enqueue(SequencePtr seq, int dataVersion, bool blocking) {
+void AnimationController::Enqueue(SequencePtr seq, int dataVersion, bool blocking, bool skippable) {
   const int key = _async ? dataVersion : 0;
   if (blocking) Block();
   if (auto it = _sequences.find(key); it != _sequences.end()) {
-    it->second->push_back({std::move(seq), blocking});
+    it->second->push_back({std::move(seq), blocking, skippable});
     return;
   }
   std::unique_ptr<Queue> queue;
@@ -24,7 +24,7 @@ void AnimationController::Enqueue(SequencePtr seq, int dataVersion, bool blockin
   } else {
     queue = std::make_unique<Queue>();
   }
-  queue->push_back({std::move(seq), blocking});
+  queue->push_back({std::move(seq), blocking, skippable});
   _sequences[key] = std::move(queue);
   _routines[key] = Runner::StartRoutine(ExecuteAction(key));
 }
@@ -40,14 +40,16 @@ Routine AnimationController::ExecuteAction(int version) {
       _routines.erase(version);
       co_return;
     }
-    auto [seq, blocking] = std::move(queue.front());
+    auto [seq, blocking, skippable] = std::move(queue.front());
     queue.pop_front();
     if (seq) {
       seq->SetTimeScale(_timeScale);
       _currentSequences.push_back(seq);
+      if (skippable) _skippableSequences.push_back(seq);
       seq->Play();
       co_await WaitForCompletion(seq);
       std::erase(_currentSequences, seq);
+      std::erase(_skippableSequences, seq);
     }
     if (blocking) Unblock();
   }
@@ -67,14 +69,24 @@ void AnimationController::CompleteAll() {
   for (auto& seq : current)
     if (seq) seq->Complete();
   _currentSequences.clear();
+  _skippableSequences.clear();
   for (auto& [key, queue] : _sequences) {
     Queue waiting;
     waiting.swap(*queue);
-    for (auto& [seq, blocking] : waiting) {
+    for (auto& [seq, blocking, skippable] : waiting) {
       if (seq) seq->Complete();
       if (blocking) Unblock();
     }
   }
+}
+
+bool AnimationController::CompleteSkippable() {
+  if (_skippableSequences.empty()) return false;
+  // Completion callbacks may enqueue more, which then waits its turn as usual.
+  auto playing = std::move(_skippableSequences);
+  _skippableSequences.clear();
+  for (auto& seq : playing) seq->Complete();
+  return true;
 }
 
 bool AnimationController::IsPlaying() const { return !_sequences.empty(); }

@@ -20,6 +20,7 @@ class AnimationController {
   struct Entry {
     SequencePtr seq;
     bool blocking = false;
+    bool skippable = false;
   };
   using Queue = std::deque<Entry>;
 
@@ -30,10 +31,13 @@ class AnimationController {
   AnimationController& operator=(const AnimationController&) = delete;
 
   // Appends to the key's queue; an idle key starts playing `seq` before this returns. A blocking
-  // sequence holds the queue blocked from this call until it has finished.
-  void Enqueue(SequencePtr seq, int dataVersion, bool blocking = false);
+  // sequence holds the queue blocked from this call until it has finished. A skippable one may be
+  // jumped to its end by CompleteSkippable() while it plays.
+  void Enqueue(SequencePtr seq, int dataVersion, bool blocking = false, bool skippable = false);
   // Jumps every playing and waiting sequence to its end, in queue order, and empties the queues.
   void CompleteAll();
+  // Jumps the playing sequences that were enqueued as skippable to their end; false when none plays.
+  bool CompleteSkippable();
   bool IsPlaying() const;
   // True while a key above 0 is playing (keys 0 and below count as undoing).
   bool IsPlayingAndNotUndoing() const;
@@ -59,6 +63,7 @@ class AnimationController {
   std::map<int, std::unique_ptr<Queue>> _sequences;
   std::deque<std::unique_ptr<Queue>> _sequencesPool;
   std::vector<SequencePtr> _currentSequences;
+  std::vector<SequencePtr> _skippableSequences;
   float _timeScale = 1;
   bool _async = false;
   std::map<int, RoutineHandle> _routines;

@@ -49,6 +49,10 @@ void TapOnTileEventHandler::Handle(const TapOnTileEvent& event) {
   SignalHub::Fire(SelectTileSignal{});
 }
 
+float DestroyTilesEventHandler::LastBurstPunch(int tiles) {
+  return 1.f + static_cast<float>(std::clamp(tiles - 2, 0, 18)) / 9.f;
+}
+
 std::vector<TileRef> DestroyTilesEventHandler::BurstOrder(const std::vector<TileRef>& tiles,
                                                           const Tile& mainTile) {
   std::vector<TileRef> ordered = tiles;
@@ -69,10 +73,14 @@ void DestroyTilesEventHandler::Handle(const DestroyTilesEvent& event) {
       event.mainTile ? BurstOrder(event.tiles, *event.mainTile) : std::vector<TileRef>(event.tiles);
   for (const TileRef& tile : ordered) {
     TileRenderer* view = data.ViewOf(tile);
-    seq->AppendCallback([shared, view, n] {
+    // The group's last tile goes with a bang that grows with the group.
+    const bool last = tile == ordered.back();
+    const float punch = last ? LastBurstPunch(n) : 1.f;
+    seq->AppendCallback([shared, view, n, punch, last] {
       if (!view) return;
       view->GetNode()->SetActive(false);
-      GameUtils::DestroyTile(*shared, view, GameUtils::ScorePerTile(n));
+      GameUtils::DestroyTile(*shared, view, GameUtils::ScorePerTile(n), punch);
+      if (last && n >= kShakeFromTiles) GameUtils::ShakeCamera(kShakeAmplitude, kShakeSeconds);
       SignalHub::Fire(DestroyTileSignal{});
     });
     seq->AppendInterval(0.1f);
@@ -80,16 +88,19 @@ void DestroyTilesEventHandler::Handle(const DestroyTilesEvent& event) {
   TileRenderer* mainView = data.ViewOf(event.mainTile);
   seq->AppendCallback([shared, mainView, n] {
     GameUtils::ShowLargeScore(*shared, mainView, GameUtils::CalculateScore(n));
-    if (const Platform::Art::ArtImage* image = shared->GetComboText(n)) ShowCombo(*shared, *image);
+    if (const Platform::Art::ArtImage* image = shared->GetComboText(n))
+      ShowCombo(*shared, *image, shared->ComboWords(n));
   });
   GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
 }
 
-void DestroyTilesEventHandler::ShowCombo(MainGameSharedData& data, const Platform::Art::ArtImage& image) {
+void DestroyTilesEventHandler::ShowCombo(MainGameSharedData& data, const Platform::Art::ArtImage& image,
+                                         const std::string& words) {
   SignalHub::Fire(MakeComboSignal{});
   UIController* ui = data.uiController;
   if (!ui || !ui->rootCombo) return;
   if (ui->imgCombo) ui->imgCombo->sprite = ArtSprites::Get(image);
+  if (ui->textCombo) ui->textCombo->SetText(words);
   Eng::CanvasGroup* group = ui->rootCombo;
   Eng::Node* node = group->GetNode();
   // The running caption is jumped to its end first: its last step hides the root.
@@ -177,6 +188,10 @@ void NewGameEventHandler::Handle(const NewGameEvent&) {
   const VisualHelper* helper = data.visualHelper;
   auto sizer = GameCore::Locator<GameCore::CameraAutoSize>::Instance();
   const float top = sizer ? sizer->Top() : 9.6f;
+  // A board with empty cells (a loaded one) leaves no view of the old board behind.
+  seq->InsertCallback(t, [shared] {
+    for (TileRenderer* view : shared->tileRenderers) view->GetNode()->SetActive(false);
+  });
   for (int r = 0; r < MainGameData::kBoardHeight; ++r) {
     for (int c = 0; c < MainGameData::kBoardWidth; ++c) {
       const TileRef tile = match ? match->tiles[c][r] : nullptr;
@@ -197,7 +212,7 @@ void NewGameEventHandler::Handle(const NewGameEvent&) {
     t += 0.1f;
   }
   GameUtils::HideIntroStage(data, seq);
-  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::Playback::Skippable);
 }
 
 void UpdateCoinEventHandler::Handle(const UpdateCoinEvent&) {

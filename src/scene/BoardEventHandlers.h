@@ -20,8 +20,15 @@ class DestroyTilesEventHandler final : public BoardEventHandler<DestroyTilesEven
  public:
   // Nearest to the main tile first (Manhattan distance); equal distances keep their order.
   static std::vector<TileRef> BurstOrder(const std::vector<TileRef>& tiles, const Tile& mainTile);
-  // The caption of a large group, played at once.
-  static void ShowCombo(MainGameSharedData& data, const Platform::Art::ArtImage& image);
+  // How much stronger the last tile's burst is: 1 for a pair, up to 3 from 20 tiles on.
+  static float LastBurstPunch(int tiles);
+  // Groups this large shake the camera with their last burst, by a few pixels.
+  static constexpr int kShakeFromTiles = 10;
+  static constexpr float kShakeAmplitude = 0.06f;
+  static constexpr float kShakeSeconds = 0.3f;
+  // The caption of a large group, played at once: the image with the words across it.
+  static void ShowCombo(MainGameSharedData& data, const Platform::Art::ArtImage& image,
+                        const std::string& words);
 
  protected:
   void Handle(const DestroyTilesEvent& event) override;

@@ -79,7 +79,7 @@ Platform::Art::ArtImage Stars(int stars, int starPixels) {
 }
 
 std::vector<ComboTextConfig> DefaultTable() {
-  return {{5, 7, {Stars(1)}}, {8, 11, {Stars(2)}}, {12, 100, {Stars(3)}}};
+  return {{5, 7, {Stars(1)}, "NICE!"}, {8, 11, {Stars(2)}, "GREAT!"}, {12, 100, {Stars(3)}, "AMAZING!"}};
 }
 
 }  // namespace Tessel::ComboArt

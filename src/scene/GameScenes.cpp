@@ -100,10 +100,7 @@ void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
   Eng::Node* helperNode = engine.CreateNode("VisualHelper");
   auto* helper = helperNode->AddComponent<VisualHelper>();
   helper->cameraAutoSize = sizer;
-  helper->originalTileSize = {BoardLayout::kOriginalTileSize, BoardLayout::kOriginalTileSize};
-  helper->tilePaddingEdge = BoardLayout::kPaddingEdge;
-  helper->tilePaddingEachOther = BoardLayout::kPaddingEachOther;
-  helper->tileOffsetY = BoardLayout::kOffsetY;
+  BoardLayout::Configure(*helper);
 
   // The engine reports the mouse as the first touch whenever no finger is down, so the touch
   // variant serves the desktop as well as the phone.
@@ -180,6 +177,14 @@ void BuildMainMenu(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
 
 }  // namespace
 
+void BoardLayout::Configure(VisualHelper& helper) {
+  helper.originalTileSize = {kOriginalTileSize, kOriginalTileSize};
+  helper.tilePaddingEdge = kPaddingEdge;
+  helper.tilePaddingEachOther = kPaddingEachOther;
+  helper.tileOffsetY = kOffsetY;
+  helper.tileBandTop = kBandTop;
+}
+
 SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vector2 screenSize) {
   SceneAssets assets;
   assets.levelConfig = std::make_shared<LevelConfig>(LevelConfig::Load(configFolder / "level_config.json"));
@@ -191,10 +196,7 @@ SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vect
     sizer.Fit(screenSize.x / screenSize.y);
     VisualHelper helper;
     helper.cameraAutoSize = &sizer;
-    helper.originalTileSize = {BoardLayout::kOriginalTileSize, BoardLayout::kOriginalTileSize};
-    helper.tilePaddingEdge = BoardLayout::kPaddingEdge;
-    helper.tilePaddingEachOther = BoardLayout::kPaddingEachOther;
-    helper.tileOffsetY = BoardLayout::kOffsetY;
+    BoardLayout::Configure(helper);
     helper.Calculate();
     const float screenPixelsPerUnit = screenSize.y / sizer.Height();
     const float shown = helper.TileSize().x * screenPixelsPerUnit;

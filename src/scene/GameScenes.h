@@ -10,6 +10,7 @@
 #include "rules/LevelConfig.h"
 #include "scene/MainGameController.h"
 #include "scene/MainGameSharedData.h"
+#include "scene/VisualHelper.h"
 #include "ui/InGamePopups.h"
 
 namespace Tessel::GameScenes {
@@ -32,14 +33,19 @@ struct SceneAssets {
   float backgroundPixelsPerUnit = 100;
 };
 
-// Board layout, in world units (tiles are 112 pixels at 100 pixels a unit). On a 9:16 screen the
-// width limits the board: it spans the view between the heads-up display's top band and the
-// powerup bar; on wider screens up to 3:4 the height limits it and it is centred.
+// Board layout, in world units (tiles are 112 pixels at 100 pixels a unit; a world unit is 100
+// canvas units on every screen). The board stands above the powerup bar, which stands above the
+// ad banner's strip; on a 9:16 screen the width limits it, on wider screens up to 3:4 the height
+// limits it and it is centred across, and on taller screens it is centred in the band between the
+// top band and the powerup bar.
 struct BoardLayout {
   static constexpr float kOriginalTileSize = 1.12f;
   static constexpr float kPaddingEdge = 0.25f;
   static constexpr float kPaddingEachOther = 0.05f;
-  static constexpr float kOffsetY = 3.0f;
+  static constexpr float kOffsetY = (kHudBannerHeight + kHudBottomHeight) / 100 + 0.2f;
+  static constexpr float kBandTop = kHudTopHeight / 100;
+  // Gives the helper these values.
+  static void Configure(VisualHelper& helper);
 };
 
 // Reads the level tuning and the art parameters from the configuration folder and draws the art.

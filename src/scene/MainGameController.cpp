@@ -1,5 +1,6 @@
 #include "scene/MainGameController.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "core/Locator.h"
@@ -11,6 +12,7 @@
 #include "rules/GameRequests.h"
 #include "rules/GameUtils.h"
 #include "scene/BoardEventHandlers.h"
+#include "scene/BoardPresentation.h"
 #include "scene/InitGameAction.h"
 #include "scene/PowerupHandlers.h"
 #include "scene/SceneEvents.h"
@@ -148,13 +150,23 @@ void MainGameController::OnDestroy() {
 
 void MainGameController::OnTouchBegan(const GameCore::TouchBeganSignal& signal) {
   MainGameSharedData& data = *_sharedData;
+  // A tap during a wait the player may skip ends that wait and does nothing else.
+  if (data.animController && data.animController->CompleteSkippable()) return;
   auto* match = data.MainGameData();
   if (data.lockTouch || !match || match->GameState() != GameCore::GameState::Playing || !data.visualHelper)
     return;
   const TilePos pos = data.visualHelper->BoardPosIndex(signal.pos);
   if (GameCore::RequestPtr request = TouchRequest(data.selectingPowerup, pos)) {
+    const bool plainTap = data.selectingPowerup == PowerupType::None;
+    const TileRef touched =
+        GameUtils::IsValidIndex(pos.col, pos.row) ? match->tiles[pos.col][pos.row] : nullptr;
     if (_gameHub->Process(std::move(request)).isValid)
       _gameHub->AddEvent(SelectPowerupEvent(PowerupType::None));
+    // A tile with no neighbour of its colour stays where it is and says so.
+    const bool lone = touched && match->tiles[pos.col][pos.row] == touched &&
+                      std::find(match->selectingTiles.begin(), match->selectingTiles.end(), touched) ==
+                          match->selectingTiles.end();
+    if (plainTap && lone) GameUtils::Wobble(data.ViewOf(touched));
     return;
   }
   if (!GameUtils::IsValidIndex(pos.col, pos.row)) return;

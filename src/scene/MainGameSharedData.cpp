@@ -39,6 +39,12 @@ const Platform::Art::ArtImage* MainGameSharedData::GetComboText(int totalTile) c
   return nullptr;
 }
 
+std::string MainGameSharedData::ComboWords(int totalTile) const {
+  for (const auto& row : comboTextConfigs)
+    if (totalTile >= row.min && totalTile <= row.max) return row.text;
+  return {};
+}
+
 const Platform::Art::ArtImage& MainGameSharedData::TileSprite(int typeId) const {
   const auto& config = CurrentTileRendererConfig().spriteConfigs.at(static_cast<std::size_t>(typeId));
   int index = 0;

@@ -19,11 +19,13 @@
 
 namespace Tessel {
 
-// One row of the combo caption table: groups of min to max tiles (both included) show one of the images.
+// One row of the combo caption table: groups of min to max tiles (both included) show one of the
+// images, with the row's words written across it.
 struct ComboTextConfig {
   int min = 0;
   int max = 0;
   std::vector<Platform::Art::ArtImage> sprites;
+  std::string text;
 };
 
 // The game scene's shared data, handed by the hub to every event handler.
@@ -69,6 +71,8 @@ class MainGameSharedData final : public GameCore::IControllerData {
   const Platform::Art::TileThemeConfig& CurrentTileRendererConfig() const;
   // One image of the first row covering totalTile, chosen at random; null when no row covers it.
   const Platform::Art::ArtImage* GetComboText(int totalTile) const;
+  // The words of the first row covering totalTile; empty when no row covers it.
+  std::string ComboWords(int totalTile) const;
 
   // The colour's image for this match and its overlay; the images every board view shows.
   const Platform::Art::ArtImage& TileSprite(int typeId) const;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Locator.h"
 #include "core/SignalHub.h"
@@ -56,6 +57,15 @@ UpdateScoreEventHandler::~UpdateScoreEventHandler() {
   if (currentTween) currentTween->Kill(false);
 }
 
+int UpdateScoreEventHandler::CountedScore(int from, int to, float t) {
+  t = std::clamp(t, 0.f, 1.f);
+  const float u = 1 - t;
+  // Half the default ease's start and half a steady count: as quick off the mark, and the last
+  // digits still tick at half speed instead of crawling to a stop.
+  const float eased = 0.5f * t + 0.5f * (1 - u * u * u);
+  return from + static_cast<int>(std::lround(static_cast<float>(to - from) * eased));
+}
+
 void UpdateScoreEventHandler::Handle(const UpdateScoreEvent& event) {
   MainGameSharedData& data = *Data();
   Eng::Text* label = data.uiController ? data.uiController->textScore : nullptr;
@@ -69,10 +79,28 @@ void UpdateScoreEventHandler::Handle(const UpdateScoreEvent& event) {
     label->SetText(Decimal(event.newScore));
     return;
   }
-  currentTween = Tw::Count(label, event.oldScore, event.newScore, kCountSeconds);
+  const int from = event.oldScore, to = event.newScore;
+  label->SetText(Decimal(from));
+  auto progress = std::make_shared<int>(0);
+  currentTween = Tw::Tweens::To<int>([progress] { return *progress; },
+                                     [progress, label, from, to](int p) {
+                                       *progress = p;
+                                       label->SetText(Decimal(CountedScore(from, to, p / kCountSteps)));
+                                     },
+                                     static_cast<int>(kCountSteps), kCountSeconds);
+  currentTween->SetEase(Tw::Ease::Linear).SetTarget(label);
   Tw::ValueTween<int>* self = currentTween.get();
-  currentTween->OnComplete([this, self] {
-    if (currentTween.get() == self) currentTween = nullptr;
+  currentTween->OnComplete([this, self, label] {
+    if (currentTween.get() != self) return;
+    currentTween = nullptr;
+    // The total lands with a little bounce.
+    Eng::Node* node = label->GetNode();
+    Tw::Tweens::Kill(node);
+    node->SetLocalScale({1, 1, 1});
+    auto bounce = Tw::Tweens::NewSequence();
+    bounce->Append(Tw::Scale(node, 1.15f, 0.08f)).Append(Tw::Scale(node, 1.f, 0.14f));
+    bounce->SetTarget(node).SetLifeGuard(node->weak_from_this());
+    bounce->Play();
   });
 }
 
@@ -115,12 +143,22 @@ void StageClearEventHandler::Handle(const StageClearEvent& event) {
     // and the badge's entrance, queued before, must play first. The fade itself plays at once
     // when its turn comes, so the new stage's intro is not held up.
     auto seq = GameUtils::NewBoardSequence(data);
-    seq->AppendCallback([badge, node] {
+    Eng::Text* words = ui->textStageClear;
+    seq->AppendCallback([badge, node, words] {
       Tw::Tweens::Kill(badge);
       Tw::Fade(badge, 0.f, 0.25f)->OnComplete([node] { node->SetActive(false); });
+      if (words) {
+        Tw::Tweens::Kill(words);
+        Tw::Fade(words, 0.f, 0.25f);
+      }
     });
     GameUtils::EnqueueAnimation(data, seq);
     return;
+  }
+  // The words come back with the badge after an earlier fade took them away.
+  if (ui->textStageClear) {
+    Tw::Tweens::Kill(ui->textStageClear);
+    ui->textStageClear->SetAlpha(1);
   }
   if (!event.anim) {
     Tw::Tweens::Kill(badge);
@@ -145,7 +183,7 @@ void StageClearEventHandler::Handle(const StageClearEvent& event) {
   seq->AppendInterval(1.f);
   seq->Append(Tw::Scale(node, kRestScale, 0.5f));
   seq->Join(Tw::Move(node, rest, 0.5f));
-  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::Playback::Skippable);
 }
 
 // ---- Bonus ----------------------------------------------------------------------------------
@@ -236,10 +274,15 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
   const int finalBonus = steps.empty() ? kBonusStart : steps.back().bonus;
   if (finalBonus > 0 && bonusLabel) {
     Eng::Text* scoreLabel = ui->textScore;
-    const float descY =
-        ui->textScoreDesc ? ui->textScoreDesc->GetNode()->Position().y : bonusLabel->GetNode()->Position().y;
+    // Up towards the group description, but under the top band so that the target stays readable.
+    const float descY = ui->bonusScorePoint ? ui->bonusScorePoint->Position().y
+                        : ui->textScoreDesc ? ui->textScoreDesc->GetNode()->Position().y
+                                            : bonusLabel->GetNode()->Position().y;
     const int newScore = data.MainGameData() ? data.MainGameData()->score : event.oldScore + finalBonus;
     seq->Append(Tw::MoveY(bonusLabel->GetNode(), descY, 1.f));
+    // The running count of the last pop has ended by now, unless the player skipped ahead: then it
+    // must not overwrite the total.
+    if (scoreLabel) seq->AppendCallback([scoreLabel] { Tw::Tweens::Kill(scoreLabel); });
     seq->Append(CountText(bonusLabel, finalBonus, 0, 2.f, [](int n) { return fmt::format("BONUS {}", n); }));
     if (scoreLabel) seq->Join(CountText(scoreLabel, event.oldScore, newScore, 2.f, Decimal));
   }
@@ -248,7 +291,7 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
     if (bonusLabel) bonusLabel->GetNode()->SetActive(false);
     if (remainLabel) remainLabel->GetNode()->SetActive(false);
   });
-  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::Playback::Skippable);
 }
 
 // ---- Lost stage -----------------------------------------------------------------------------

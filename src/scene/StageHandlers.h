@@ -17,6 +17,9 @@ using StageEventHandler = GameCore::EventHandler<E, MainGameSharedData>;
 class UpdateScoreEventHandler final : public StageEventHandler<UpdateScoreEvent> {
  public:
   static constexpr float kCountSeconds = 3;
+  static constexpr float kCountSteps = 10000;
+  // The score shown a fraction t of the way through a count.
+  static int CountedScore(int from, int to, float t);
   ~UpdateScoreEventHandler() override;
 
   // The running score count, or null.

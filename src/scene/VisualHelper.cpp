@@ -15,6 +15,12 @@ void VisualHelper::Calculate() {
   _tileSize = {_tileScale * originalTileSize.x, _tileScale * originalTileSize.y};
   const float dx = sW > sH ? (W - 10 * _tileSize.x - 9 * g - 2 * e) / 2 : 0;
   _tileStartPos = {cameraAutoSize->Left() + e + dx, cameraAutoSize->Bottom() + o, 0};
+  if (tileBandTop > 0) {
+    // Tall screens would otherwise leave a wide empty strip between the board and the top band.
+    const float band = H - o - tileBandTop;
+    const float board = 10 * _tileSize.y + 9 * g;
+    if (band > board) _tileStartPos.y += (band - board) / 2;
+  }
 }
 
 Platform::Vector3 VisualHelper::BoardPos(int c, int r, float z) const {

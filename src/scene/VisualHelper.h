@@ -16,6 +16,10 @@ class VisualHelper final : public Platform::Engine::Component {
   float tilePaddingEdge = 0;
   float tilePaddingEachOther = 0;
   float tileOffsetY = 0;
+  // Distance from the top of the view down to the top of the band the board may use; when that band
+  // (down to tileOffsetY) is taller than the board, the board is centred in it. 0 keeps the board
+  // on its bottom offset.
+  float tileBandTop = 0;
 
   void Calculate();
   // Centre of cell (c, r), z added to the board's z.

@@ -120,7 +120,8 @@ PowerupCellUI* BuildPowerupCell(UiLayout& b, Eng::Node* bar, const char* name, c
 }
 
 void BuildBottomBand(UiLayout& b, UIController* ui, Eng::Node* root) {
-  Eng::Node* bar = b.Rect("PowerupBar", root, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, kHudBottomHeight});
+  Eng::Node* bar =
+      b.Rect("PowerupBar", root, {0, 0}, {1, 0}, {0.5f, 0}, {0, kHudBannerHeight}, {0, kHudBottomHeight});
   HudShapes::Style s;
   s.fill = {1, 1, 1, 0.35f};
   b.Image(b.Rect("Shelf", bar, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 236}),
@@ -134,10 +135,16 @@ void BuildBottomBand(UiLayout& b, UIController* ui, Eng::Node* root) {
 
 // Elements that the board handlers animate; all hidden until then.
 void BuildMiddle(UiLayout& b, UIController* ui, Eng::Node* root) {
-  Eng::Node* combo = b.At("RootCombo", root, {0.5f, 0.5f}, {0, 280}, {600, 200});
+  // Stars over the words, the whole caption tilted a little.
+  Eng::Node* combo = b.At("RootCombo", root, {0.5f, 0.5f}, {0, 280}, {760, 330});
+  combo->SetLocalRotation(6);
   ui->rootCombo = combo->AddComponent<Eng::CanvasGroup>();
   ui->rootCombo->blocksRaycasts = false;
-  ui->imgCombo = b.Image(b.Fill("ImgCombo", combo), nullptr);
+  ui->imgCombo =
+      b.Image(b.Rect("ImgCombo", combo, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, 0}, {600, 200}), nullptr);
+  ui->textCombo =
+      b.Banner(b.Rect("TextCombo", combo, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 160}), 124, {}, kOrangeDark);
+  ui->textCombo->color = kPaleGold;
   combo->SetActive(false);
 
   ui->textIntroStage = b.Banner(b.At("TextIntroStage", root, {0.5f, 0.5f}, {0, 110}, {1000, 170}), 140);
@@ -152,9 +159,14 @@ void BuildMiddle(UiLayout& b, UIController* ui, Eng::Node* root) {
   ui->textBonusScore = b.Banner(b.At("TextBonusScore", root, {0.5f, 0.5f}, {0, 0}, {1000, 140}), 110);
   ui->textBonusScore->color = kGold;
   ui->textBonusScore->GetNode()->SetActive(false);
+  ui->bonusScorePoint = b.At("BonusScorePoint", root, {0.5f, 1}, {0, -kHudTopHeight - 90}, {10, 10});
 
   ui->imgStageClear =
       b.Image(b.At("ImgStageClear", root, {0.5f, 0.5f}, {0, 0}, {400, 400}), b.Art("stage_clear"));
+  ui->textStageClear = b.Banner(b.Rect("TextStageClear", ui->imgStageClear->GetNode(), {0, 0}, {1, 0},
+                                       {0.5f, 0.5f}, {0, 40}, {200, 110}),
+                                84, "CLEARED!", kOrangeDark);
+  ui->textStageClear->GetNode()->SetLocalRotation(-6);
   ui->imgStageClear->GetNode()->SetActive(false);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ads/AdOverlays.h"
 #include "platform/art/TileArt.h"
 #include "platform/art/UiArt.h"
 #include "platform/engine/Components.h"
@@ -47,6 +48,8 @@ class UIController : public Platform::Engine::Component {
   Platform::Engine::Text* textIntroStage = nullptr;
   Platform::Engine::Text* textIntroTarget = nullptr;
   Platform::Engine::Text* textBonusScore = nullptr;
+  // Where the bonus label counts down: just under the top band, which it never covers.
+  Platform::Engine::Node* bonusScorePoint = nullptr;
   Platform::Engine::Text* textBonusRemainingTile = nullptr;
   PowerupCellUI* powerupChangeColor = nullptr;
   PowerupCellUI* powerupShuffle = nullptr;
@@ -65,8 +68,12 @@ class UIController : public Platform::Engine::Component {
   Platform::Engine::Image* imgCover = nullptr;
   Platform::Engine::CanvasGroup* rootCombo = nullptr;
   Platform::Engine::Image* imgCombo = nullptr;
+  // The combo caption's words, across its image.
+  Platform::Engine::Text* textCombo = nullptr;
   Platform::Engine::Image* imgHand = nullptr;
   Platform::Engine::Image* imgStageClear = nullptr;
+  // The words on the stage-clear badge; they fade with it.
+  Platform::Engine::Text* textStageClear = nullptr;
   Platform::Engine::Node* stageClearPoint = nullptr;
   Platform::Engine::Button* buttonRandomGift = nullptr;
   Platform::Engine::Button* buttonStageReward = nullptr;
@@ -125,7 +132,8 @@ struct HudArt {
 // controller. Laid out on the 1080 x 1920 reference canvas with anchors, so any aspect from 9:21 to 3:4 fits:
 //  - top band, kHudTopHeight canvas units from the top edge: menu button, coins, stage, score,
 //    target, best score, the group description and the gift buttons;
-//  - bottom band, kHudBottomHeight units from the bottom edge: the four powerup buttons;
+//  - bottom band, kHudBottomHeight units above the ad banner's strip (kHudBannerHeight units from
+//    the bottom edge, kept free whether or not a banner shows): the four powerup buttons;
 //  - the board may use everything in between (world units = canvas units / 100 on every screen).
 // Hidden at first: cover, chooser, description strip, hand, combo caption, intro and bonus labels,
 // stage-clear badge, gift buttons. Bind the powerup buttons' clicks in the scene
@@ -134,5 +142,6 @@ UIController* BuildHud(Platform::Engine::Scene& scene, const HudArt& art);
 
 inline constexpr float kHudTopHeight = 440;
 inline constexpr float kHudBottomHeight = 260;
+inline constexpr float kHudBannerHeight = Platform::Ads::Overlay::kBannerSize.y;
 
 }  // namespace Tessel

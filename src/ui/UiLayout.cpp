@@ -1,5 +1,6 @@
 #include "ui/UiLayout.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/engine/Space.h"
@@ -96,6 +97,13 @@ Eng::Text* UiLayout::Banner(Eng::Node* n, int size, const std::string& text, Col
 }
 
 Eng::Button* UiLayout::Button(Eng::Node* n, const std::string& sound) {
+  const auto& r = n->Rect();
+  // Stretched buttons take their size from their parent; the fixed ones may be too small to hit.
+  const bool fixed = r.anchorMin == r.anchorMax;
+  if (fixed && (r.sizeDelta.x < kMinTouchTarget || r.sizeDelta.y < kMinTouchTarget)) {
+    const Vector2 area{std::max(r.sizeDelta.x, kMinTouchTarget), std::max(r.sizeDelta.y, kMinTouchTarget)};
+    Image(At("TouchArea", n, {0.5f, 0.5f}, {0, 0}, area), nullptr, Color::Clear(), true);
+  }
   auto* b = n->AddComponent<Eng::Button>();
   n->AddComponent<ButtonBubbleAnimation>();
   n->AddComponent<ButtonPressedEventEmitter>(sound);

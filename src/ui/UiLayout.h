@@ -27,6 +27,10 @@ inline constexpr UiLook kDisplayLook{
     {Palette::kCreamSheer, Palette::kBorder, 6, 0, 6}, true, "The display has"};
 inline constexpr UiLook kPopupLook{{Palette::kCream, Palette::kBorder, 8, 0, 8}, false, "The popups have"};
 
+// Every button catches touches over at least this many canvas units each way, however small it is
+// drawn: 48 pixels on the smallest screen we support (360 x 640, a third of the reference canvas).
+inline constexpr float kMinTouchTarget = 144;
+
 // Builds interface on the 1080 × 1920 reference canvas: nodes, texts, pictures and buttons.
 class UiLayout {
  public:
@@ -59,7 +63,8 @@ class UiLayout {
   Platform::Engine::Text* Banner(Platform::Engine::Node* n, int size, const std::string& text = {},
                                  Platform::Color rim = Palette::kInk);
 
-  // Makes `n` a button that bubbles when pressed and plays `sound`.
+  // Makes `n` a button that bubbles when pressed and plays `sound`; a button drawn smaller than
+  // kMinTouchTarget gets an invisible touch area of that size around its centre.
   Platform::Engine::Button* Button(Platform::Engine::Node* n, const std::string& sound);
   // A glossy rounded button the size of `n` with a caption; the caption through `caption`.
   Platform::Engine::Button* CaptionButton(Platform::Engine::Node* n, const std::string& sound,

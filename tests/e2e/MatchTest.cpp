@@ -12,6 +12,7 @@
 #include "rules/BoardSetup.h"
 #include "rules/MainGameData.h"
 #include "rules/SaveGameFormat.h"
+#include "scene/CameraAutoSize.h"
 #include "scene/GameScenes.h"
 #include "scene/MainGameController.h"
 #include "support/TempDir.h"
@@ -55,14 +56,16 @@ void WriteSavedMatch(const std::filesystem::path& dataDir) {
 }
 
 // Where cell (c, r) is on the 1080 x 1920 reference canvas of a 9:16 screen (origin top left):
-// the view is 10.8 x 19.2 world units, 100 canvas pixels each, and the width sets the tile size.
+// the view is 10.8 x 19.2 world units, 100 canvas pixels each.
 std::pair<int, int> CellOnCanvas(int c, int r) {
-  using L = GameScenes::BoardLayout;
-  const float width = 10.8f, height = 19.2f;
-  const float tile = (width - 2 * L::kPaddingEdge - 9 * L::kPaddingEachOther) / 10;
-  const float x = -width / 2 + L::kPaddingEdge + (L::kPaddingEachOther + tile) * c + tile / 2;
-  const float y = -height / 2 + L::kOffsetY + (L::kPaddingEachOther + tile) * r + tile / 2;
-  return {static_cast<int>((x + width / 2) * 100), static_cast<int>((height / 2 - y) * 100)};
+  GameCore::CameraAutoSize sizer(nullptr);
+  sizer.Fit(9.f / 16);
+  VisualHelper helper;
+  helper.cameraAutoSize = &sizer;
+  GameScenes::BoardLayout::Configure(helper);
+  helper.Calculate();
+  const auto p = helper.BoardPos(c, r, 0);
+  return {static_cast<int>((p.x - sizer.Left()) * 100), static_cast<int>((sizer.Top() - p.y) * 100)};
 }
 
 // A new player plays two-tap: each group is tapped, then tapped again. Every group sits in

@@ -45,12 +45,8 @@ Platform::Vector2 CellPixels(int col, int row) {
   GameCore::CameraAutoSize sizer(nullptr);
   sizer.Fit(9.f / 16);
   VisualHelper helper;
-  using L = GameScenes::BoardLayout;
   helper.cameraAutoSize = &sizer;
-  helper.originalTileSize = {L::kOriginalTileSize, L::kOriginalTileSize};
-  helper.tilePaddingEdge = L::kPaddingEdge;
-  helper.tilePaddingEachOther = L::kPaddingEachOther;
-  helper.tileOffsetY = L::kOffsetY;
+  GameScenes::BoardLayout::Configure(helper);
   helper.Calculate();
   auto p = helper.BoardPos(col, row, 0);
   return {(p.x - sizer.Left()) * 100, (sizer.Top() - p.y) * 100};

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Space.h"
+#include "platform/random/Random.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -108,6 +111,38 @@ TEST(SceneTest, AParticleBurstFallsFadesAndRemovesItself) {
   engine.Step(0.125f);
   engine.Step(0.125f);
   EXPECT_TRUE(weak.expired());
+}
+
+// Shards start across their box, at sizes and turns of their own, and take nothing from the game's
+// random source, so that effects never change what the rules deal next.
+TEST(SceneTest, AParticleBurstSpreadsSpinsAndLeavesTheGameRandomSourceAlone) {
+  Platform::Random::Seed(42);
+  const float expected = Platform::Random::Value();
+  Platform::Random::Seed(42);
+  Engine engine;
+  Node* node = engine.CreateNode("burst");
+  ParticleBurst::Settings s;
+  s.count = 40;
+  s.speedMin = s.speedMax = 0;
+  s.gravity = 0;
+  s.emitSize = {2, 1};
+  s.sizeJitter = 0.5f;
+  s.spin = 360;
+  auto* burst = node->AddComponent<ParticleBurst>(s);
+  engine.Step(0.1f);
+  EXPECT_FLOAT_EQ(Platform::Random::Value(), expected);
+  float minX = 1, maxX = -1, minSize = 2, maxSize = 0;
+  for (const auto& p : burst->Particles()) {
+    EXPECT_LE(std::abs(p.position.x), 1.f);
+    EXPECT_LE(std::abs(p.position.y), 0.5f);
+    minX = std::min(minX, p.position.x), maxX = std::max(maxX, p.position.x);
+    minSize = std::min(minSize, p.size), maxSize = std::max(maxSize, p.size);
+    EXPECT_GE(p.size, 0.5f);
+    EXPECT_LE(p.size, 1.5f);
+    EXPECT_LE(std::abs(p.spinRate), 360.f);
+  }
+  EXPECT_GT(maxX - minX, 1.f) << "spread across the box";
+  EXPECT_GT(maxSize - minSize, 0.3f) << "sizes vary";
 }
 
 TEST(SceneTest, WorldTransformsComposeThroughParents) {

@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "SceneFixture.h"
+#include "core/Locator.h"
 #include "platform/engine/Space.h"
 #include "rules/GameSignals.h"
 #include "scene/ArtSprites.h"
 #include "scene/BoardEventHandlers.h"
+#include "scene/CameraAutoSize.h"
 #include "scene/SceneEvents.h"
 #include "scene/SceneKeeper.h"
 #include "ui/TextScoreUI.h"
@@ -242,10 +244,69 @@ TEST_F(BoardHandlersTest, ABigGroupShowsItsComboCaptionForAboutTwoAndAHalfSecond
   EXPECT_EQ(combos, 1);
   EXPECT_TRUE(ui->rootCombo->GetNode()->ActiveSelf());
   EXPECT_EQ(ui->imgCombo->sprite, ArtSprites::Get(Assets().comboTextConfigs[0].sprites[0]));
+  EXPECT_EQ(ui->textCombo->GetText(), "NICE!") << "the caption says what it is";
   Run(2.2f);
   EXPECT_TRUE(ui->rootCombo->GetNode()->ActiveSelf());
   Run(0.3f);
   EXPECT_FALSE(ui->rootCombo->GetNode()->ActiveSelf());
+}
+
+// While a group bursts, no two floating scores cover each other, none leaves the view's sides and
+// every one has faded out before it reaches the top band.
+TEST_F(BoardHandlersTest, FloatingScoresKeepApartInsideTheViewAndFadeUnderTheTopBand) {
+  auto* c = Start({"0000000000", "0000000000", "1234123412"});
+  auto sizer = GameCore::Locator<GameCore::CameraAutoSize>::Instance();
+  const float ceiling = sizer->Top() - c->SharedData()->visualHelper->tileBandTop;
+  TouchCell(c, 4, 1);
+  int seen = 0;
+  for (float t = 0; t < 3.5f; t += kDt) {
+    engine->Step(kDt);
+    std::vector<TextScoreUI*> live;
+    Eng::Node& root = engine->ActiveScene().Root();
+    for (std::size_t i = 0; i < root.ChildCount(); ++i)
+      if (auto* s = root.Child(i)->GetComponent<TextScoreUI>(); s && !root.Child(i)->IsDestroyed())
+        live.push_back(s);
+    seen = std::max(seen, static_cast<int>(live.size()));
+    for (std::size_t i = 0; i < live.size(); ++i) {
+      const auto a = live[i]->Centre(), as = live[i]->Size();
+      EXPECT_GE(a.x - as.x / 2, sizer->Left() - 1e-3f) << t;
+      EXPECT_LE(a.x + as.x / 2, sizer->Right() + 1e-3f) << t;
+      if (a.y + as.y / 2 >= ceiling) {
+        EXPECT_FLOAT_EQ(live[i]->Alpha(), 0) << t;
+      }
+      for (std::size_t j = i + 1; j < live.size(); ++j) {
+        const auto b = live[j]->Centre(), bs = live[j]->Size();
+        // A frame's late nudges may leave a sliver; a visible overlap would be far larger.
+        const bool apart = std::abs(a.x - b.x) >= (as.x + bs.x) / 2 - 0.05f ||
+                           std::abs(a.y - b.y) >= (as.y + bs.y) / 2 - 0.05f;
+        EXPECT_TRUE(apart || live[i]->Alpha() == 0 || live[j]->Alpha() == 0)
+            << t << ": " << live[i]->GetText() << " at " << a.x << ", " << a.y << " and "
+            << live[j]->GetText() << " at " << b.x << ", " << b.y << " sized " << as.x << " x " << as.y;
+      }
+    }
+  }
+  EXPECT_GE(seen, 10) << "the twenty small scores fly side by side";
+}
+
+// A tap on a tile without a neighbour of its colour pops nothing and shakes that tile back upright.
+TEST_F(BoardHandlersTest, ALoneTileWobblesAndNothingElseHappens) {
+  auto* c = Start({"0011", "1200"});
+  const int score = Match(c).score;
+  TileRenderer* lone = c->SharedData()->ViewOf(Match(c).tiles[1][0]);  // the 2
+  TouchCell(c, 1, 0);
+  Run(0.05f);
+  EXPECT_GT(std::abs(lone->GetNode()->LocalRotation()), 3.f);
+  EXPECT_FALSE(c->SharedData()->lockTouch);
+  Run(0.4f);
+  EXPECT_FLOAT_EQ(lone->GetNode()->LocalRotation(), 0);
+  EXPECT_EQ(Match(c).score, score);
+  ExpectViewsMatchBoard(c);
+  // A tile of a group does not wobble: it bursts.
+  TileRenderer* member = c->SharedData()->ViewOf(Match(c).tiles[2][0]);
+  TouchCell(c, 2, 0);
+  Run(0.05f);
+  EXPECT_GT(Match(c).score, score);
+  EXPECT_FLOAT_EQ(member->GetNode()->LocalRotation(), 0);
 }
 
 TEST_F(BoardHandlersTest, ASecondComboCaptionSoonAfterTheFirstIsSeen) {

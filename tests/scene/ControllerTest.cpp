@@ -179,13 +179,17 @@ TEST(ComboTextTest, TheFirstCoveringRowWinsAndUncoveredSizesHaveNone) {
   MainGameSharedData data;
   Platform::Art::ArtImage a{"a", std::make_shared<Platform::PixelImage>(1, 1)};
   Platform::Art::ArtImage b{"b", std::make_shared<Platform::PixelImage>(1, 1)};
-  data.comboTextConfigs = {{5, 8, {a}}, {6, 10, {b}}, {11, 12, {}}};
+  data.comboTextConfigs = {{5, 8, {a}, "A!"}, {6, 10, {b}, "B!"}, {11, 12, {}, ""}};
   EXPECT_EQ(data.GetComboText(4), nullptr);
   EXPECT_EQ(data.GetComboText(5)->name, "a");
   EXPECT_EQ(data.GetComboText(8)->name, "a");
   EXPECT_EQ(data.GetComboText(9)->name, "b");
   EXPECT_EQ(data.GetComboText(12), nullptr);
   EXPECT_EQ(data.GetComboText(13), nullptr);
+  // The words follow the same row.
+  EXPECT_EQ(data.ComboWords(8), "A!");
+  EXPECT_EQ(data.ComboWords(9), "B!");
+  EXPECT_EQ(data.ComboWords(13), "");
 }
 
 }  // namespace

@@ -28,8 +28,10 @@ struct Layout {
     helper.Calculate();
   }
   static Layout Shipped(float aspect) {
-    using L = Tessel::GameScenes::BoardLayout;
-    return Layout(aspect, L::kPaddingEdge, L::kPaddingEachOther, L::kOffsetY);
+    Layout l(aspect, 0, 0, 0);
+    Tessel::GameScenes::BoardLayout::Configure(l.helper);
+    l.helper.Calculate();
+    return l;
   }
   float BoardLeft() const { return helper.TileStartPos().x; }
   float BoardRight() const { return helper.BoardPos(9, 0, 0).x + helper.TileSize().x / 2; }
@@ -101,11 +103,35 @@ TEST(VisualHelperTest, ShippedLayoutLeavesTheDisplayBandsFreeOnEveryAspect) {
     EXPECT_GE(l.BoardLeft(), l.sizer->Left()) << aspect;
     EXPECT_LE(l.BoardRight(), l.sizer->Right()) << aspect;
     EXPECT_LE(l.BoardTop(), l.sizer->Top() - Tessel::kHudTopHeight / 100) << aspect;
-    EXPECT_GE(l.helper.TileStartPos().y, l.sizer->Bottom() + Tessel::kHudBottomHeight / 100) << aspect;
+    EXPECT_GE(l.helper.TileStartPos().y,
+              l.sizer->Bottom() + (Tessel::kHudBannerHeight + Tessel::kHudBottomHeight) / 100)
+        << aspect;
   }
   // On the reference screen the board fills the width.
   Layout ref = Layout::Shipped(9.f / 16);
   EXPECT_NEAR(ref.BoardRight() - ref.BoardLeft(), ref.sizer->Width() - 0.5f, 1e-4);
+}
+
+// Taller screens than 9:16 centre the board between the top band and the powerup bar; at 9:16 and
+// 3:4 the band is just the board's height, so the board stays where the bottom offset puts it.
+TEST(VisualHelperTest, BoardIsCentredInTheBandOnTallScreens) {
+  using L = Tessel::GameScenes::BoardLayout;
+  for (float aspect : {9.f / 21, 9.f / 19.5f, 9.f / 16, 3.f / 4}) {
+    Layout l = Layout::Shipped(aspect);
+    const float below = l.helper.TileStartPos().y - (l.sizer->Bottom() + L::kOffsetY);
+    const float above = l.sizer->Top() - L::kBandTop - l.BoardTop();
+    EXPECT_NEAR(below, above, 1e-4) << aspect;
+    EXPECT_LT(below, aspect < 0.55f ? 4.f : 0.2f) << aspect;
+    // Touches follow the board wherever it is.
+    auto p = l.helper.BoardPos(4, 7, 0);
+    EXPECT_EQ(l.helper.BoardPosIndex({p.x, p.y}), TilePos(4, 7)) << aspect;
+  }
+  // Without a band the board keeps its bottom offset.
+  Layout plain(9.f / 21, 0.25f, 0.05f, 3.f);
+  EXPECT_NEAR(plain.helper.TileStartPos().y, plain.sizer->Bottom() + 3.f, 1e-4);
+  // On 9:19.5 the empty strips above and below the board are under a tenth of the height each.
+  Layout tall = Layout::Shipped(9.f / 19.5f);
+  EXPECT_LT(tall.sizer->Top() - L::kBandTop - tall.BoardTop(), tall.sizer->Height() / 10);
 }
 
 }  // namespace

@@ -82,6 +82,26 @@ TEST_F(StagePresentationTest, ScoreCountsUpAndASecondCountTakesOverWhereTheFirst
   EXPECT_EQ(Label(score), "77");
 }
 
+// The running score ends on its total at the count's end, and its last tenth takes well under the
+// second the default ease spends on it.
+TEST(ScoreCountTest, EndsOnTheTotalWithoutACrawl) {
+  using H = UpdateScoreEventHandler;
+  EXPECT_EQ(H::CountedScore(100, 505, 0), 100);
+  EXPECT_EQ(H::CountedScore(100, 505, 1), 505);
+  int previous = 100;
+  float lastTenthFrom = 1;
+  for (int step = 1; step <= 300; ++step) {
+    const float t = static_cast<float>(step) / 300;
+    const int shown = H::CountedScore(100, 505, t);
+    EXPECT_GE(shown, previous) << t;
+    previous = shown;
+    if (shown < 100 + 405 * 9 / 10) lastTenthFrom = t;
+  }
+  EXPECT_LT((1 - lastTenthFrom) * H::kCountSeconds, 0.7f);
+  // Off the mark almost as quickly as the default ease: a fifth of the way in, a third is counted.
+  EXPECT_GT(H::CountedScore(0, 1000, 0.2f), 330);
+}
+
 TEST_F(StagePresentationTest, GroupDescriptionAnnouncesTheGroupsPoints) {
   auto* c = StartOn({"0011"});
   const std::pair<int, const char*> cases[] = {

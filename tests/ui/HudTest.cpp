@@ -215,7 +215,11 @@ TEST_F(HudTest, LaysOutWithoutOverlapFromNarrowToWideScreens) {
       EXPECT_LE(b.y1, H) << n->Name();
     }
     for (Eng::Node* n : topItems) EXPECT_GE(BoundsOf(n).y0, H - kHudTopHeight) << n->Name();
-    for (Eng::Node* n : cells) EXPECT_LE(BoundsOf(n).y1, kHudBottomHeight) << n->Name();
+    for (Eng::Node* n : cells) {
+      // Above the ad banner's strip, banner or not.
+      EXPECT_GE(BoundsOf(n).y0, kHudBannerHeight) << n->Name();
+      EXPECT_LE(BoundsOf(n).y1, kHudBannerHeight + kHudBottomHeight) << n->Name();
+    }
     for (std::size_t i = 0; i < all.size(); ++i)
       for (std::size_t j = i + 1; j < all.size(); ++j)
         EXPECT_FALSE(BoundsOf(all[i]).Overlaps(BoundsOf(all[j])))

@@ -12,11 +12,11 @@
 #include <cstring>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
-#include "platform/random/Random.h"
 
 namespace Platform::Engine {
 
@@ -244,13 +244,31 @@ void Slider::SetValue(float v) {
   }
 }
 
+namespace {
+
+// Effects draw from a stream of their own, so that how many particles a frame shows never changes
+// what the game's random source deals next.
+float EffectRandom() {
+  static std::minstd_rand stream(20261224u);
+  return std::uniform_real_distribution<float>(0.f, 1.f)(stream);
+}
+
+}  // namespace
+
 void ParticleBurst::Start() {
   _particles.clear();
   Vector3 origin = GetNode()->Position();
   for (int i = 0; i < settings.count; ++i) {
-    float angle = Random::Value() * 2 * std::numbers::pi_v<float>;
-    float speed = settings.speedMin + (settings.speedMax - settings.speedMin) * Random::Value();
-    _particles.push_back({{origin.x, origin.y}, {std::cos(angle) * speed, std::sin(angle) * speed}, 0});
+    float angle = EffectRandom() * 2 * std::numbers::pi_v<float>;
+    float speed = settings.speedMin + (settings.speedMax - settings.speedMin) * EffectRandom();
+    Particle p;
+    p.position = {origin.x + (EffectRandom() - 0.5f) * settings.emitSize.x,
+                  origin.y + (EffectRandom() - 0.5f) * settings.emitSize.y};
+    p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
+    p.size = 1 + settings.sizeJitter * (2 * EffectRandom() - 1);
+    p.angle = EffectRandom() * 360;
+    p.spinRate = settings.spin * (2 * EffectRandom() - 1);
+    _particles.push_back(p);
   }
   _emitted = true;
 }
@@ -259,6 +277,7 @@ void ParticleBurst::Update(float dt) {
   for (auto& p : _particles) {
     p.velocity.y += settings.gravity * dt;
     p.position = p.position + p.velocity * dt;
+    p.angle += p.spinRate * dt;
     p.age += dt;
   }
   std::erase_if(_particles, [&](const Particle& p) { return p.age >= settings.lifetime; });

@@ -237,6 +237,12 @@ class ParticleBurst : public Component {
     float startScale = 0.25f, endScale = 0.05f;  // world units
     int sortingOrder = 5;
     SpritePtr sprite;  // none: soft dots
+    // Each particle's size is the scale times a factor drawn from 1 - sizeJitter to 1 + sizeJitter.
+    float sizeJitter = 0;
+    // Each particle turns at up to this many degrees a second, either way, from a random angle.
+    float spin = 0;
+    // Particles start anywhere in a box of this size (world units) centred on the node.
+    Vector2 emitSize{};
   };
   explicit ParticleBurst(Settings settings) : settings(std::move(settings)) {}
   Settings settings;
@@ -245,6 +251,8 @@ class ParticleBurst : public Component {
   struct Particle {
     Vector2 position, velocity;
     float age = 0;
+    float size = 1;                 // factor on the scale
+    float angle = 0, spinRate = 0;  // degrees, degrees a second
   };
   const std::vector<Particle>& Particles() const { return _particles; }
   bool Done() const { return _emitted && _particles.empty(); }

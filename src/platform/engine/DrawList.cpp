@@ -179,10 +179,11 @@ void DrawListBuilder::AddParticles(Node& n, const ParticleBurst& pb) {
   auto tex = pb.settings.sprite && pb.settings.sprite->texture ? pb.settings.sprite->texture : DotTexture();
   for (auto& p : pb.Particles()) {
     float u = pb.settings.lifetime > 0 ? p.age / pb.settings.lifetime : 1;
-    float sz = pb.settings.startScale + (pb.settings.endScale - pb.settings.startScale) * u;
+    float sz = (pb.settings.startScale + (pb.settings.endScale - pb.settings.startScale) * u) * p.size;
     Color c = pb.settings.color;
     if (pb.settings.fade) c.a *= 1 - u;
-    AddWorldItem(n, Affine{}, p.position, {sz, sz}, tex, c, pb.settings.sortingOrder, false);
+    AddWorldItem(n, Affine::Trs(p.position, p.angle, {1, 1}), {}, {sz, sz}, tex, c, pb.settings.sortingOrder,
+                 false);
   }
 }
 
