@@ -1,6 +1,6 @@
 #pragma once
 
-#include <coroutine>
+#include "core/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <functional>

@@ -1,6 +1,9 @@
 #include "platform/remote/Http.h"
 
+// The browser build sends its requests through the page (HttpFetch.cpp) and serves none.
+#ifndef __EMSCRIPTEN__
 #include <httplib.h>
+#endif
 
 #include <map>
 #include <thread>
@@ -10,6 +13,7 @@
 
 namespace Platform::Http {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 struct Address {
@@ -45,6 +49,7 @@ std::unique_ptr<httplib::Client> MakeClient(const Address& address, std::chrono:
 }
 
 }  // namespace
+#endif
 
 void Cancellation::Cancel() {
   // Under the lock: the request cannot finish and free its client meanwhile.
@@ -63,6 +68,7 @@ void Cancellation::SetStopper(std::function<void()> stop) {
   _stop = std::move(stop);
 }
 
+#ifndef __EMSCRIPTEN__
 Response Get(const std::string& url, std::size_t maxBytes, std::chrono::seconds timeout,
              Cancellation* cancellation) {
   Response response;
@@ -184,5 +190,6 @@ void LoopbackServer::Stop() {
 std::string LoopbackServer::Url(const std::string& path) const {
   return fmt::format("http://127.0.0.1:{}{}", _port, path);
 }
+#endif
 
 }  // namespace Platform::Http
