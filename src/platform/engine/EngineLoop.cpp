@@ -7,6 +7,7 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/stack.h>
 #endif
 
 #include "platform/engine/EngineInternals.h"
@@ -212,10 +213,13 @@ void Engine::Step(float dt) {
 }
 
 #ifdef __EMSCRIPTEN__
-// The browser calls each frame at its display rate; Run hands it the loop and never returns, so the
-// caller's objects live as long as the page.
+// The browser calls each frame at its display rate. Run hands it the loop and leaves main() by an
+// exception that runs no destructor, so the callers' objects (this engine among them) live as long as
+// the page; their stack memory must stay theirs too, so the page moves the stack below them
+// (Module.tesselStackBase, in web/page/pre.js) before anything else runs.
 int Engine::Run() {
   if (!Init()) return 1;
+  EM_ASM({ Module.tesselStackBase = $0; }, emscripten_stack_get_current());
   static double last = 0;
   last = emscripten_get_now();
   emscripten_set_main_loop_arg(

@@ -40,3 +40,10 @@ document.addEventListener('visibilitychange', function () {
 window.addEventListener('pagehide', function () {
   Module.tesselSyncData();
 });
+
+// main() ends by leaving its frames in place for the frame loop (see the engine's loop); the stack
+// pointer was put back above them on the way out, so everything from here on starts below them.
+Module.postRun = Module.postRun || [];
+Module.postRun.push(function () {
+  if (Module.tesselStackBase) stackRestore(Module.tesselStackBase);
+});
