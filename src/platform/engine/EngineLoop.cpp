@@ -227,7 +227,8 @@ int Engine::Run() {
         auto& engine = *static_cast<Engine*>(self);
         const double now = emscripten_get_now();
         const auto& options = engine.Options();
-        float dt = options.fixedDt ? *options.fixedDt : std::clamp(static_cast<float>((now - last) / 1000.0), 0.f, 0.1f);
+        float dt = options.fixedDt ? *options.fixedDt
+                                   : std::clamp(static_cast<float>((now - last) / 1000.0), 0.f, 0.1f);
         last = now;
         try {
           engine.Step(dt);

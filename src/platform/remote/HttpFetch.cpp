@@ -40,7 +40,7 @@ EM_JS(int, tessel_http_send,
           for (var i = 0; i < text.length; i++) HEAPU8[at + i] = text.charCodeAt(i) & 0xff;
           HEAP32[outBody >> 2] = at;
           HEAP32[outLength >> 2] = text.length;
-          if (request.status === 0) HEAP32[outError >> 2] = copy("no answer");
+          if (request.status == = 0) HEAP32[outError >> 2] = copy("no answer");
           return request.status;
         } catch (error) {
           HEAP32[outError >> 2] = copy(String((error && error.message) || error));
@@ -87,8 +87,7 @@ Response Get(const std::string& url, std::size_t maxBytes, std::chrono::seconds,
   if (cancellation && cancellation->Cancelled()) return {0, {}, "cancelled"};
   Response response = Send("GET", url, nullptr, {});
   if (cancellation && cancellation->Cancelled()) return {0, {}, "cancelled"};
-  if (response.body.size() > maxBytes)
-    return {0, {}, fmt::format("response larger than {} bytes", maxBytes)};
+  if (response.body.size() > maxBytes) return {0, {}, fmt::format("response larger than {} bytes", maxBytes)};
   return response;
 }
 
