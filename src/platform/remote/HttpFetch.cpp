@@ -13,7 +13,8 @@
 namespace {
 
 // Sends the request and waits; returns the status (0 when no answer came) and hands back the body
-// bytes or the reason, in memory the caller frees.
+// bytes or the reason, in memory the caller frees. (The formatter would split JavaScript's "===".)
+// clang-format off
 EM_JS(int, tessel_http_send,
       (const char* method, const char* url, const char* body, int bodyLength, const char* contentType,
        char** outBody, int* outLength, char** outError),
@@ -40,13 +41,14 @@ EM_JS(int, tessel_http_send,
           for (var i = 0; i < text.length; i++) HEAPU8[at + i] = text.charCodeAt(i) & 0xff;
           HEAP32[outBody >> 2] = at;
           HEAP32[outLength >> 2] = text.length;
-          if (request.status == = 0) HEAP32[outError >> 2] = copy("no answer");
+          if (request.status === 0) HEAP32[outError >> 2] = copy("no answer");
           return request.status;
         } catch (error) {
           HEAP32[outError >> 2] = copy(String((error && error.message) || error));
           return 0;
         }
       });
+// clang-format on
 
 bool Supported(const std::string& url, std::string& error) {
   for (const char* scheme : {"http://", "https://"}) {
