@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace Tessel::Console {
@@ -92,9 +94,13 @@ std::optional<long long> ParseWhole(std::string_view text, long long min, long l
 }
 
 std::optional<double> ParseNumber(std::string_view text, double min, double max) {
-  double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < min ||
+  // strtod: not every standard library the game builds with reads floating point in from_chars.
+  const std::string whole(text);
+  if (whole.empty() || std::isspace(static_cast<unsigned char>(whole.front()))) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(whole.c_str(), &end);
+  if (errno == ERANGE || end != whole.c_str() + whole.size() || !std::isfinite(value) || value < min ||
       value > max)
     return std::nullopt;
   return value;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
+#include "core/Coroutine.h"
 
 // Routines: work that waits across frames, written as C++20 coroutines.
 //

@@ -1,6 +1,12 @@
 #include "platform/crash/CrashReporter.h"
 
+#ifdef __EMSCRIPTEN__
+// A browser page has no native stack to walk: its reports carry no backtrace.
+static int backtrace(void**, int) { return 0; }
+static void backtrace_symbols_fd(void* const*, int, int) {}
+#else
 #include <execinfo.h>
+#endif
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>

@@ -5,6 +5,11 @@
 #include <string_view>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/stack.h>
+#endif
+
 #include "platform/engine/EngineInternals.h"
 #include "platform/engine/Space.h"
 #include "platform/fs/BackgroundWriter.h"
@@ -207,6 +212,36 @@ void Engine::Step(float dt) {
   }
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser calls each frame at its display rate. Run hands it the loop and leaves main() by an
+// exception that runs no destructor, so the callers' objects (this engine among them) live as long as
+// the page; their stack memory must stay theirs too, so the page moves the stack below them
+// (Module.tesselStackBase, in web/page/pre.js) before anything else runs.
+int Engine::Run() {
+  if (!Init()) return 1;
+  EM_ASM({ Module.tesselStackBase = $0; }, emscripten_stack_get_current());
+  static double last = 0;
+  last = emscripten_get_now();
+  emscripten_set_main_loop_arg(
+      [](void* self) {
+        auto& engine = *static_cast<Engine*>(self);
+        const double now = emscripten_get_now();
+        const auto& options = engine.Options();
+        float dt = options.fixedDt ? *options.fixedDt
+                                   : std::clamp(static_cast<float>((now - last) / 1000.0), 0.f, 0.1f);
+        last = now;
+        try {
+          engine.Step(dt);
+        } catch (const std::exception& e) {
+          Log::Error("Frame {} failed: {}", engine.FrameCount(), e.what());
+        }
+        if (engine.QuitRequested() || (options.frames && engine.FrameCount() >= *options.frames))
+          emscripten_cancel_main_loop();
+      },
+      this, 0, true);
+  return 0;
+}
+#else
 int Engine::Run() {
   if (!Init()) return 1;
   using clock = std::chrono::steady_clock;
@@ -239,5 +274,6 @@ int Engine::Run() {
   TakeScreenshots(true);
   return 0;
 }
+#endif
 
 }  // namespace Platform::Engine

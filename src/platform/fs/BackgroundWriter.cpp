@@ -5,6 +5,9 @@
 
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebStorage.h"
+#endif
 
 namespace Platform {
 
@@ -15,6 +18,38 @@ bool BackgroundWriter::OnDisk(const Job& job) {
   return AtomicWrite(job.path, job.bytes, job.fsync);
 }
 
+#ifdef __EMSCRIPTEN__
+// A browser page has no thread for it: each job is done when it is handed over, in memory, and the
+// data folder is then copied to the browser's storage.
+BackgroundWriter::BackgroundWriter(Perform perform) : _perform(std::move(perform)) {}
+
+BackgroundWriter::~BackgroundWriter() = default;
+
+void BackgroundWriter::Queue(Job job) {
+  _queue.push_back(std::move(job));
+  if (_busy) return;  // a job's own logging or failure handing over more: done in this loop
+  _busy = true;
+  while (!_queue.empty()) {
+    Job next = std::move(_queue.front());
+    _queue.pop_front();
+    bool ok = false;
+    try {
+      ok = _perform(next);
+    } catch (const std::exception& error) {
+      Log::Warning("File {} was not written: {}", next.path.string(), error.what());
+    }
+    if (!ok) ++_failures;
+  }
+  _busy = false;
+  Web::SyncDataFolder();
+}
+
+bool BackgroundWriter::Flush() {
+  bool ok = _failures == 0;
+  _failures = 0;
+  return ok;
+}
+#else
 BackgroundWriter::BackgroundWriter(Perform perform)
     : _perform(std::move(perform)), _thread([this] { Loop(); }) {}
 
@@ -26,6 +61,7 @@ BackgroundWriter::~BackgroundWriter() {
   _wake.notify_all();
   _thread.join();
 }
+#endif
 
 void BackgroundWriter::Write(const std::filesystem::path& path, std::string bytes, bool fsync) {
   Queue({path, std::move(bytes), fsync, false});
@@ -33,6 +69,7 @@ void BackgroundWriter::Write(const std::filesystem::path& path, std::string byte
 
 void BackgroundWriter::Delete(const std::filesystem::path& path) { Queue({path, {}, false, true}); }
 
+#ifndef __EMSCRIPTEN__
 void BackgroundWriter::Queue(Job job) {
   {
     std::lock_guard lock(_mutex);
@@ -71,6 +108,7 @@ void BackgroundWriter::Loop() {
     if (_queue.empty()) _done.notify_all();
   }
 }
+#endif
 
 BackgroundWriter& BackgroundWriter::Shared() {
   static BackgroundWriter writer;

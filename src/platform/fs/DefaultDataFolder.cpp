@@ -4,10 +4,16 @@
 
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebStorage.h"
+#endif
 
 namespace Platform {
 
 std::filesystem::path DefaultDataFolder() {
+#ifdef __EMSCRIPTEN__
+  return Web::kDataFolder;
+#endif
   // SDL_GetPrefPath needs no initialised subsystem and creates the folder.
   char* raw = SDL_GetPrefPath("Tessel", "Tessel");
   if (raw == nullptr) {

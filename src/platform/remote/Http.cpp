@@ -1,8 +1,11 @@
 #include "platform/remote/Http.h"
 
+// The browser build sends its requests through the page (HttpFetch.cpp) and serves none.
+#ifndef __EMSCRIPTEN__
 #include <httplib.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <condition_variable>
 #include <map>
@@ -14,6 +17,7 @@
 
 namespace Platform::Http {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 struct Address {
@@ -115,6 +119,7 @@ std::string TooLong(std::chrono::seconds timeout) {
 }
 
 }  // namespace
+#endif
 
 void Cancellation::Cancel() {
   // Under the lock: no request can finish and free what its stopper reaches meanwhile.
@@ -140,6 +145,7 @@ void Cancellation::RemoveStopper(std::size_t key) {
   _stoppers.erase(key);
 }
 
+#ifndef __EMSCRIPTEN__
 Response Get(const std::string& url, std::size_t maxBytes, std::chrono::seconds timeout,
              Cancellation* cancellation) {
   Response response;
@@ -256,5 +262,6 @@ void LoopbackServer::Stop() {
 std::string LoopbackServer::Url(const std::string& path) const {
   return fmt::format("http://127.0.0.1:{}{}", _port, path);
 }
+#endif
 
 }  // namespace Platform::Http

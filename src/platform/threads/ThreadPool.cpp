@@ -7,8 +7,28 @@
 
 namespace Platform {
 
+namespace {
+
+// A failure of one piece of work is logged; the pool goes on.
+void RunGuarded(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    Log::Error("Thread pool work failed: {}", e.what());
+  } catch (...) {
+    Log::Error("Thread pool work failed with an unknown exception");
+  }
+}
+
+}  // namespace
+
 ThreadPool::ThreadPool(std::size_t workers) {
+#ifdef __EMSCRIPTEN__
+  // No worker threads in a browser page: Enqueue runs the work where it is called.
+  workers = 0;
+#else
   workers = std::max<std::size_t>(workers, 1);
+#endif
   _workers.reserve(workers);
   for (std::size_t i = 0; i < workers; ++i) _workers.emplace_back([this] { WorkerLoop(); });
 }
@@ -24,6 +44,10 @@ ThreadPool::~ThreadPool() {
 
 void ThreadPool::Enqueue(std::function<void()> work) {
   if (!work) return;
+#ifdef __EMSCRIPTEN__
+  RunGuarded(work);
+  return;
+#endif
   {
     std::lock_guard lock(_mutex);
     _queue.push_back(std::move(work));
@@ -45,13 +69,7 @@ void ThreadPool::WorkerLoop() {
     _queue.pop_front();
     ++_busy;
     lock.unlock();
-    try {
-      work();
-    } catch (const std::exception& e) {
-      Log::Error("Thread pool work failed: {}", e.what());
-    } catch (...) {
-      Log::Error("Thread pool work failed with an unknown exception");
-    }
+    RunGuarded(work);
     work = nullptr;  // release captures before reporting idle
     lock.lock();
     --_busy;

@@ -1,0 +1,19 @@
+# The browser build's program: tessel.js and tessel.wasm, with the configuration and the fonts packed
+# into tessel.data, loaded into the page's file system before main().
+set(web_page ${PROJECT_SOURCE_DIR}/src/platform/web/page)
+set(fonts /usr/share/fonts/truetype/dejavu)
+target_link_options(tessel PRIVATE
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=64MB
+  -sFETCH=1
+  -sFORCE_FILESYSTEM=1
+  -lidbfs.js
+  -sEXPORTED_RUNTIME_METHODS=[FS]
+  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
+  "SHELL:--pre-js ${web_page}/pre.js"
+  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets/config@/assets/config"
+  "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
+  "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf")
+set_property(TARGET tessel APPEND PROPERTY LINK_DEPENDS ${web_page}/pre.js)
+set_target_properties(tessel PROPERTIES SUFFIX ".js")

@@ -1,0 +1,191 @@
+// Plays the web build in headless Chromium on a phone-shaped screen: the menu's first frame, Play,
+// a pop that the saved match in the browser's storage records, and a reload that keeps the match.
+// Run by scripts/test-web with TESSEL_URL (the served build/web/), CHROMIUM and SHOTS (a folder).
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import puppeteer from 'puppeteer-core';
+
+const url = process.env.TESSEL_URL;
+const shots = process.env.SHOTS;
+const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Where the game puts things on this screen, in page pixels, measured from its screenshots.
+const claimButton = { x: 195, y: 537 }; // the welcome gift's Claim
+const newGameButton = { x: 195, y: 460 };
+const newGameFace = { x: 86, y: 460 }; // beside its label
+const cell = (col, row) => ({ x: 26.9 + 37.33 * col, y: 717.5 - 37.36 * row });
+
+let browser;
+let page;
+const problems = [];
+
+async function openPage() {
+  page = await browser.newPage();
+  await page.emulate({ viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14; Phone) Mobile' });
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+}
+
+async function load() {
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.tesselStats.firstFrameAt !== null, { timeout: 30000 });
+  return page.evaluate(() => window.tesselStats.firstFrameAt);
+}
+
+// The colour of one page pixel in a fresh screenshot (device pixels, so scaled by the ratio).
+async function pixel(point) {
+  const png = await page.screenshot({ encoding: 'base64' });
+  return page.evaluate(
+    async (data, x, y) => {
+      const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob());
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return Array.from(context.getImageData(x, y, 1, 1).data.slice(0, 3));
+    },
+    png,
+    Math.round(point.x * phone.deviceScaleFactor),
+    Math.round(point.y * phone.deviceScaleFactor),
+  );
+}
+
+// The saved match as the browser's storage holds it (what a closed tab leaves behind), or null.
+function savedMatch() {
+  return page.evaluate(
+    () =>
+      new Promise((resolve, reject) => {
+        const open = indexedDB.open('/data');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const db = open.result;
+          if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(null);
+          const get = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get('/data/SaveGame.data');
+          get.onsuccess = () => {
+            db.close();
+            resolve(get.result ? new TextDecoder().decode(get.result.contents) : null);
+          };
+          get.onerror = () => reject(get.error);
+        };
+      }),
+  );
+}
+
+async function waitForSave(accept, what) {
+  for (let i = 0; i < 100; ++i) {
+    const text = await savedMatch();
+    if (text && accept(JSON.parse(text))) return JSON.parse(text);
+    await sleep(100);
+  }
+  assert.fail(`the saved match never showed ${what}`);
+}
+
+// The orthogonally connected cells of one colour around (col, row).
+function group(tiles, col, row) {
+  const colour = tiles[col]?.[row]?.typeId;
+  const seen = new Set();
+  const todo = [[col, row]];
+  while (todo.length) {
+    const [c, r] = todo.pop();
+    const key = `${c},${r}`;
+    if (seen.has(key) || tiles[c]?.[r]?.typeId !== colour) continue;
+    seen.add(key);
+    todo.push([c + 1, r], [c - 1, r], [c, r + 1], [c, r - 1]);
+  }
+  return [...seen].map((key) => key.split(',').map(Number));
+}
+
+function percentile(values, p) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
+}
+
+before(async () => {
+  browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM,
+    headless: true,
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required'],
+  });
+  await openPage();
+});
+
+after(async () => {
+  await browser?.close();
+});
+
+test('the first frame shows the main menu', async () => {
+  const firstFrame = await load();
+  console.log(`figure: load to first frame ${firstFrame.toFixed(0)} ms`);
+  await sleep(1500);
+  await page.screenshot({ path: `${shots}/1-first-frame.png` });
+  // A fresh player gets the welcome gift over the menu first.
+  await page.touchscreen.tap(claimButton.x, claimButton.y);
+  // The popup closes with an animation; the button underneath is green once it is gone.
+  let found;
+  for (let i = 0; i < 40; ++i) {
+    await sleep(250);
+    const [r, g, b] = (found = await pixel(newGameFace));
+    if (g > r + 40 && g > b + 40) break;
+  }
+  await page.screenshot({ path: `${shots}/2-menu.png` });
+  const [r, g, b] = found;
+  assert.ok(g > r + 40 && g > b + 40, `the New Game button is green (found ${r},${g},${b})`);
+  assert.equal(await savedMatch(), null, 'no match is saved before one starts');
+});
+
+test('a tap on New Game opens the board, and a touch pops a group', async () => {
+  await page.evaluate(() => (window.tesselStats.frameMs.length = 0));
+  await page.touchscreen.tap(newGameButton.x, newGameButton.y);
+  const start = await waitForSave((m) => m.turn >= 1 && m.score === 0, 'a new match');
+  await sleep(2500);
+  const fall = await page.evaluate(() => window.tesselStats.frameMs.slice());
+  console.log(
+    `figure: ${fall.length} frames of the new board's fall at ${phone.width * 3}x${phone.height * 3}, ` +
+      `median ${percentile(fall, 0.5).toFixed(1)} ms, 99th percentile ${percentile(fall, 0.99).toFixed(1)} ms of work`,
+  );
+  await page.screenshot({ path: `${shots}/3-board.png` });
+
+  let target;
+  for (let col = 0; col < 10 && !target; ++col)
+    for (let row = 0; row < 10 && !target; ++row) {
+      const cells = group(start.tiles, col, row);
+      if (cells.length >= 2) target = { col, row, cells };
+    }
+  assert.ok(target, 'the new board has a group to pop');
+  const n = target.cells.length;
+  const point = cell(target.col, target.row);
+  // Touches are locked while the new board falls; in two-tap mode the first touch only shows the
+  // group and the second pops it. Nothing pops while the score stays 0, so touching again is safe.
+  for (let i = 0; i < 10 && JSON.parse(await savedMatch()).score === 0; ++i) {
+    await page.touchscreen.tap(point.x, point.y);
+    await sleep(1000);
+  }
+  const popped = await waitForSave((m) => m.score > 0, 'the pop');
+  assert.equal(popped.score, 5 * n * n, `a group of ${n} scores 5 x ${n}^2`);
+  await sleep(2500);
+  await page.screenshot({ path: `${shots}/4-popped.png` });
+});
+
+test('a reload restores the same board and score', async () => {
+  const before = await savedMatch();
+  await load();
+  await sleep(3000);
+  await page.screenshot({ path: `${shots}/5-reloaded.png` });
+  const restored = await savedMatch();
+  const a = JSON.parse(before);
+  const b = JSON.parse(restored);
+  assert.equal(b.score, a.score);
+  assert.deepEqual(
+    b.tiles.map((column) => column.map((t) => t && t.typeId)),
+    a.tiles.map((column) => column.map((t) => t && t.typeId)),
+  );
+  // The game opened the board, not the menu: the heads-up panel is at the top.
+  const [r, g, bl] = await pixel({ x: 32, y: 108 });
+  assert.ok(r > 200 && g > 200 && bl > 200, `the score panel shows (found ${r},${g},${bl})`);
+});
+
+test('no error in the page', () => {
+  assert.deepEqual(problems, []);
+});
