@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "app/Autoplay.h"
-#include "app/GameStart.h"
 #include "app/InputScript.h"
 #include "console/DevConsole.h"
 #include "core/Frame.h"
@@ -17,6 +16,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
+#include "services/GameLaunch.h"
 
 namespace Tessel {
 
@@ -167,12 +167,13 @@ int RunPlay(const PlayOptions& o) {
   GameCore::Runner::InitRunner();
 
   Eng::Demo::Register(engine);
-  if (!GameStart::Start(engine, o.scene)) return 1;
-  auto console = Console::DevConsole::Install(engine, [&engine] {
-    GameStart::CreateDataSystem();
-    engine.LoadScene(GameStart::FirstScene());
-  });
+  if (!GameLaunch::Start(engine, o.scene)) {
+    GameLaunch::Shutdown();
+    return 1;
+  }
+  auto console = Console::DevConsole::Install(engine, [&engine] { GameLaunch::Restart(engine); });
   int rc = engine.Run();
+  GameLaunch::Shutdown();
   if (fakeClock) Platform::Clock::Reset();
   return rc;
 }
