@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/fs/FileSystem.h"
+#include "support/Consent.h"
 #include "support/TempDir.h"
 
 // The real game on data folders an attacker or a broken disk could leave: it starts, warns, keeps
@@ -55,6 +56,7 @@ TEST(HostileDataTest, OverDeepFilesAreKeptAsideAndTheGameGoesOn) {
   const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
   WriteFile(dir / "data/SharedData/Common", deep);
   WriteFile(dir / "data/SaveGame.data", R"({"stage":)" + deep + "}");
+  TestSupport::GiveConsent(dir / "data");
   const auto first = RunGame(dir, "");
   ASSERT_EQ(first.code, 0) << first.output;
   EXPECT_NE(first.output.find("nests deeper"), std::string::npos) << first.output;
@@ -89,7 +91,7 @@ TEST(HostileDataTest, StaleTemporariesAreGoneAfterTheNextStart) {
 TEST(HostileDataTest, UnwritableFilesAreReportedAndTheGamePlaysOn) {
   TempDir dir;
   fs::create_directories(dir / "data/SharedData/Common");
-  const auto folder = RunGame(dir, "--scene MainGame");
+  const auto folder = RunGame(dir, "--dev --scene MainGame");
   ASSERT_EQ(folder.code, 0) << folder.output;
   EXPECT_EQ(Count(folder.output, "Common was not loaded: it is not a file"), 1u) << folder.output;
   EXPECT_EQ(Count(folder.output, "SharedData/Common cannot be written"), 1u) << folder.output;
@@ -100,7 +102,7 @@ TEST(HostileDataTest, UnwritableFilesAreReportedAndTheGamePlaysOn) {
   EXPECT_EQ(screenshot.output.find("written to /dev/full"), std::string::npos) << screenshot.output;
 
   WriteFile(dir / "file", "a file where the data folder should be");
-  const auto notAFolder = RunGame(dir, "--scene MainGame", "", dir / "file");
+  const auto notAFolder = RunGame(dir, "--dev --scene MainGame", "", dir / "file");
   ASSERT_EQ(notAFolder.code, 0) << notAFolder.output;
   EXPECT_EQ(ReadFile(dir / "file"), "a file where the data folder should be");
 }
@@ -109,13 +111,13 @@ TEST(HostileDataTest, UnwritableFilesAreReportedAndTheGamePlaysOn) {
 // no temporary; once space returns the next save succeeds.
 TEST(HostileDataTest, AFullDiskWarnsOnceAndTheNextSaveAfterItSucceeds) {
   TempDir dir;
-  const auto full = RunGame(dir, "--scene MainGame --frames 40", "trap '' XFSZ; ulimit -f 2; exec");
+  const auto full = RunGame(dir, "--dev --scene MainGame --frames 40", "trap '' XFSZ; ulimit -f 2; exec");
   ASSERT_EQ(full.code, 0) << full.output;
   EXPECT_EQ(Count(full.output, "SaveGame.data cannot be written"), 1u) << full.output;
   EXPECT_FALSE(fs::exists(dir / "data/SaveGame.data"));
   for (const auto& name : Names(dir / "data")) EXPECT_EQ(name.find(".tmp."), std::string::npos) << name;
 
-  const auto roomy = RunGame(dir, "--scene MainGame");
+  const auto roomy = RunGame(dir, "--dev --scene MainGame");
   ASSERT_EQ(roomy.code, 0) << roomy.output;
   EXPECT_TRUE(fs::exists(dir / "data/SaveGame.data"));
 }
@@ -125,7 +127,7 @@ TEST(HostileDataTest, AReadOnlyDataFolderKeepsItsFiles) {
   if (geteuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0)
     GTEST_SKIP() << "a read-only mount needs root and unshare -m";
   TempDir dir;
-  const auto first = RunGame(dir, "--scene MainGame");
+  const auto first = RunGame(dir, "--dev --scene MainGame");
   ASSERT_EQ(first.code, 0) << first.output;
   const std::string saved = ReadFile(dir / "data/SaveGame.data");
   const std::string common = ReadFile(dir / "data/SharedData/Common");

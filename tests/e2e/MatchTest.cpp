@@ -14,6 +14,7 @@
 #include "rules/SaveGameFormat.h"
 #include "scene/GameScenes.h"
 #include "scene/MainGameController.h"
+#include "support/Consent.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -105,6 +106,7 @@ Json SimFinal(const TempDir& dir, const Plan& plan) {
 Json PlayOnScreen(const TempDir& dir, const Plan& plan, float seconds, const std::string& extra = "") {
   std::filesystem::create_directories(dir / "game");
   WriteSavedMatch(dir / "game");
+  TestSupport::GiveConsent(dir / "game");
   TestSupport::WriteFile(dir / "script.json", plan.script);
   const auto r = Run(dir, fmt::format("--data-dir '{}' --headless --size 540x960 --fixed-dt 0.02 --frames {} "
                                       "--seed 3 --script '{}' {}",
