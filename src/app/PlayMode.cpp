@@ -33,7 +33,9 @@ void AddPlayOptions(CLI::App& app, PlayOptions& o) {
   app.add_option("--seed", o.seed, "Seed of the random source, for repeatable runs");
   app.add_option("--font", o.fontPath, "Regular font file (default: DejaVu Sans)");
   app.add_option("--bold-font", o.boldFontPath, "Bold font file (default: DejaVu Sans Bold)");
-  app.add_option("--scene", o.scene, "Open this scene first (MainGame, MainMenu, Demo)");
+  app.add_option("--scene", o.scene,
+                 "Open this scene instead of the start-up's choice (MainGame, MainMenu, Demo); at once in a "
+                 "development run");
   app.add_option("--autoplay", o.autoplay, "Development runs: play by itself, tapping (greedy or random)");
 }
 

@@ -39,6 +39,13 @@ std::vector<RemoteConfigJob::DefaultText> LoadRemoteDefaults(const std::filesyst
   return texts;
 }
 
+// The switch takes effect after this frame; the next one draws the scene.
+GameCore::Routine AnnounceShown(std::string scene) {
+  co_await GameCore::NextFrame();
+  co_await GameCore::WaitForEndOfFrame();
+  Platform::Log::Info("First scene {} shown", scene);
+}
+
 }  // namespace
 
 bool Start(Eng::Engine& engine, const std::string& scene) {
@@ -65,7 +72,10 @@ bool Start(Eng::Engine& engine, const std::string& scene) {
   VAD_AutoInitialize::LoadConsoleScene();
   kit->remoteDefaults = LoadRemoteDefaults(config / "remote");
   kit->audioPlayer = Audio::CreateMixerAudioPlayer(engine.Options().headless);
-  kit->loadScene = [&engine](const std::string& name) { engine.LoadScene(name); };
+  kit->loadScene = [&engine](const std::string& name) {
+    engine.LoadScene(name);
+    GameCore::Runner::StartRoutine(AnnounceShown(name));
+  };
   kit->setTargetFrameRate = [&engine](int fps) { engine.SetTargetFrameRate(fps); };
 
   const bool direct = !scene.empty() && Platform::AppInfo::IsDevelopmentBuild();

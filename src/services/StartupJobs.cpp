@@ -47,7 +47,8 @@ GameCore::Routine ServicesJob::ExecuteRoutine() {
         done->store(true);
       },
       [](std::function<void()> work) { GameCore::Runner::CallOnMainThread(std::move(work)); });
-  co_await GameCore::WaitUntil([done = _done] { return done->load(); });
+  // Only plain captures in an awaited temporary: GCC 12 destroys one with a shared_ptr twice.
+  co_await GameCore::WaitUntil([this] { return _done->load(); });
 }
 
 void RemoteConfigJob::Execute() {
@@ -70,7 +71,9 @@ std::string LoadSceneJob::FirstScene() {
 }
 
 void LoadSceneJob::Execute() {
-  if (_loadScene) _loadScene(_sceneOverride.empty() ? FirstScene() : _sceneOverride);
+  const std::string scene = _sceneOverride.empty() ? FirstScene() : _sceneOverride;
+  Log::Info("First scene: {}", scene);
+  if (_loadScene) _loadScene(scene);
 }
 
 namespace {
@@ -103,7 +106,7 @@ GameCore::Routine FetchRemoteConfigJob::ExecuteRoutine() {
     if (remote.LastFetchStatus() != Platform::FetchStatus::Success) return;
     remote.Activate([done](bool) { *done = true; });
   });
-  co_await GameCore::WaitUntil([done = _done] { return *done; });
+  co_await GameCore::WaitUntil([this] { return *_done; });
 }
 
 }  // namespace Tessel

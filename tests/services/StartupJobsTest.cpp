@@ -14,8 +14,8 @@
 #include "services/Bootstrap.h"
 #include "services/ForceUpdateJob.h"
 #include "services/GDPRJob.h"
-#include "services/StartupJobs.h"
 #include "services/StartupFixture.h"
+#include "services/StartupJobs.h"
 #include "support/LogCapture.h"
 
 namespace StartupTest {
@@ -31,10 +31,11 @@ TEST(VersionNumberTest, WeighsTheFirstFivePartsAndRefusesWhatIsNotADecimalNumber
     std::optional<std::int64_t> number;
   };
   const Case cases[] = {
-      {"1.2.3", 12300},        {"1.2.3.4.5.6", 12345}, {"1.4", 14000}, {"1.10", 20000}, {"2.0", 20000},
-      {"0", 0},                {"", std::nullopt},     {"1..2", std::nullopt},          {"1.2.", std::nullopt},
-      {"v1.2", std::nullopt},  {"1.2b", std::nullopt}, {"-1.0", std::nullopt},          {"+1.0", std::nullopt},
-      {"1. 2", std::nullopt},  {"99999999999", std::nullopt},
+      {"1.2.3", 12300},       {"1.2.3.4.5.6", 12345}, {"1.4", 14000},
+      {"1.10", 20000},        {"2.0", 20000},         {"0", 0},
+      {"", std::nullopt},     {"1..2", std::nullopt}, {"1.2.", std::nullopt},
+      {"v1.2", std::nullopt}, {"1.2b", std::nullopt}, {"-1.0", std::nullopt},
+      {"+1.0", std::nullopt}, {"1. 2", std::nullopt}, {"99999999999", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ForceUpdateJob::VersionNumber(c.version), c.number) << c.version;
 }
@@ -46,11 +47,12 @@ TEST(VersionNumberTest, OnlyAValidHigherMinimumHoldsTheVersionBack) {
     bool outdated;
   };
   const Case cases[] = {
-      {"1.4.0", "1.4", false}, {"1.4.0", "1.4.1", true}, {"1.4.0", "", false},      {"1.4.0", "1.3.9", false},
+      {"1.4.0", "1.4", false}, {"1.4.0", "1.4.1", true},     {"1.4.0", "", false},  {"1.4.0", "1.3.9", false},
       {"1.4.0", "abc", false}, {"1.4.0-beta", "2.0", false}, {"1.9", "1.10", true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ForceUpdateJob::IsOutdated(c.version, c.minimum), c.outdated) << c.version << " / " << c.minimum;
+    EXPECT_EQ(ForceUpdateJob::IsOutdated(c.version, c.minimum), c.outdated)
+        << c.version << " / " << c.minimum;
 }
 
 using RemoteConfigTest = StartupFixture;
@@ -97,7 +99,8 @@ TEST_F(RemoteConfigTest, TheJobSeedsAppInfosAndRateConfigAndABadTextGivesConstru
 TEST_F(RemoteConfigTest, TheFetchActivatesServedValuesForTheNextLaunch) {
   Platform::Http::LoopbackServer server;
   server.Handle("GET", "/config", [](const Platform::Http::LoopbackServer::Request&) {
-    return Platform::Http::LoopbackServer::Reply{200, R"({"stag_appInfos": "{\"forceUpdateVersion\": \"9.0\"}"})"};
+    return Platform::Http::LoopbackServer::Reply{200,
+                                                 R"({"stag_appInfos": "{\"forceUpdateVersion\": \"9.0\"}"})"};
   });
   ASSERT_GT(server.Start(), 0);
   AppInfo::OverrideDebugBuild(true);
