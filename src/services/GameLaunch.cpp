@@ -14,6 +14,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/json/ConfigError.h"
 #include "platform/log/Log.h"
+#include "scene/ArtSprites.h"
 #include "scene/GameScenes.h"
 #include "services/Bootstrap.h"
 #include "services/StartupScene.h"
@@ -100,6 +101,10 @@ void Restart(Eng::Engine& engine) {
   LoadSceneJob([&engine](const std::string& name) { engine.LoadScene(name); }).Run();
 }
 
-void Shutdown() { Platform::OutsideServices::Shutdown(); }
+void Shutdown() {
+  // The cached sprites' textures belong to the renderer, which goes with the engine: they go first.
+  ArtSprites::Clear();
+  Platform::OutsideServices::Shutdown();
+}
 
 }  // namespace Tessel::GameLaunch

@@ -16,7 +16,7 @@ bool Start(Platform::Engine::Engine& engine, const std::string& scene = {});
 // The developer console's reset: a fresh data system and the first scene it chooses.
 void Restart(Platform::Engine::Engine& engine);
 
-// Before exit: analytics still queued are kept for the next launch.
+// Before exit, while the engine still lives: analytics still queued are kept for the next launch.
 void Shutdown();
 
 }  // namespace Tessel::GameLaunch

@@ -69,7 +69,7 @@ void BuildConsent(UiLayout& l, Eng::Node* root, std::shared_ptr<Bootstrap*> boot
 }
 
 void BuildForceUpdate(UiLayout& l, Eng::Node* root, StartupScreens& screens) {
-  Eng::Node* panel = Popup(l, root, "ForceUpdatePopup", 760, "UPDATE");
+  Eng::Node* panel = Popup(l, root, "ForceUpdatePopup", 760, "NEW VERSION!");
   screens.forceUpdateMessage = Body(l, panel, -190, 300, "");
   Eng::Node* update = l.Rect("ButtonUpdate", panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 140}, {480, 160});
   screens.updateButton = l.CaptionButton(update, "button_press", kGreen, kGreenDark, "UPDATE", 76);
