@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "app/Autoplay.h"
-#include "app/GameStart.h"
 #include "app/InputScript.h"
 #include "console/DevConsole.h"
 #include "core/Frame.h"
@@ -17,6 +16,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
+#include "services/GameLaunch.h"
 
 namespace Tessel {
 
@@ -33,7 +33,9 @@ void AddPlayOptions(CLI::App& app, PlayOptions& o) {
   app.add_option("--seed", o.seed, "Seed of the random source, for repeatable runs");
   app.add_option("--font", o.fontPath, "Regular font file (default: DejaVu Sans)");
   app.add_option("--bold-font", o.boldFontPath, "Bold font file (default: DejaVu Sans Bold)");
-  app.add_option("--scene", o.scene, "Open this scene first (MainGame, MainMenu, Demo)");
+  app.add_option("--scene", o.scene,
+                 "Open this scene instead of the start-up's choice (MainGame, MainMenu, Demo); at once in a "
+                 "development run");
   app.add_option("--autoplay", o.autoplay, "Development runs: play by itself, tapping (greedy or random)");
 }
 
@@ -167,12 +169,13 @@ int RunPlay(const PlayOptions& o) {
   GameCore::Runner::InitRunner();
 
   Eng::Demo::Register(engine);
-  if (!GameStart::Start(engine, o.scene)) return 1;
-  auto console = Console::DevConsole::Install(engine, [&engine] {
-    GameStart::CreateDataSystem();
-    engine.LoadScene(GameStart::FirstScene());
-  });
+  if (!GameLaunch::Start(engine, o.scene)) {
+    GameLaunch::Shutdown();
+    return 1;
+  }
+  auto console = Console::DevConsole::Install(engine, [&engine] { GameLaunch::Restart(engine); });
   int rc = engine.Run();
+  GameLaunch::Shutdown();
   if (fakeClock) Platform::Clock::Reset();
   return rc;
 }

@@ -228,13 +228,19 @@ SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vect
   return assets;
 }
 
-void Register(Eng::Engine& engine, SceneAssets assets) {
+void Register(Eng::Engine& engine, SceneAssets assets, Eng::Engine::SceneBuilder first) {
   RegisterStageHandlers();
   RegisterPowerupHandlers();
   RegisterRewardHandlers();
   auto shared = std::make_shared<const SceneAssets>(std::move(assets));
-  engine.RegisterScene(kMainGame, [shared](Eng::Engine& e, Eng::Scene& s) { BuildMainGame(e, s, *shared); });
-  engine.RegisterScene(kMainMenu, [shared](Eng::Engine& e, Eng::Scene& s) { BuildMainMenu(e, s, *shared); });
+  engine.RegisterScene(kMainGame, [shared, first](Eng::Engine& e, Eng::Scene& s) {
+    if (first) first(e, s);
+    BuildMainGame(e, s, *shared);
+  });
+  engine.RegisterScene(kMainMenu, [shared, first](Eng::Engine& e, Eng::Scene& s) {
+    if (first) first(e, s);
+    BuildMainMenu(e, s, *shared);
+  });
 }
 
 MainGameController* FindController(Eng::Scene& scene) {

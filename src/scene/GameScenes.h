@@ -55,8 +55,9 @@ struct BoardLayout {
 // Platform::Art::ArtConfigError naming the file and field at fault.
 SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vector2 screenSize = {});
 
-// Registers "MainGame" and "MainMenu".
-void Register(Platform::Engine::Engine& engine, SceneAssets assets);
+// Registers "MainGame" and "MainMenu"; `first` runs before the rest of each scene is built.
+void Register(Platform::Engine::Engine& engine, SceneAssets assets,
+              Platform::Engine::Engine::SceneBuilder first = {});
 
 // The game scene's pieces, for tests and tools: found in the active scene after it was built.
 MainGameController* FindController(Platform::Engine::Scene& scene);

@@ -24,7 +24,7 @@ struct RunResult {
 RunResult RunGame(const TempDir& dir, const std::string& args) {
   auto out = dir / "output.txt";
   std::string command = "'" + TestSupport::GameBinary().string() + "' --data-dir '" + dir.Path().string() +
-                        "' --headless --scene Demo " + args + " > '" + out.string() + "' 2>&1";
+                        "' --headless --dev --scene Demo " + args + " > '" + out.string() + "' 2>&1";
   int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TestSupport::ReadFile(out)};
 }

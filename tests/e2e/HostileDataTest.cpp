@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/fs/FileSystem.h"
+#include "support/Consent.h"
 #include "support/TempDir.h"
 
 // The real game on data folders an attacker or a broken disk could leave: it starts, warns, keeps
@@ -58,6 +59,7 @@ TEST(HostileDataTest, OverDeepFilesAreKeptAsideAndTheGameGoesOn) {
   const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
   WriteFile(dir / "data/SharedData/Common", deep);
   WriteFile(dir / "data/SaveGame.data", R"({"stage":)" + deep + "}");
+  TestSupport::GiveConsent(dir / "data");
   const auto first = RunGame(dir, "");
   ASSERT_EQ(first.code, 0) << first.output;
   EXPECT_NE(first.output.find("nests deeper"), std::string::npos) << first.output;
@@ -92,7 +94,7 @@ TEST(HostileDataTest, StaleTemporariesAreGoneAfterTheNextStart) {
 TEST(HostileDataTest, UnwritableFilesAreReportedAndTheGamePlaysOn) {
   TempDir dir;
   fs::create_directories(dir / "data/SharedData/Common");
-  const auto folder = RunGame(dir, "--scene MainGame");
+  const auto folder = RunGame(dir, "--dev --scene MainGame");
   ASSERT_EQ(folder.code, 0) << folder.output;
   EXPECT_EQ(Count(folder.output, "Common was not loaded: it is not a file"), 1u) << folder.output;
   EXPECT_EQ(Count(folder.output, "SharedData/Common cannot be written"), 1u) << folder.output;

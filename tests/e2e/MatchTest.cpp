@@ -15,6 +15,7 @@
 #include "scene/CameraAutoSize.h"
 #include "scene/GameScenes.h"
 #include "scene/MainGameController.h"
+#include "support/Consent.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -108,6 +109,7 @@ Json SimFinal(const TempDir& dir, const Plan& plan) {
 Json PlayOnScreen(const TempDir& dir, const Plan& plan, float seconds, const std::string& extra = "") {
   std::filesystem::create_directories(dir / "game");
   WriteSavedMatch(dir / "game");
+  TestSupport::GiveConsent(dir / "game");
   TestSupport::WriteFile(dir / "script.json", plan.script);
   const auto r = Run(dir, fmt::format("--data-dir '{}' --headless --size 540x960 --fixed-dt 0.02 --frames {} "
                                       "--seed 3 --script '{}' {}",

@@ -19,6 +19,7 @@
 #include "scene/CameraAutoSize.h"
 #include "scene/GameScenes.h"
 #include "scene/VisualHelper.h"
+#include "support/Consent.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -113,6 +114,7 @@ void SetSingleTap(const TempDir& dir, bool singleTap) {
 // match it was restored from, so every launch restored the board it had saved.
 TEST(PlaySceneTest, EveryRemovalIsSavedAndTheNextLaunchRestoresTheSavedBoard) {
   TempDir dir;
+  TestSupport::GiveConsent(dir.Path());
   // No saved match: the menu comes first, and New Game opens the game, which saves its new match.
   TestSupport::WriteFile(dir / "menu.json", R"([{"at": 0.3, "tap": [540, 1070]}])");
   auto first = RunGame(dir, "--frames 300 --script '" + (dir / "menu.json").string() + "'");

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/JobGroup.h"
+#include "platform/audio/AudioList.h"
+#include "platform/audio/AudioPlayer.h"
+#include "platform/engine/Components.h"
+#include "services/StartupJobs.h"
+
+namespace Tessel {
+
+// What the start-up's jobs are configured with; made once by the launch and shared by both start-ups.
+struct StartupKit {
+  std::vector<RemoteConfigJob::DefaultText> remoteDefaults;
+  // Rendered on a worker while the first frames are prepared.
+  std::shared_future<std::shared_ptr<const Platform::Audio::AudioList>> audioList;
+  std::shared_ptr<Platform::Audio::IAudioPlayer> audioPlayer;
+  LoadSceneJob::SceneLoader loadScene;
+  // Opened instead of the saved match or the menu (a scene named on the command line).
+  std::string sceneOverride;
+  std::string privacyPageUrl;
+  std::function<void(int)> setTargetFrameRate;
+};
+
+// The start-up scene's screens that the jobs drive.
+struct StartupScreens {
+  Platform::Engine::CanvasGroup* consentGroup = nullptr;
+  Platform::Engine::Button* playButton = nullptr;
+  Platform::Engine::Node* forceUpdatePopup = nullptr;
+  Platform::Engine::Text* forceUpdateMessage = nullptr;
+  Platform::Engine::Button* updateButton = nullptr;
+};
+
+// Brings every service up in a fixed order, then opens the first real scene. Lives on a node that
+// survives scene switches, because the sequence goes on after the switch.
+class Bootstrap : public Platform::Engine::Component {
+ public:
+  static inline bool HasRun = false;
+
+  Bootstrap(std::shared_ptr<const StartupKit> kit, const StartupScreens& screens);
+  void Start() override;
+  // The privacy link on the consent screen.
+  void OnTOS();
+
+  const GameCore::SequenceGroupJob* Sequence() const { return _sequence.get(); }
+
+ private:
+  std::shared_ptr<const StartupKit> _kit;
+  StartupScreens _screens;
+  std::shared_ptr<GameCore::SequenceGroupJob> _sequence;
+};
+
+// The reduced start-up of a development run that opens a later scene directly: data, remote
+// defaults, audio and ads, once per process, and never after the full start-up.
+class FakeBootstrap : public Platform::Engine::Component {
+ public:
+  static inline bool HasRun = false;
+
+  // Runs its check at once, before the rest of its scene is built.
+  explicit FakeBootstrap(const StartupKit& kit);
+};
+
+}  // namespace Tessel

@@ -1,0 +1,110 @@
+#include "services/GameLaunch.h"
+
+#include <functional>
+#include <future>
+#include <memory>
+
+#include "ads/VAD.h"
+#include "core/Locator.h"
+#include "core/Runner.h"
+#include "platform/app/AppInfo.h"
+#include "platform/app/OutsideServices.h"
+#include "platform/app/ServiceSettings.h"
+#include "platform/fs/AssetsFolder.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/json/ConfigError.h"
+#include "platform/log/Log.h"
+#include "scene/ArtSprites.h"
+#include "scene/GameScenes.h"
+#include "services/Bootstrap.h"
+#include "services/StartupScene.h"
+
+namespace Tessel::GameLaunch {
+
+namespace Eng = Platform::Engine;
+namespace Audio = Platform::Audio;
+
+namespace {
+
+// The shipped default texts of the remote values, in the order they are installed.
+constexpr const char* kRemoteDefaults[] = {"ads", "appInfos", "rateConfig"};
+
+std::vector<RemoteConfigJob::DefaultText> LoadRemoteDefaults(const std::filesystem::path& folder) {
+  std::vector<RemoteConfigJob::DefaultText> texts;
+  for (const char* name : kRemoteDefaults) {
+    const auto file = folder / (std::string(name) + ".json");
+    auto read = Platform::ReadFileWithin(file, 64 * 1024);
+    if (!read.bytes) Platform::Log::Warning("{}: no remote default ({})", file.string(), read.description);
+    texts.emplace_back(name, read.bytes ? std::move(*read.bytes) : std::string());
+  }
+  return texts;
+}
+
+// The switch takes effect after this frame; the next one draws the scene.
+GameCore::Routine AnnounceShown(std::string scene) {
+  co_await GameCore::NextFrame();
+  co_await GameCore::WaitForEndOfFrame();
+  Platform::Log::Info("First scene {} shown", scene);
+}
+
+}  // namespace
+
+bool Start(Eng::Engine& engine, const std::string& scene) {
+  const auto config = Platform::AssetsFolder() / "config";
+  auto kit = std::make_shared<StartupKit>();
+  GameScenes::SceneAssets assets;
+  try {
+    const auto settings =
+        Platform::ServiceSettings::Load(Platform::AssetsFolder() / Platform::ServiceSettings::kAssetPath);
+    if (settings.developmentEnvironment) Platform::AppInfo::SetDevelopmentEnvironment(true);
+    Platform::OutsideServices::Initialize(
+        settings, [](std::function<void()> work) { GameCore::Runner::CallOnMainThread(std::move(work)); });
+    kit->privacyPageUrl = settings.privacyPageUrl;
+    // Sound renders on workers while the art is drawn.
+    kit->audioList =
+        std::async(std::launch::async, [params = Audio::LoadAudioListParams(config / "audio_list.json")] {
+          return std::make_shared<const Audio::AudioList>(Audio::BuildAudioList(params));
+        }).share();
+    assets = GameScenes::LoadAssets(config, engine.ScreenSize());
+  } catch (const Platform::Json::ConfigError& e) {
+    Platform::Log::Error("{}", e.what());
+    return false;
+  }
+  VAD_AutoInitialize::LoadConsoleScene();
+  kit->remoteDefaults = LoadRemoteDefaults(config / "remote");
+  kit->audioPlayer = Audio::CreateMixerAudioPlayer(engine.Options().headless);
+  kit->loadScene = [&engine](const std::string& name) {
+    engine.LoadScene(name);
+    GameCore::Runner::StartRoutine(AnnounceShown(name));
+  };
+  kit->setTargetFrameRate = [&engine](int fps) { engine.SetTargetFrameRate(fps); };
+
+  const bool direct = !scene.empty() && Platform::AppInfo::IsDevelopmentBuild();
+  if (!direct) kit->sceneOverride = scene;
+  StartupScene::Look look{assets.ui, assets.screenBackground, assets.backgroundPixelsPerUnit};
+  GameCore::Locator<LevelConfig>::Set(assets.levelConfig);
+  GameScenes::Register(engine, std::move(assets), [kit](Eng::Engine& e, Eng::Scene&) {
+    e.CreateNode("FakeBootstrap")->AddComponent<FakeBootstrap>(*kit);
+  });
+  StartupScene::Register(engine, std::move(look), kit);
+
+  if (!scene.empty() && !engine.HasScene(scene)) {
+    Platform::Log::Error("--scene '{}': no scene of that name", scene);
+    return false;
+  }
+  engine.LoadSceneNow(direct ? scene : StartupScene::kName);
+  return true;
+}
+
+void Restart(Eng::Engine& engine) {
+  GameDataJob().Run();
+  LoadSceneJob([&engine](const std::string& name) { engine.LoadScene(name); }).Run();
+}
+
+void Shutdown() {
+  // The cached sprites' textures belong to the renderer, which goes with the engine: they go first.
+  ArtSprites::Clear();
+  Platform::OutsideServices::Shutdown();
+}
+
+}  // namespace Tessel::GameLaunch

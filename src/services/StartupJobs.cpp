@@ -1,0 +1,112 @@
+#include "services/StartupJobs.h"
+
+#include <chrono>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "ads/InterstitialConfig.h"
+#include "ads/VAD.h"
+#include "core/Locator.h"
+#include "core/Runner.h"
+#include "core/SignalHub.h"
+#include "persistence/AppInfos.h"
+#include "persistence/DataSystem.h"
+#include "persistence/IDataSerializer.h"
+#include "persistence/RateConfig.h"
+#include "platform/app/AppInfo.h"
+#include "platform/app/OutsideServices.h"
+#include "platform/crash/CrashReporter.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/log/Log.h"
+#include "platform/remote/RemoteConfigService.h"
+#include "rules/GameSignals.h"
+#include "scene/GameScenes.h"
+#include "scene/MainGameController.h"
+#include "services/RemoteConfig.h"
+
+namespace Tessel {
+
+using Platform::Log;
+
+void GameDataJob::Execute() {
+  // Saves killed before their rename leave temporaries that nothing else ever removes.
+  Platform::RemoveStaleTemporaries(Platform::DataFolder::Get());
+  auto system = std::make_shared<DataSystem>();
+  system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
+  system->Load();
+  GameCore::Locator<IDataSystem>::Set(system);
+}
+
+GameCore::Routine ServicesJob::ExecuteRoutine() {
+  Platform::CrashReporter::SetCollectionEnabled(true);
+  Platform::CrashReporter::CheckDependencies(
+      [done = _done](Platform::DependencyStatus status) {
+        if (status != Platform::DependencyStatus::Available)
+          Log::Error("Could not resolve all dependencies of the outside services: {}", ToString(status));
+        done->store(true);
+      },
+      [](std::function<void()> work) { GameCore::Runner::CallOnMainThread(std::move(work)); });
+  // Only plain captures in an awaited temporary: GCC 12 destroys one with a shared_ptr twice.
+  co_await GameCore::WaitUntil([this] { return _done->load(); });
+}
+
+void RemoteConfigJob::Execute() {
+  auto remoteConfig = std::make_shared<RemoteConfig>();
+  for (auto& [name, text] : _defaultTexts) remoteConfig->AddDefaultData(name, text);
+  remoteConfig->Initialize();
+  GameCore::Locator<RemoteConfig>::Set(remoteConfig);
+  auto data = GameCore::Locator<IDataSystem>::Instance();
+  data->SetDefault<AppInfos>(remoteConfig->GetData("appInfos"));
+  data->SetDefault<RateConfig>(remoteConfig->GetData("rateConfig"));
+}
+
+bool LoadSceneJob::HasSaveFile() {
+  std::error_code error;
+  return std::filesystem::exists(Platform::DataFolder::Get() / MainGameController::kSaveFileName, error);
+}
+
+std::string LoadSceneJob::FirstScene() {
+  return HasSaveFile() ? GameScenes::kMainGame : GameScenes::kMainMenu;
+}
+
+void LoadSceneJob::Execute() {
+  const std::string scene = _sceneOverride.empty() ? FirstScene() : _sceneOverride;
+  Log::Info("First scene: {}", scene);
+  if (_loadScene) _loadScene(scene);
+}
+
+namespace {
+
+void OfferStageInterstitial(const NewStageCompletedSignal&) { VAD::HitAndShowInterstitial("new_stage"); }
+
+}  // namespace
+
+void AdsJob::Execute() {
+  try {
+    VAD::SetRemoteConfig(
+        InterstitialConfig::FromJson(GameCore::Locator<RemoteConfig>::Instance()->GetData("ads")));
+  } catch (const std::exception& e) {
+    // The ad layer keeps the settings it has.
+    Log::Warning("[VAD] The remote \"ads\" value is not used: {}", e.what());
+  }
+  VAD::AcceptGDPR();
+  VAD::ShowBanner();
+  GameCore::SignalHub::Bind(GameCore::SignalHandler<NewStageCompletedSignal>(OfferStageInterstitial), false);
+}
+
+GameCore::Routine FetchRemoteConfigJob::ExecuteRoutine() {
+  auto& service = Platform::OutsideServices::RemoteConfig();
+  const auto releaseExpiry =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::duration<double, std::ratio<3600>>(
+          Platform::OutsideServices::Settings().remoteConfigCacheExpiryHours));
+  const auto cacheExpiry = Platform::AppInfo::IsDebugBuild() ? std::chrono::seconds(0) : releaseExpiry;
+  service.Fetch(cacheExpiry, [done = _done](Platform::FetchStatus) {
+    auto& remote = Platform::OutsideServices::RemoteConfig();
+    if (remote.LastFetchStatus() != Platform::FetchStatus::Success) return;
+    remote.Activate([done](bool) { *done = true; });
+  });
+  co_await GameCore::WaitUntil([this] { return *_done; });
+}
+
+}  // namespace Tessel

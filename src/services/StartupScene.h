@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/art/TileArt.h"
+#include "platform/art/UiArt.h"
+#include "platform/engine/Engine.h"
+#include "services/Bootstrap.h"
+
+namespace Tessel::StartupScene {
+
+// The first scene of every launch; not meant to be opened by name.
+inline constexpr const char* kName = "Startup";
+
+// What it shows while the services come up: the game's background behind its name, the consent
+// screen and the update popup (both hidden until a job shows them).
+struct Look {
+  std::shared_ptr<const Platform::Art::UiArt> ui;
+  // The background drawn for this screen, when there is one.
+  Platform::Art::ArtImage screenBackground;
+  float backgroundPixelsPerUnit = 100;
+};
+
+void Register(Platform::Engine::Engine& engine, Look look, std::shared_ptr<const StartupKit> kit);
+
+}  // namespace Tessel::StartupScene
