@@ -10,6 +10,7 @@
 #include "ui/BankrollUI.h"
 #include "ui/SettingsLayout.h"
 #include "ui/ShopIAPPopupUI.h"
+#include "ui/UIController.h"
 #include "ui/UiLayout.h"
 
 namespace Tessel::MainMenuScene {
@@ -22,14 +23,18 @@ using namespace Palette;
 namespace {
 
 constexpr int kRecordRows = 5;
+constexpr float kIconButtonSize = 160;
+// The bottom round buttons and their captions stand clear above the ad banner's strip.
+constexpr float kIconButtonY = kHudBannerHeight + 14 + 60 + 6 + kIconButtonSize / 2;
 
 // A round button with a picture and a caption under it.
 Eng::Button* IconButton(UiLayout& l, Eng::Node* parent, const char* name, Vector2 anchor, Vector2 pos,
                         Eng::SpritePtr picture, const char* caption, const char* sound) {
-  Eng::Node* n = l.At(name, parent, anchor, pos, {170, 170});
-  l.Image(n, l.Sprite(HudShapes::Circle(170, HudShapes::ButtonFace())), Color::White(), true);
+  Eng::Node* n = l.At(name, parent, anchor, pos, {kIconButtonSize, kIconButtonSize});
+  l.Image(n, l.Sprite(HudShapes::Circle(static_cast<int>(kIconButtonSize), HudShapes::ButtonFace())),
+          Color::White(), true);
   Eng::Button* b = l.Button(n, sound);
-  if (picture) l.Image(l.At("Icon", n, {0.5f, 0.5f}, {0, 0}, {110, 110}), std::move(picture));
+  if (picture) l.Image(l.At("Icon", n, {0.5f, 0.5f}, {0, 0}, {104, 104}), std::move(picture));
   l.Banner(l.Rect("Caption", n, {0.5f, 0}, {0.5f, 0}, {0.5f, 1}, {0, -6}, {260, 60}), 40, caption);
   return b;
 }
@@ -158,12 +163,14 @@ MainMenuController* Build(Eng::Scene& scene, const HudArt& art, std::shared_ptr<
     Eng::Node* n = l.At(name, menu, {0.5f, 0.5f}, {0, y}, {680, 170});
     return l.CaptionButton(n, sound, fill, rim, text, 80);
   };
-  p.buttonNewGame = bigButton("ButtonNewGame", -110, kGreen, kGreenDark, "New Game", "new_game");
-  p.buttonContinue = bigButton("ButtonContinue", -310, kOrange, kOrangeDark, "Continue", "continue");
-  p.buttonMyRecord = bigButton("ButtonMyRecord", -510, kBorder, kInk, "My Records", "my_record");
+  p.buttonNewGame = bigButton("ButtonNewGame", -100, kGreen, kGreenDark, "New Game", "new_game");
+  p.buttonContinue = bigButton("ButtonContinue", -285, kOrange, kOrangeDark, "Continue", "continue");
+  p.buttonMyRecord = bigButton("ButtonMyRecord", -470, kBorder, kInk, "My Records", "my_record");
 
-  p.buttonShop = IconButton(l, menu, "ButtonShop", {0.5f, 0}, {-260, 220}, l.Art("coin"), "Coins", "shop");
-  p.buttonSpin = IconButton(l, menu, "ButtonSpin", {0.5f, 0}, {260, 220}, l.Art("wheel_rim"), "Spin", "spin");
+  p.buttonShop =
+      IconButton(l, menu, "ButtonShop", {0.5f, 0}, {-260, kIconButtonY}, l.Art("coin"), "Coins", "shop");
+  p.buttonSpin =
+      IconButton(l, menu, "ButtonSpin", {0.5f, 0}, {260, kIconButtonY}, l.Art("wheel_rim"), "Spin", "spin");
 
   // Popups and the notice draw above the menu.
   Eng::Node* popups = l.Fill("Popups", root);

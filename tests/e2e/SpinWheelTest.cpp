@@ -27,7 +27,7 @@ TEST(SpinWheelTest, ThePrizeIsOnDiskBeforeTheWheelStops) {
     {"at": 0.2, "key": "`"}, {"at": 0.3, "text": "ads fill on"}, {"at": 0.4, "text": "ads consent"},
     {"at": 0.5, "key": "`"},
     {"at": 1.2, "tap": [540, 1280]},
-    {"at": 5.0, "tap": [800, 1700]},
+    {"at": 5.0, "tap": [800, 1610]},
     {"at": 7.5, "tap": [540, 1520]},
     {"at": 12.6, "tap": [970, 110]}])");
   const std::string command =
