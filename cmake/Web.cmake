@@ -11,6 +11,9 @@ target_link_options(tessel PRIVATE
   -lidbfs.js
   -sEXPORTED_RUNTIME_METHODS=[FS]
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
+  # SDL's Web Audio output calls these page functions, which nothing else pulls in.
+  # (From a file: their names begin with a dollar sign, which no shell quoting keeps safely.)
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_page}/library-funcs.json
   "SHELL:--pre-js ${web_page}/pre.js"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets/config@/assets/config"
   "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"

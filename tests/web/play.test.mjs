@@ -11,10 +11,11 @@ const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, h
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Where the game puts things on this screen, in page pixels, measured from its screenshots.
+const consentPlay = { x: 195, y: 608 }; // the first launch's consent screen
 const claimButton = { x: 195, y: 537 }; // the welcome gift's Claim
 const newGameButton = { x: 195, y: 460 };
 const newGameFace = { x: 86, y: 460 }; // beside its label
-const cell = (col, row) => ({ x: 26.9 + 37.33 * col, y: 717.5 - 37.36 * row });
+const cell = (col, row) => ({ x: 26.8 + 37.38 * col, y: 592.0 - 37.37 * row });
 
 let browser;
 let page;
@@ -115,11 +116,13 @@ after(async () => {
   await browser?.close();
 });
 
-test('the first frame shows the main menu', async () => {
+test('the first launch asks for consent, then shows the main menu', async () => {
   const firstFrame = await load();
   console.log(`figure: load to first frame ${firstFrame.toFixed(0)} ms`);
   await sleep(1500);
   await page.screenshot({ path: `${shots}/1-first-frame.png` });
+  await page.touchscreen.tap(consentPlay.x, consentPlay.y);
+  await sleep(2500);
   // A fresh player gets the welcome gift over the menu first.
   await page.touchscreen.tap(claimButton.x, claimButton.y);
   // The popup closes with an animation; the button underneath is green once it is gone.

@@ -40,7 +40,9 @@ struct sigaction g_previous[kSignalCount];
 std::terminate_handler g_previousTerminate = nullptr;
 std::optional<std::filesystem::path> g_folderSetting;
 std::mutex g_settingMutex;
+#ifndef __EMSCRIPTEN__
 alignas(16) char g_altStack[64 * 1024];
+#endif
 
 const char* SignalName(int sig) {
   switch (sig) {
@@ -191,10 +193,12 @@ void CrashReporter::SetCollectionEnabled(bool enabled) {
     g_reported = false;
     void* warm[1];
     ::backtrace(warm, 1);  // loads the unwinder now rather than inside a handler
+#ifndef __EMSCRIPTEN__     // a page has no signal stacks
     stack_t stack{};
     stack.ss_sp = g_altStack;
     stack.ss_size = sizeof(g_altStack);
     ::sigaltstack(&stack, nullptr);  // lets a stack overflow on this thread still be reported
+#endif
     struct sigaction action {};
     action.sa_sigaction = OnSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
