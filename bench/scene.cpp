@@ -101,7 +101,7 @@ void BM_ProcessStartToFirstGameFrame(benchmark::State& state) {
   const fs::path dir = fs::temp_directory_path() / ("tessel-bench-start-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string command = "'" + binary.string() +
-                              "' --headless --log-level off --frames 1 --scene MainGame --data-dir '" +
+                              "' --headless --dev --log-level off --frames 1 --scene MainGame --data-dir '" +
                               dir.string() + "' > /dev/null 2>&1";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {

@@ -165,7 +165,7 @@ TEST(PlaySceneTest, SettingsChosenFromTheMenuAreSavedAndTheSupportMailIsBuilt) {
                          R"([{"at": 1.0, "tap": [120, 120]}, {"at": 2.0, "tap": [540, 575]},
       {"at": 2.3, "tap": [540, 745]}, {"at": 2.6, "tap": [540, 915]}, {"at": 3.0, "tap": [750, 1265]}])");
   auto run =
-      RunGame(dir, "--scene MainMenu --frames 200 --script '" + (dir / "settings.json").string() + "'");
+      RunGame(dir, "--dev --scene MainMenu --frames 200 --script '" + (dir / "settings.json").string() + "'");
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_NE(run.output.find("Open address: mailto:?to=support%40tessel.example&subject=%5BTS%20"),
             std::string::npos)
