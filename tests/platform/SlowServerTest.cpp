@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -162,13 +164,18 @@ TEST(SlowServerTest, CancellingEndsARequestAtOnce) {
 TEST(SlowServerTest, DroppingTheServiceBreaksOffItsFetches) {
   TricklingServer server;
   TestSupport::TempDir dir;
+  // Completions of the fetches broken off together arrive from several workers at once.
+  std::mutex postedMutex;
   std::vector<std::function<void()>> posted;
   {
     RemoteConfigService::Options options;
     options.url = server.Url();
     options.folder = dir / "RemoteConfig";
     options.timeout = 60s;
-    options.post = [&](std::function<void()> work) { posted.push_back(std::move(work)); };
+    options.post = [&](std::function<void()> work) {
+      std::lock_guard lock(postedMutex);
+      posted.push_back(std::move(work));
+    };
     RemoteConfigService service(options);
     for (int i = 0; i < 6; ++i) service.Fetch(0s, {});
     std::this_thread::sleep_for(200ms);
