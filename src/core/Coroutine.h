@@ -1,7 +1,7 @@
 #pragma once
 
-// C++20 coroutines. A standard library that has them only as the experimental technical
-// specification (the web build's) gets the standard names for them.
+// C++20 coroutines. A standard library that has them only under std::experimental (the web
+// build's) gets the standard names for them.
 #if __has_include(<coroutine>)
 #include <coroutine>
 #else
