@@ -79,23 +79,11 @@ std::string ChosenTileTheme() {
   return {};
 }
 
-Eng::Node* AddBackground(Eng::Engine& engine, const SceneAssets& assets) {
-  Eng::Node* node = engine.CreateNode("Background");
-  auto* sprite = node->AddComponent<Eng::SpriteRenderer>();
-  sprite->sortingOrder = -100;
-  if (!assets.screenBackground.Empty())
-    sprite->sprite = ArtSprites::Get(assets.screenBackground, assets.backgroundPixelsPerUnit);
-  else if (assets.ui)
-    if (const auto* image = assets.ui->Find("background")) sprite->sprite = ArtSprites::Get(*image);
-  node->AddComponent<GameCore::SpriteBackgroundEnvelop>()->Envelop();
-  return node;
-}
-
 void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& assets) {
-  engine.MainCamera().background = kSkyColor;
   Eng::Node* cameraNode = engine.CreateNode("Main Camera");
   auto* sizer = cameraNode->AddComponent<GameCore::CameraAutoSize>(&engine.MainCamera());
-  Eng::Node* background = AddBackground(engine, assets);
+  Eng::Node* background =
+      AddBackdrop(engine, assets.ui.get(), assets.screenBackground, assets.backgroundPixelsPerUnit);
 
   Eng::Node* helperNode = engine.CreateNode("VisualHelper");
   auto* helper = helperNode->AddComponent<VisualHelper>();
@@ -159,10 +147,10 @@ void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
 }
 
 void BuildMainMenu(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& assets) {
-  engine.MainCamera().background = kSkyColor;
   auto* sizer =
       engine.CreateNode("Main Camera")->AddComponent<GameCore::CameraAutoSize>(&engine.MainCamera());
-  Eng::Node* background = AddBackground(engine, assets);
+  Eng::Node* background =
+      AddBackdrop(engine, assets.ui.get(), assets.screenBackground, assets.backgroundPixelsPerUnit);
   HudArt art;
   art.ui = assets.ui.get();
   art.tiles = assets.tiles.get();
@@ -183,6 +171,20 @@ void BoardLayout::Configure(VisualHelper& helper) {
   helper.tilePaddingEachOther = kPaddingEachOther;
   helper.tileOffsetY = kOffsetY;
   helper.tileBandTop = kBandTop;
+}
+
+Eng::Node* AddBackdrop(Eng::Engine& engine, const Platform::Art::UiArt* ui,
+                       const Platform::Art::ArtImage& screenBackground, float pixelsPerUnit) {
+  engine.MainCamera().background = kSkyColor;
+  Eng::Node* node = engine.CreateNode("Background");
+  auto* sprite = node->AddComponent<Eng::SpriteRenderer>();
+  sprite->sortingOrder = -100;
+  if (!screenBackground.Empty())
+    sprite->sprite = ArtSprites::Get(screenBackground, pixelsPerUnit);
+  else if (ui)
+    if (const auto* image = ui->Find("background")) sprite->sprite = ArtSprites::Get(*image);
+  node->AddComponent<GameCore::SpriteBackgroundEnvelop>()->Envelop();
+  return node;
 }
 
 SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vector2 screenSize) {

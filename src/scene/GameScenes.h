@@ -48,6 +48,11 @@ struct BoardLayout {
   static void Configure(VisualHelper& helper);
 };
 
+// Behind every scene: the sky colour and the background picture (the one resampled to the screen
+// when there is one, else the interface art's own).
+Platform::Engine::Node* AddBackdrop(Platform::Engine::Engine& engine, const Platform::Art::UiArt* ui,
+                                    const Platform::Art::ArtImage& screenBackground, float pixelsPerUnit);
+
 // Reads the level tuning and the art parameters from the configuration folder and draws the art.
 // With a screen size, the tiles are drawn at the whole, even number of pixels they take on that
 // screen and the background is resampled to it, so that the software renderer copies them

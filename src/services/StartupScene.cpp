@@ -1,8 +1,8 @@
 #include "services/StartupScene.h"
 
 #include "platform/engine/Components.h"
-#include "scene/ArtSprites.h"
 #include "scene/CameraAutoSize.h"
+#include "scene/GameScenes.h"
 #include "ui/UiLayout.h"
 
 namespace Tessel::StartupScene {
@@ -14,22 +14,10 @@ using namespace Palette;
 
 namespace {
 
-constexpr Color kSkyColor{0.55f, 0.72f, 0.98f, 1};
 constexpr Color kCoverColor{0.12f, 0.08f, 0.25f, 0.35f};
 // Below the title, so that the game's name stays in view above a popup.
 constexpr float kPopupY = -170;
 constexpr Color kLinkColor{0.18f, 0.38f, 0.86f, 1};
-
-void AddBackground(Eng::Engine& engine, const Look& look) {
-  Eng::Node* node = engine.CreateNode("Background");
-  auto* sprite = node->AddComponent<Eng::SpriteRenderer>();
-  sprite->sortingOrder = -100;
-  if (!look.screenBackground.Empty())
-    sprite->sprite = ArtSprites::Get(look.screenBackground, look.backgroundPixelsPerUnit);
-  else if (look.ui)
-    if (const auto* image = look.ui->Find("background")) sprite->sprite = ArtSprites::Get(*image);
-  node->AddComponent<GameCore::SpriteBackgroundEnvelop>()->Envelop();
-}
 
 Eng::Node* Popup(UiLayout& l, Eng::Node* root, const char* name, float height, const char* title) {
   Eng::Node* node = l.Fill(name, root);
@@ -78,9 +66,8 @@ void BuildForceUpdate(UiLayout& l, Eng::Node* root, StartupScreens& screens) {
 }
 
 void Build(Eng::Engine& engine, Eng::Scene& scene, const Look& look, std::shared_ptr<const StartupKit> kit) {
-  engine.MainCamera().background = kSkyColor;
   engine.CreateNode("Main Camera")->AddComponent<GameCore::CameraAutoSize>(&engine.MainCamera());
-  AddBackground(engine, look);
+  GameScenes::AddBackdrop(engine, look.ui.get(), look.screenBackground, look.backgroundPixelsPerUnit);
 
   HudArt art;
   art.ui = look.ui.get();
