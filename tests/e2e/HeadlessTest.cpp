@@ -2,12 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/engine/Components.h"
 #include "platform/engine/DemoScene.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -16,17 +16,13 @@ using Platform::Color;
 using Platform::PixelImage;
 using TestSupport::TempDir;
 
-struct RunResult {
-  int code;
-  std::string output;
-};
+using TestSupport::RunResult;
 
 RunResult RunGame(const TempDir& dir, const std::string& args) {
   auto out = dir / "output.txt";
-  std::string command = "'" + TestSupport::GameBinary().string() + "' --data-dir '" + dir.Path().string() +
-                        "' --headless --dev --scene Demo " + args + " > '" + out.string() + "' 2>&1";
-  int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TestSupport::ReadFile(out)};
+  return TestSupport::RunShell("'" + TestSupport::GameBinary().string() + "' --data-dir '" +
+                                   dir.Path().string() + "' --headless --dev --scene Demo " + args,
+                               out);
 }
 
 void ExpectColor(const PixelImage& img, int x, int y, Color c, const char* what) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "platform/fs/FileSystem.h"
 #include "support/Consent.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 // The real game on data folders an attacker or a broken disk could leave: it starts, warns, keeps
@@ -26,10 +26,7 @@ using TestSupport::ReadFile;
 using TestSupport::TempDir;
 using TestSupport::WriteFile;
 
-struct RunResult {
-  int code;
-  std::string output;
-};
+using TestSupport::RunResult;
 
 // `prefix` runs in the shell before the game and ends in the command that runs it ("exec" or a
 // wrapper); the output is collected outside it.

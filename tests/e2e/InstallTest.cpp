@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/engine/Components.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -12,18 +12,13 @@ namespace {
 namespace fs = std::filesystem;
 using TestSupport::TempDir;
 
-struct RunResult {
-  int code;
-  std::string output;
-};
+using TestSupport::RunResult;
 
 // Runs a shell command from the given folder, with no assets folder named in the environment.
 RunResult RunIn(const TempDir& dir, const std::string& command) {
   auto out = dir / "output.txt";
-  std::string line = "cd '" + dir.Path().string() + "' && env -u TESSEL_ASSETS_DIR " + command + " > '" +
-                     out.string() + "' 2>&1";
-  int status = std::system(line.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TestSupport::ReadFile(out)};
+  return TestSupport::RunShell("cd '" + dir.Path().string() + "' && env -u TESSEL_ASSETS_DIR " + command,
+                               out);
 }
 
 // The installed game runs from its prefix alone and reads the assets installed beside it, not the

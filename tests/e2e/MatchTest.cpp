@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -16,6 +15,7 @@
 #include "scene/GameScenes.h"
 #include "scene/MainGameController.h"
 #include "support/Consent.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -24,17 +24,11 @@ using Json = nlohmann::json;
 using TestSupport::TempDir;
 using namespace Tessel;
 
-struct RunResult {
-  int code;
-  std::string output;
-};
+using TestSupport::RunResult;
 
 RunResult Run(const TempDir& dir, const std::string& args) {
   auto out = dir / "output.txt";
-  const std::string command =
-      "'" + TestSupport::GameBinary().string() + "' " + args + " > '" + out.string() + "' 2>&1";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TestSupport::ReadFile(out)};
+  return TestSupport::RunShell("'" + TestSupport::GameBinary().string() + "' " + args, out);
 }
 
 // Five blocks of one colour, two columns wide and the whole height: each is a group of 20.

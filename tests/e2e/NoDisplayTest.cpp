@@ -1,29 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <string>
 
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using TestSupport::TempDir;
 
-struct RunResult {
-  int code;
-  std::string output;
-};
+using TestSupport::RunResult;
 
 // Runs the game for a window with every display variable removed; `env` adds variables.
 RunResult RunWithoutDisplay(const TempDir& dir, const std::string& env, const std::string& args) {
   auto out = dir / "output.txt";
-  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env + " timeout 20 '" +
-                        TestSupport::GameBinary().string() + "' --data-dir '" + dir.Path().string() + "' " +
-                        args + " > '" + out.string() + "' 2>&1";
-  int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TestSupport::ReadFile(out)};
+  return TestSupport::RunShell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env +
+                                   " timeout 20 '" + TestSupport::GameBinary().string() + "' --data-dir '" +
+                                   dir.Path().string() + "' " + args,
+                               out);
 }
 
 constexpr const char* kNoDisplay =

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "scene/GameScenes.h"
 #include "scene/VisualHelper.h"
 #include "support/Consent.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -27,18 +27,14 @@ namespace {
 using namespace Tessel;
 using TestSupport::TempDir;
 
-struct RunResult {
-  int code;
-  std::string output;
-};
+using TestSupport::RunResult;
 
 RunResult RunGame(const TempDir& dir, const std::string& args) {
   auto out = dir / "output.txt";
-  std::string command = "'" + TestSupport::GameBinary().string() + "' --data-dir '" + dir.Path().string() +
-                        "' --headless --size 540x960 --fixed-dt 0.02 --seed 5 " + args + " > '" +
-                        out.string() + "' 2>&1";
-  int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TestSupport::ReadFile(out)};
+  return TestSupport::RunShell("'" + TestSupport::GameBinary().string() + "' --data-dir '" +
+                                   dir.Path().string() +
+                                   "' --headless --size 540x960 --fixed-dt 0.02 --seed 5 " + args,
+                               out);
 }
 
 // Reference-canvas pixels of a cell's centre on a 9:16 screen, where the canvas is the screen.

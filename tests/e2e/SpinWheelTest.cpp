@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/json/Json.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -30,14 +30,13 @@ TEST(SpinWheelTest, ThePrizeIsOnDiskBeforeTheWheelStops) {
     {"at": 5.0, "tap": [800, 1610]},
     {"at": 7.5, "tap": [540, 1520]},
     {"at": 12.6, "tap": [970, 110]}])");
-  const std::string command =
+  const auto run = TestSupport::RunShell(
       "'" + TestSupport::GameBinary().string() + "' --data-dir '" + dir.Path().string() +
-      "' --headless --dev --scene MainMenu --size 540x960 --fixed-dt 0.0166667 --seed 7" +
-      " --frames 840 --script '" + (dir / "script.json").string() + "' > '" + (dir / "output.txt").string() +
-      "' 2>&1";
-  const int status = std::system(command.c_str());
-  const std::string output = TestSupport::ReadFile(dir / "output.txt");
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+          "' --headless --dev --scene MainMenu --size 540x960 --fixed-dt 0.0166667 --seed 7" +
+          " --frames 840 --script '" + (dir / "script.json").string() + "'",
+      dir / "output.txt");
+  const std::string& output = run.output;
+  ASSERT_EQ(run.code, 0) << output;
   ASSERT_NE(output.find("[VAD] Rewarded receive reward"), std::string::npos) << output;
   // The welcome gift's 100 coins and the starting three change-colours, and one prize on top.
   const auto [coins, colors] = Stock(dir);

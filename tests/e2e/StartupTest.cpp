@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,6 +13,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/remote/Http.h"
 #include "support/Consent.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -23,19 +22,15 @@ namespace fs = std::filesystem;
 using Platform::Http::LoopbackServer;
 using TestSupport::TempDir;
 
-struct RunResult {
-  int code;
-  std::string output;
-};
+using TestSupport::RunResult;
 
 // The full start-up, as a player meets it: no --dev and no --scene. `env` goes before the command.
 RunResult RunGame(const TempDir& dir, const std::string& args, const std::string& env = "") {
   const auto out = dir / "output.txt";
-  const std::string command =
-      env + " '" + TestSupport::GameBinary().string() + "' --data-dir '" + (dir / "data").string() +
-      "' --headless --size 540x960 --fixed-dt 0.02 --seed 3 " + args + " > '" + out.string() + "' 2>&1";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TestSupport::ReadFile(out)};
+  return TestSupport::RunShell(env + " '" + TestSupport::GameBinary().string() + "' --data-dir '" +
+                                   (dir / "data").string() +
+                                   "' --headless --size 540x960 --fixed-dt 0.02 --seed 3 " + args,
+                               out);
 }
 
 bool Has(const std::string& output, const std::string& text) {
