@@ -8,10 +8,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "BoardOnCanvas.h"
 #include "rules/BoardSetup.h"
 #include "rules/MainGameData.h"
 #include "rules/SaveGameFormat.h"
-#include "scene/CameraAutoSize.h"
 #include "scene/GameScenes.h"
 #include "scene/MainGameController.h"
 #include "support/Consent.h"
@@ -50,19 +50,6 @@ void WriteSavedMatch(const std::filesystem::path& dataDir) {
                          SaveGameFormat::Serialize(data, *MainGameController::serializerSettings()));
 }
 
-// Where cell (c, r) is on the 1080 x 1920 reference canvas of a 9:16 screen (origin top left):
-// the view is 10.8 x 19.2 world units, 100 canvas pixels each.
-std::pair<int, int> CellOnCanvas(int c, int r) {
-  GameCore::CameraAutoSize sizer(nullptr);
-  sizer.Fit(9.f / 16);
-  VisualHelper helper;
-  helper.cameraAutoSize = &sizer;
-  GameScenes::BoardLayout::Configure(helper);
-  helper.Calculate();
-  const auto p = helper.BoardPos(c, r, 0);
-  return {static_cast<int>((p.x - sizer.Left()) * 100), static_cast<int>((sizer.Top() - p.y) * 100)};
-}
-
 // A new player plays two-tap: each group is tapped, then tapped again. Every group sits in
 // column 0 once the blocks before it are gone.
 struct Plan {
@@ -71,7 +58,8 @@ struct Plan {
 };
 Plan TapTheBlocks(int blocks) {
   Json script = Json::array(), actions = Json::array();
-  const auto [x, y] = CellOnCanvas(0, 0);
+  const auto cell = E2e::CellOnCanvas(0, 0);
+  const int x = static_cast<int>(cell.x), y = static_cast<int>(cell.y);
   for (int b = 0; b < blocks; ++b) {
     const float at = 6.f + 7.f * b;  // after the board has fallen in, then each burst and slide
     for (float t : {at, at + 0.6f}) {

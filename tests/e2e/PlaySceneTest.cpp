@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardOnCanvas.h"
 #include "core/Locator.h"
 #include "hub/GameHub.h"
 #include "persistence/DataSystem.h"
@@ -15,9 +16,7 @@
 #include "rules/GameExecutors.h"
 #include "rules/LevelConfig.h"
 #include "rules/SaveGameFormat.h"
-#include "scene/CameraAutoSize.h"
 #include "scene/GameScenes.h"
-#include "scene/VisualHelper.h"
 #include "support/Consent.h"
 #include "support/Shell.h"
 #include "support/TempDir.h"
@@ -35,18 +34,6 @@ RunResult RunGame(const TempDir& dir, const std::string& args) {
                                    dir.Path().string() +
                                    "' --headless --size 540x960 --fixed-dt 0.02 --seed 5 " + args,
                                out);
-}
-
-// Reference-canvas pixels of a cell's centre on a 9:16 screen, where the canvas is the screen.
-Platform::Vector2 CellPixels(int col, int row) {
-  GameCore::CameraAutoSize sizer(nullptr);
-  sizer.Fit(9.f / 16);
-  VisualHelper helper;
-  helper.cameraAutoSize = &sizer;
-  GameScenes::BoardLayout::Configure(helper);
-  helper.Calculate();
-  auto p = helper.BoardPos(col, row, 0);
-  return {(p.x - sizer.Left()) * 100, (sizer.Top() - p.y) * 100};
 }
 
 std::shared_ptr<MainGameData> ReadSave(const TempDir& dir) {
@@ -125,7 +112,7 @@ TEST(PlaySceneTest, EveryRemovalIsSavedAndTheNextLaunchRestoresTheSavedBoard) {
     std::size_t size = 0;
     const TilePos cell = SomeGroup(*before, size);
     ASSERT_GE(size, 2u);
-    const auto px = CellPixels(cell.col, cell.row);
+    const auto px = E2e::CellOnCanvas(cell.col, cell.row);
     std::string script = fmt::format(R"([{{"at": 5.2, "tap": [{}, {}]}})", px.x, px.y);
     if (!singleTap) script += fmt::format(R"(, {{"at": 5.6, "tap": [{}, {}]}})", px.x, px.y);
     script += "]";
