@@ -93,8 +93,7 @@ void MainMenuController::OnMyRecordPressed() {
 }
 
 void MainMenuController::OnSettingPressed() {
-  if (!_settingPopupUI && _p.buildSettingPopupUI) _settingPopupUI = _p.buildSettingPopupUI();
-  if (_settingPopupUI) _settingPopupUI->Show();
+  if (_p.settingPopupUI) _p.settingPopupUI->Show();
 }
 
 void MainMenuController::OnShopPressed() {
@@ -106,11 +105,10 @@ void MainMenuController::OnSpinPressed() {
   Eng::CanvasGroup* menu = _p.mainMenuCanvasGroup;
   // Once on its way to the wheel, the menu takes no touch until it is back.
   if (!menu || !menu->blocksRaycasts) return;
-  if (!_spinPopupUI && _p.spinPopupTemplate) _spinPopupUI = _p.spinPopupTemplate();
-  if (!_spinPopupUI) return;
+  if (!_p.spinPopupUI) return;
   menu->blocksRaycasts = false;
   Tw::Tweens::Kill(menu);
-  SpinPopupUI* spin = _spinPopupUI;
+  SpinPopupUI* spin = _p.spinPopupUI;
   Tw::Fade(menu, 0.f, kFadeSeconds)->OnComplete([spin, menu] {
     spin->Show([menu] {
       Tw::Tweens::Kill(menu);

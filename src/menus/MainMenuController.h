@@ -45,10 +45,9 @@ class MainMenuController final : public Platform::Engine::Component {
     StageRewardPopupUI* stageRewardPopupUI = nullptr;
     std::vector<Platform::Engine::Text*> textRewardLevels, textRewardCompletes, textRewardOpens;
     Platform::Engine::Button* buttonChest = nullptr;
-    // Makes the settings popup the first time the settings button is pressed.
-    std::function<SettingPopupUI*()> buildSettingPopupUI;
-    // Makes the wheel, the first time it is opened.
-    std::function<SpinPopupUI*()> spinPopupTemplate;
+    // Both laid out the first time they are opened.
+    LazyPopup<SettingPopupUI> settingPopupUI;
+    LazyPopup<SpinPopupUI> spinPopupUI;
     // Makes a new coin store under the popup layer, for every press of the store button.
     UIController::PopupTemplate shopIAPPopupUIPrefab;
     Platform::Engine::Node* popupRoot = nullptr;
@@ -76,17 +75,15 @@ class MainMenuController final : public Platform::Engine::Component {
 
   const Parts& GetParts() const { return _p; }
   // None until the settings were opened once.
-  SettingPopupUI* GetSettingPopupUI() const { return _settingPopupUI; }
+  SettingPopupUI* GetSettingPopupUI() const { return _p.settingPopupUI.IfBuilt(); }
   // Null until the wheel has been opened.
-  SpinPopupUI* GetSpinPopupUI() const { return _spinPopupUI; }
+  SpinPopupUI* GetSpinPopupUI() const { return _p.spinPopupUI.IfBuilt(); }
 
  private:
   GameCore::Routine CheckFirstLaunch();
   void Load(const std::string& scene);
 
   Parts _p;
-  SettingPopupUI* _settingPopupUI = nullptr;
-  SpinPopupUI* _spinPopupUI = nullptr;
   GameCore::RoutineHandle _firstLaunch;
 };
 

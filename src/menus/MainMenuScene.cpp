@@ -184,14 +184,15 @@ MainMenuController* Build(Eng::Scene& scene, const HudArt& art, std::shared_ptr<
   p.welcomeGiftPopupUI = RewardPopupsLayout::BuildWelcomeGift(pl, popups, coinIcon);
   // Settings, the wheel and the store are made when they are first wanted.
   p.popupRoot = popups;
-  p.buildSettingPopupUI = [&scene, popups, art] {
-    return SettingsLayout::BuildSettings(scene, popups, art, false);
-  };
+  p.settingPopupUI.Defer(pl.Fill("SettingPopupSlot", popups), [&scene, art](Eng::Node* slot) {
+    return SettingsLayout::BuildSettings(scene, slot, art, false);
+  });
   p.shopIAPPopupUIPrefab = ShopIAPPopupUI::Template(scene, art);
-  p.spinPopupTemplate = [&scene, art, popups, items = std::move(spinItems)] {
-    UiLayout wl(scene, art, kDisplayLook);
-    return SpinPopupLayout::Build(wl, popups, items);
-  };
+  p.spinPopupUI.Defer(pl.Fill("SpinPopupSlot", popups),
+                      [&scene, art, items = std::move(spinItems)](Eng::Node* slot) {
+                        UiLayout wl(scene, art, kDisplayLook);
+                        return SpinPopupLayout::Build(wl, slot, items);
+                      });
 
   return root->AddComponent<MainMenuController>(std::move(p));
 }
