@@ -17,6 +17,8 @@
 #include "services/IAudioSystem.h"
 #include "ui/BasePopupUI.h"
 #include "ui/SettingPopupUI.h"
+#include "ui/ShopIAPPopupUI.h"
+#include "ui/ThemePopupUI.h"
 #include "ui/UiCommon.h"
 
 namespace Tessel {
@@ -98,7 +100,10 @@ void MainMenuController::OnSettingPressed() {
 
 void MainMenuController::OnShopPressed() {
   if (!_p.shopIAPPopupUIPrefab) return;
-  if (BasePopupUI* popup = _p.shopIAPPopupUIPrefab(_p.popupRoot ? _p.popupRoot : GetNode())) popup->Show();
+  BasePopupUI* popup = _p.shopIAPPopupUIPrefab(_p.popupRoot ? _p.popupRoot : GetNode());
+  if (!popup) return;
+  _shopIAP = popup->GetNode()->weak_from_this();
+  popup->Show();
 }
 
 void MainMenuController::OnSpinPressed() {
@@ -120,6 +125,41 @@ void MainMenuController::OnSpinPressed() {
 
 void MainMenuController::OnChestPressed() {
   if (_p.stageRewardPopupUI) _p.stageRewardPopupUI->Show();
+}
+
+bool MainMenuController::CloseTopPopup() {
+  // Top first, as the popups are drawn.
+  if (auto node = _shopIAP.lock(); node && !node->IsDestroyed())
+    if (auto* store = node->GetComponent<ShopIAPPopupUI>(); store && store->IsOpen()) {
+      store->Close();
+      return true;
+    }
+  // On its way to or from the wheel, the menu is not there to leave.
+  if (_p.mainMenuCanvasGroup && !_p.mainMenuCanvasGroup->blocksRaycasts) {
+    if (SpinPopupUI* spin = _p.spinPopupUI.IfBuilt(); spin && spin->IsOpen()) spin->Close();
+    return true;
+  }
+  if (SettingPopupUI* settings = _p.settingPopupUI.IfBuilt()) {
+    if (ThemePopupUI* themes = settings->GetThemePopupUI(); themes && themes->IsOpen()) {
+      themes->Close();
+      return true;
+    }
+    if (settings->IsOpen()) {
+      settings->OnClosePressed();
+      return true;
+    }
+  }
+  auto open = [](const BasePopupUI* popup) { return popup && popup->IsOpen(); };
+  if (open(_p.welcomeGiftPopupUI) || open(_p.stageRewardPopupUI)) return true;
+  if (open(_p.recordPopupUI)) {
+    _p.recordPopupUI->Hide();
+    return true;
+  }
+  if (open(_p.newGameConfirmPopupUI)) {
+    _p.newGameConfirmPopupUI->OnNoPressed();
+    return true;
+  }
+  return false;
 }
 
 void MainMenuController::OnHighScoreUpdated(const HighScoreUpdatedSignal&) {

@@ -66,6 +66,9 @@ class MainMenuController final : public Platform::Engine::Component {
   void OnShopPressed();
   void OnSpinPressed();
   void OnChestPressed();
+  // The back button: closes the topmost open popup as its own close button does; the welcome gift
+  // and the chest, which wait for their own button, keep the key. False when no popup is open.
+  bool CloseTopPopup();
 
   static bool HasSaveFile();
   static std::string SaveFilePath();
@@ -85,6 +88,8 @@ class MainMenuController final : public Platform::Engine::Component {
 
   Parts _p;
   GameCore::RoutineHandle _firstLaunch;
+  // The coin store last opened; it destroys itself when closed.
+  std::weak_ptr<Platform::Engine::Node> _shopIAP;
 };
 
 }  // namespace Tessel

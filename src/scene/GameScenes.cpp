@@ -143,6 +143,7 @@ void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
   keeper->cameraAutoSize = sizer;
   keeper->background = background->GetComponent<GameCore::SpriteBackgroundEnvelop>();
   keeper->sharedData = shared;
+  if (ui) keeper->closeTopPopup = [ui] { return ui->CloseTopPopup(); };
   keeper->backScene = kMainMenu;
 }
 
@@ -155,12 +156,13 @@ void BuildMainMenu(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
   art.ui = assets.ui.get();
   art.tiles = assets.tiles.get();
   Eng::Engine* e = &engine;
-  MainMenuScene::Build(
+  MainMenuController* menu = MainMenuScene::Build(
       scene, art, assets.levelConfig, [e](const std::string& name) { e->LoadScene(name); }, assets.spinItems);
 
   auto* keeper = engine.CreateNode("SceneKeeper")->AddComponent<SceneKeeper>();
   keeper->background = background->GetComponent<GameCore::SpriteBackgroundEnvelop>();
   keeper->cameraAutoSize = sizer;
+  if (menu) keeper->closeTopPopup = [menu] { return menu->CloseTopPopup(); };
 }
 
 }  // namespace

@@ -22,8 +22,7 @@ void SceneKeeper::Update(float) {
 }
 
 void SceneKeeper::Back(Eng::Engine& engine) {
-  auto data = sharedData.lock();
-  if (data && data->uiController && data->uiController->CloseTopPopup()) return;
+  if (closeTopPopup && closeTopPopup()) return;
   if (backScene.empty())
     engine.Quit();
   else

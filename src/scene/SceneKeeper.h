@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,8 @@ class SceneKeeper final : public Platform::Engine::Component {
   GameCore::CameraAutoSize* cameraAutoSize = nullptr;
   GameCore::SpriteBackgroundEnvelop* background = nullptr;
   std::weak_ptr<MainGameSharedData> sharedData;
+  // The back button's first duty: closes the scene's top popup; false when none was open.
+  std::function<bool()> closeTopPopup;
   // The scene the back button opens; empty: it quits.
   std::string backScene;
 

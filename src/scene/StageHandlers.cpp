@@ -345,7 +345,9 @@ void NewStateEventHandler::Handle(const NewStateEvent&) {
   // A due rating prompt takes the place of the stage's follow-up, and so of its interstitial.
   if (RatePopupUI::IsDue(data.MainGameData() ? data.MainGameData()->stage : 0)) {
     UIController* ui = data.uiController;
-    seq->AppendCallback([ui] { RatePopupUI::Open(ui); });
+    seq->AppendCallback([ui] {
+      if (ui) ui->ShowRatePrompt();
+    });
   } else {
     seq->AppendCallback([] { SignalHub::Fire(NewStageCompletedSignal{}); });
   }

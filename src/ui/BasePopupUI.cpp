@@ -7,6 +7,7 @@ namespace Tessel {
 namespace Tw = Platform::Tweening;
 
 void BasePopupUI::Show() {
+  _open = true;
   GetNode()->SetActive(true);
   if (_imgCover) {
     // A show while a hide runs must not be undone by the hide's end.
@@ -22,6 +23,7 @@ void BasePopupUI::Show() {
 }
 
 void BasePopupUI::Hide() {
+  _open = false;
   if (_imgCover) {
     Tw::Tweens::Kill(_imgCover);
     Tw::Fade(_imgCover, 0.f, kDuration);

@@ -18,6 +18,8 @@ class BasePopupUI : public Platform::Engine::Component {
 
   virtual void Show();
   virtual void Hide();
+  // From Show until Hide: a popup on its way out is no longer open.
+  bool IsOpen() const { return _open; }
 
  protected:
   // When the panel has scaled out: deactivates the popup object.
@@ -26,6 +28,9 @@ class BasePopupUI : public Platform::Engine::Component {
   Platform::Engine::Image* _imgCover;
   Platform::Engine::Node* _transformPanel;
   float _coverAlpha;
+
+ private:
+  bool _open = false;
 };
 
 }  // namespace Tessel

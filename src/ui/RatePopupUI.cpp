@@ -39,11 +39,6 @@ bool RatePopupUI::IsDue(int stage) {
   return rate->CanShowRate(*system->Get<RateConfig>());
 }
 
-void RatePopupUI::Open(UIController* ui) {
-  if (!ui || !ui->rateMeDialog) return;
-  if (BasePopupUI* popup = ui->rateMeDialog(ui->popupRoot ? ui->popupRoot : ui->GetNode())) popup->Show();
-}
-
 std::string RatePopupUI::RateUrl() {
   auto system = GameCore::Locator<IDataSystem>::Instance();
   return system ? system->Get<AppInfos>()->RateUrl() : std::string();
@@ -51,22 +46,19 @@ std::string RatePopupUI::RateUrl() {
 
 void RatePopupUI::OnRate() {
   // One answer: a second press while the prompt closes does nothing.
-  if (_closing) return;
+  if (!IsOpen()) return;
   Answer(RateStatus::Rated);
   Platform::Os::OpenAddress(RateUrl());
   Close();
 }
 
 void RatePopupUI::OnLater() {
-  if (_closing) return;
+  if (!IsOpen()) return;
   Answer(RateStatus::WaiveOnThisVersion);
   Close();
 }
 
-void RatePopupUI::Close() {
-  _closing = true;
-  Hide();
-}
+void RatePopupUI::Close() { Hide(); }
 
 void RatePopupUI::OnHidden() { GetNode()->Destroy(); }
 

@@ -7,8 +7,6 @@
 
 namespace Tessel {
 
-class UIController;
-
 // Asks for a store rating once a new stage is set up. Made fresh each time; destroys itself when closed.
 class RatePopupUI final : public BasePopupUI {
  public:
@@ -19,8 +17,6 @@ class RatePopupUI final : public BasePopupUI {
 
   // Notes the stage reached (in memory) and asks the rating rule whether the prompt is due.
   static bool IsDue(int stage);
-  // Makes the prompt from the display's rating template and shows it.
-  static void Open(UIController* ui);
   // The store's rating page; empty without a data system.
   static std::string RateUrl();
 
@@ -28,14 +24,12 @@ class RatePopupUI final : public BasePopupUI {
   void OnRate();
   // Waived for this version: saved, closed.
   void OnLater();
-  bool IsClosing() const { return _closing; }
 
  protected:
   void OnHidden() override;
 
  private:
   void Close();
-  bool _closing = false;
 };
 
 }  // namespace Tessel

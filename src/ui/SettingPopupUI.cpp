@@ -75,13 +75,7 @@ void SettingPopupUI::Show() {
   // The popup is kept between openings; the record may have changed meanwhile.
   UpdateMusicState();
   UpdateTapState();
-  _open = true;
   BasePopupUI::Show();
-}
-
-void SettingPopupUI::Hide() {
-  _open = false;
-  BasePopupUI::Hide();
 }
 
 void SettingPopupUI::UpdateMusicState() {
@@ -145,8 +139,7 @@ void SettingPopupUI::OnMainMenuPressed() {
 }
 
 void SettingPopupUI::OnThemesPressed() {
-  if (!_themePopupUI && _p.buildThemePopupUI) _themePopupUI = _p.buildThemePopupUI();
-  if (_themePopupUI) _themePopupUI->Show();
+  if (_p.themePopupUI) _p.themePopupUI->Show();
 }
 
 }  // namespace Tessel

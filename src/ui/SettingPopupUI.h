@@ -6,6 +6,7 @@
 
 #include "platform/engine/Components.h"
 #include "ui/BasePopupUI.h"
+#include "ui/LazyPopup.h"
 
 namespace Tessel {
 
@@ -37,16 +38,14 @@ class SettingPopupUI final : public BasePopupUI {
     Platform::Engine::Node* notice = nullptr;
     Platform::Engine::Text* textNotice = nullptr;
     // Makes the theme popup the first time it is asked for.
-    std::function<ThemePopupUI*()> buildThemePopupUI;
+    // Laid out the first time the themes are opened.
+    LazyPopup<ThemePopupUI> themePopupUI;
   };
 
   // Wires the buttons and shows the stored settings.
   explicit SettingPopupUI(Parts parts);
 
   void Show() override;
-  void Hide() override;
-  // Shown and not yet hiding.
-  bool IsOpen() const { return _open; }
 
   void OnMusicPressed();
   void OnSoundPressed();
@@ -65,15 +64,13 @@ class SettingPopupUI final : public BasePopupUI {
 
   const Parts& GetParts() const { return _p; }
   // None until the themes were opened once.
-  ThemePopupUI* GetThemePopupUI() const { return _themePopupUI; }
+  ThemePopupUI* GetThemePopupUI() const { return _p.themePopupUI.IfBuilt(); }
 
  private:
   void UpdateMusicState();
   void UpdateTapState();
 
   Parts _p;
-  ThemePopupUI* _themePopupUI = nullptr;
-  bool _open = false;
 };
 
 }  // namespace Tessel

@@ -156,7 +156,8 @@ SettingPopupUI* BuildSettings(Eng::Scene& scene, Eng::Node* parent, const HudArt
   p.notice = l.Notice(panel, &p.textNotice);
 
   Eng::Scene* scenePtr = &scene;
-  p.buildThemePopupUI = [scenePtr, parent, art] { return BuildThemes(*scenePtr, parent, art); };
+  p.themePopupUI.Defer(l.Fill("ThemePopupSlot", parent),
+                       [scenePtr, art](Eng::Node* slot) { return BuildThemes(*scenePtr, slot, art); });
   auto* popup = node->AddComponent<SettingPopupUI>(std::move(p));
   node->SetActive(false);
   return popup;

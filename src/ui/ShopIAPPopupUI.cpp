@@ -82,7 +82,6 @@ ShopIAPPopupUI::ShopIAPPopupUI(Parts parts)
 
 void ShopIAPPopupUI::Show() {
   BasePopupUI::Show();
-  _open = true;
   _routines.Stop(_buttonCheck);
   _buttonCheck = _routines.Start(CheckButtonAds());
 }
@@ -95,7 +94,7 @@ GameCore::Routine ShopIAPPopupUI::CheckButtonAds() {
 }
 
 void ShopIAPPopupUI::OnWatchAdsForFreeCoin() {
-  if (!_open || !VAD::IsRewardedReady()) return;
+  if (!IsOpen() || !VAD::IsRewardedReady()) return;
   // Enabled again by the check within a second of the next advertisement being ready.
   if (_p.buttonWatchAds) _p.buttonWatchAds->interactable = false;
   std::weak_ptr<bool> alive = _alive;
@@ -140,8 +139,7 @@ void ShopIAPPopupUI::OnRewardedAdsCompleted() {
 }
 
 void ShopIAPPopupUI::Close() {
-  if (!_open) return;
-  _open = false;
+  if (!IsOpen()) return;
   _routines.Stop(_buttonCheck);
   if (_p.buttonWatchAds) _p.buttonWatchAds->interactable = false;
   Hide();

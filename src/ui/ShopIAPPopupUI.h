@@ -44,7 +44,6 @@ class ShopIAPPopupUI final : public BasePopupUI {
   // Once: a second close while it scales out does nothing.
   void Close();
 
-  bool IsOpen() const { return _open; }
   const Parts& GetParts() const { return _p; }
 
  protected:
@@ -56,7 +55,6 @@ class ShopIAPPopupUI final : public BasePopupUI {
 
   Parts _p;
   UserData* _userData = nullptr;
-  bool _open = false;
   GameCore::RoutineRunner _routines;
   GameCore::RoutineHandle _buttonCheck;
   // Tells late callbacks that the popup is gone.

@@ -32,16 +32,6 @@ ThemePopupUI::ThemePopupUI(Parts parts)
   content->SetSize({content->Size().x, y});
 }
 
-void ThemePopupUI::Show() {
-  _open = true;
-  BasePopupUI::Show();
-}
-
-void ThemePopupUI::Hide() {
-  _open = false;
-  BasePopupUI::Hide();
-}
-
 void ThemePopupUI::OnClick(ThemeCellUI* cell) {
   if (!cell || !cell->ThemeConfig()) return;
   if (UserData* user = UiCommon::PlayerRecordOrNull()) {

@@ -30,10 +30,7 @@ class ThemePopupUI final : public BasePopupUI {
   // Makes one cell per theme, the player's own selected.
   explicit ThemePopupUI(Parts parts);
 
-  void Show() override;
   void Close() { Hide(); }
-  void Hide() override;
-  bool IsOpen() const { return _open; }
   void OnClick(ThemeCellUI* cell);
 
   const std::vector<ThemeCellUI*>& CellUIs() const { return _cellUIs; }
@@ -41,7 +38,6 @@ class ThemePopupUI final : public BasePopupUI {
  private:
   Parts _p;
   std::vector<ThemeCellUI*> _cellUIs;
-  bool _open = false;
 };
 
 }  // namespace Tessel

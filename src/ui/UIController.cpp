@@ -10,6 +10,7 @@
 #include "platform/tween/Shortcuts.h"
 #include "ui/BasePopupUI.h"
 #include "ui/LosePopupUI.h"
+#include "ui/RatePopupUI.h"
 #include "ui/SettingPopupUI.h"
 #include "ui/ShopIAPPopupUI.h"
 #include "ui/ShopPopupUI.h"
@@ -83,7 +84,13 @@ void UIController::HideCover(float time) {
 }
 
 bool UIController::CloseTopPopup() {
-  // Top first, as the popups are drawn: the coin store opens over the powerup shop.
+  // Top first, as the popups are drawn: the rating prompt opens over everything, the coin store
+  // over the powerup shop. Back answers the prompt as "later" does.
+  if (auto node = _ratePrompt.lock(); node && !node->IsDestroyed())
+    if (auto* rate = node->GetComponent<RatePopupUI>(); rate && rate->IsOpen()) {
+      rate->OnLater();
+      return true;
+    }
   if (auto node = _shopIAP.lock(); node && !node->IsDestroyed())
     if (auto* store = node->GetComponent<ShopIAPPopupUI>(); store && store->IsOpen()) {
       store->Close();
@@ -111,6 +118,11 @@ bool UIController::CloseTopPopup() {
     lose->OnClose();
     return true;
   }
+  auto shown = [](const Platform::Engine::Component* popup) {
+    return popup && popup->GetNode()->ActiveSelf();
+  };
+  if (shown(levelUpRewardPopupUI.IfBuilt()) || shown(levelUpChooseRewardPopupUI.IfBuilt())) return true;
+  if (auto* chest = stageRewardPopupUI.IfBuilt(); chest && chest->IsOpen()) return true;
   return false;
 }
 
@@ -133,6 +145,14 @@ void UIController::ShowShopIAP() {
   BasePopupUI* popup = shopIAPPopupUIPrefab(popupRoot ? popupRoot : GetNode());
   if (!popup) return;
   _shopIAP = popup->GetNode()->weak_from_this();
+  popup->Show();
+}
+
+void UIController::ShowRatePrompt() {
+  if (!rateMeDialog) return;
+  BasePopupUI* popup = rateMeDialog(popupRoot ? popupRoot : GetNode());
+  if (!popup) return;
+  _ratePrompt = popup->GetNode()->weak_from_this();
   popup->Show();
 }
 

@@ -98,14 +98,16 @@ class UIController : public Platform::Engine::Component {
   // Keeps the cover as it is (never above half) for `time`, then takes it away.
   void HideCover(float time);
 
-  // The back button: closes the topmost open popup as its own close button does. False when none
-  // is open.
+  // The back button: closes the topmost open popup as its own close button does; a popup that waits
+  // for a choice and has no close button keeps the key. False when no popup is open.
   bool CloseTopPopup();
 
   // Popup openers. Each only logs a warning while its popup is not part of the scene, except the
   // menu button's, which then leads straight to the main menu.
   void OpenShopUI(PowerupType type);
   void ShowShopIAP();
+  // Makes the rating prompt from rateMeDialog and shows it.
+  void ShowRatePrompt();
   void OnMainMenuPressed();
   void OnLevelupRewardPressed();
   void OnChestRewardPressed();
@@ -116,8 +118,8 @@ class UIController : public Platform::Engine::Component {
  private:
   void OnHighScoreUpdated(const HighScoreUpdatedSignal& signal);
   bool _bound = false;
-  // The coin store last opened, for the back button; it destroys itself when closed.
-  std::weak_ptr<Platform::Engine::Node> _shopIAP;
+  // Made afresh for every opening, and destroyed when closed; kept for the back button.
+  std::weak_ptr<Platform::Engine::Node> _shopIAP, _ratePrompt;
 };
 
 // Everything the display is drawn with.

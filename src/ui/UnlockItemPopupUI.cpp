@@ -20,14 +20,12 @@ void UnlockItemPopupUI::Show(PowerupType type, std::function<void()> onClosed) {
     if (data.infoGroup) data.infoGroup->SetActive(true);
     break;
   }
-  _open = true;
   BasePopupUI::Show();
 }
 
 void UnlockItemPopupUI::Hide() {
   // A second press during the closing animation would start the tutorial twice.
-  if (!_open) return;
-  _open = false;
+  if (!IsOpen()) return;
   BasePopupUI::Hide();
   if (UserData* user = UiCommon::PlayerRecordOrNull()) {
     user->powerupUnlocked[_type] = true;

@@ -36,14 +36,12 @@ class UnlockItemPopupUI : public BasePopupUI {
   void Hide() override;
 
   PowerupType Type() const { return _type; }
-  bool IsOpen() const { return _open; }
   const Parts& GetParts() const { return _p; }
 
  private:
   Parts _p;
   std::function<void()> _onClosed;
   PowerupType _type = PowerupType::None;
-  bool _open = false;
 };
 
 }  // namespace Tessel

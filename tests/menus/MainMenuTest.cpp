@@ -3,6 +3,7 @@
 #include "MenuFixture.h"
 #include "menus/NewGameConfirmPopupUI.h"
 #include "menus/RecordPopupUI.h"
+#include "menus/SpinPopupUI.h"
 #include "menus/StageRewardPopupUI.h"
 #include "menus/WelcomeGiftPopupUI.h"
 #include "persistence/MemCache.h"
@@ -10,6 +11,8 @@
 #include "services/IAudioSystem.h"
 #include "support/LogCapture.h"
 #include "ui/SettingPopupUI.h"
+#include "ui/ShopIAPPopupUI.h"
+#include "ui/ThemePopupUI.h"
 
 namespace MenuTest {
 namespace {
@@ -273,6 +276,50 @@ TEST_F(MainMenuTest, SettingsOpenOneKeptPopupWithoutAWayBackToTheMenu) {
   Click(Menu().buttonSetting);
   EXPECT_EQ(menu->GetSettingPopupUI(), popup);
   EXPECT_TRUE(Shown(popup));
+  EXPECT_TRUE(loaded.empty());
+}
+
+// The back button takes the popups down from the top, one per press, and only with none open
+// leaves the menu; a chest waiting to be opened keeps the key.
+TEST_F(MainMenuTest, BackClosesTheTopPopupFirst) {
+  Player();
+  BuildMenu();
+  Step();
+  EXPECT_FALSE(menu->CloseTopPopup());
+
+  Click(Menu().buttonSetting);
+  SettingPopupUI* settings = menu->GetSettingPopupUI();
+  settings->OnThemesPressed();
+  ThemePopupUI* themes = settings->GetThemePopupUI();
+  ASSERT_TRUE(themes);
+  EXPECT_TRUE(menu->CloseTopPopup());
+  EXPECT_FALSE(themes->IsOpen());
+  EXPECT_TRUE(settings->IsOpen());
+  EXPECT_TRUE(menu->CloseTopPopup());
+  EXPECT_FALSE(settings->IsOpen());
+  Run(0.6f);
+
+  Click(Menu().buttonShop);
+  Eng::Node* layer = Menu().popupRoot;
+  auto* store = layer->Child(layer->ChildCount() - 1)->GetComponent<ShopIAPPopupUI>();
+  ASSERT_TRUE(store && store->IsOpen());
+  EXPECT_TRUE(menu->CloseTopPopup());
+  EXPECT_FALSE(store->IsOpen());
+  Run(0.6f);
+
+  Click(Menu().buttonSpin);
+  EXPECT_TRUE(menu->CloseTopPopup()) << "the menu is fading out to the wheel";
+  Run(0.6f);
+  SpinPopupUI* spin = menu->GetSpinPopupUI();
+  ASSERT_TRUE(spin && spin->IsOpen());
+  EXPECT_TRUE(menu->CloseTopPopup());
+  EXPECT_FALSE(spin->IsOpen());
+  Run(1.2f);
+  EXPECT_FALSE(menu->CloseTopPopup()) << "the menu is back";
+
+  Menu().stageRewardPopupUI->Show();
+  EXPECT_TRUE(menu->CloseTopPopup());
+  EXPECT_TRUE(Menu().stageRewardPopupUI->IsOpen());
   EXPECT_TRUE(loaded.empty());
 }
 

@@ -260,21 +260,23 @@ TEST_F(SettingsPopupsTest, AThemeIdThatMatchesNoThemeMarksNoCell) {
 }
 
 TEST_F(SettingsPopupsTest, TheRatingPromptSavesOneAnswerAndGoesAway) {
+  enum class Answer { Rate, Later, Back };
   struct Case {
-    bool rate;
+    Answer answer;
     RateStatus status;
     const char* opened;
   };
-  for (const Case& c : {Case{true, RateStatus::Rated, "Open address: https://store.example/rate"},
-                        Case{false, RateStatus::WaiveOnThisVersion, nullptr}}) {
-    SCOPED_TRACE(c.rate ? "rate" : "later");
+  for (const Case& c : {Case{Answer::Rate, RateStatus::Rated, "Open address: https://store.example/rate"},
+                        Case{Answer::Later, RateStatus::WaiveOnThisVersion, nullptr},
+                        Case{Answer::Back, RateStatus::WaiveOnThisVersion, nullptr}}) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
     LoadPlayer();
     SeedAppInfos(R"({"playStoreRateUrl": "https://store.example/rate"})");
     Eng::Node* hud = UiNode("HUD");
     auto* display = hud->AddComponent<UIController>();
     display->popupRoot = UiNode("Popups", hud);
     SettingsLayout::AttachToDisplay(scene, *display, art);
-    RatePopupUI::Open(display);
+    display->ShowRatePrompt();
     // Beside the settings popup's slot.
     ASSERT_EQ(display->popupRoot->ChildCount(), 2u);
     Eng::Node* node = display->popupRoot->Child(1);
@@ -284,13 +286,18 @@ TEST_F(SettingsPopupsTest, TheRatingPromptSavesOneAnswerAndGoesAway) {
                 1e-3);
 
     LogCapture log;
-    if (c.rate) {
-      prompt->OnRate();
-      prompt->OnRate();
-    } else {
-      prompt->OnLater();
-      prompt->OnRate();
+    switch (c.answer) {
+      case Answer::Rate:
+        prompt->OnRate();
+        break;
+      case Answer::Later:
+        prompt->OnLater();
+        break;
+      case Answer::Back:
+        EXPECT_TRUE(display->CloseTopPopup());
+        break;
     }
+    prompt->OnRate();  // too late: the first answer holds
     EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Open address:"), c.opened ? 1 : 0);
     if (c.opened) {
       EXPECT_TRUE(log.Contains(c.opened));
