@@ -106,5 +106,16 @@ TEST_F(RandomGiftTest, FloatingButtonLeavesByItselfAfterNineSeconds) {
   EXPECT_EQ(UiCommon::PlayerRecordOrNull()->coin, 10);
 }
 
+// The gift waits for X1 or X2: the back button neither closes it nor leaves the match behind it.
+TEST_F(RandomGiftTest, TheBackKeyLeavesTheGiftWaiting) {
+  auto* ui = UiNode("HUD")->AddComponent<UIController>();
+  ui->levelUpRewardPopupUI = popup;
+  EXPECT_FALSE(ui->CloseTopPopup());
+  popup->Show();
+  EXPECT_TRUE(ui->CloseTopPopup());
+  Run(1);
+  EXPECT_TRUE(popup->GetNode()->ActiveSelf());
+}
+
 }  // namespace
 }  // namespace MenuTest
