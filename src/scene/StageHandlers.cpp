@@ -342,8 +342,11 @@ void EndGameEventHandler::Continue() {
 void NewStateEventHandler::Handle(const NewStateEvent&) {
   MainGameSharedData& data = *Data();
   auto seq = GameUtils::NewBoardSequence(data);
-  // A due rating prompt takes the place of the stage's follow-up, and so of its interstitial.
-  if (RatePopupUI::IsDue(data.MainGameData() ? data.MainGameData()->stage : 0)) {
+  // A due rating prompt takes the place of the stage's follow-up, and so of its interstitial. A
+  // stage that unlocks a powerup has its own popup and tutorial: the prompt waits for a later one.
+  const UserData* user = PlayerRecord();
+  const bool unlocking = user && user->unlockPopupOwed != PowerupType::None;
+  if (RatePopupUI::IsDue(data.MainGameData() ? data.MainGameData()->stage : 0) && !unlocking) {
     UIController* ui = data.uiController;
     seq->AppendCallback([ui] {
       if (ui) ui->ShowRatePrompt();

@@ -35,12 +35,19 @@ class SettingsInGameTest : public StagePresentationFixture {
   int completed = 0;
 };
 
+// The next stage, 1, unlocks the change-colour powerup unless the player has it already; its popup
+// and tutorial come first, and the prompt waits for a later stage.
 TEST_F(SettingsInGameTest, TheRatingPromptTakesThePlaceOfTheStagesFollowUpWhenDue) {
-  for (bool enable : {false, true}) {
-    SCOPED_TRACE(enable ? "enabled" : "not enabled");
+  struct Case {
+    bool enable, unlocks, prompt;
+  };
+  for (const Case& k : {Case{false, false, false}, Case{true, false, true}, Case{true, true, false}}) {
+    const bool enable = k.prompt;
+    SCOPED_TRACE(::testing::Message() << "enabled " << k.enable << ", unlocks " << k.unlocks);
     completed = 0;
     system->Get<RateData>()->status = RateStatus::NotShowYet;
-    EnableRating(enable);
+    EnableRating(k.enable);
+    User().powerupUnlocked[PowerupType::ChangeColor] = !k.unlocks;
     TestSupport::LogCapture log;
     auto* c = StartOn({"00000"});
     EXPECT_EQ(Prompt(c), nullptr);
@@ -52,7 +59,7 @@ TEST_F(SettingsInGameTest, TheRatingPromptTakesThePlaceOfTheStagesFollowUpWhenDu
     Run(0.6f);
     EXPECT_EQ(Prompt(c) != nullptr, enable);
     EXPECT_EQ(completed, enable ? 0 : 1) << "no stage interstitial with the prompt";
-    EXPECT_TRUE(log.Contains(enable ? "[Rate] Success!" : "[Rate] Failed: Not enabled"));
+    EXPECT_TRUE(log.Contains(k.enable ? "[Rate] Success!" : "[Rate] Failed: Not enabled"));
     if (enable) {
       Prompt(c)->OnLater();
       Run(0.6f);
