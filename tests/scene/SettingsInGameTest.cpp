@@ -42,7 +42,6 @@ TEST_F(SettingsInGameTest, TheRatingPromptTakesThePlaceOfTheStagesFollowUpWhenDu
     bool enable, unlocks, prompt;
   };
   for (const Case& k : {Case{false, false, false}, Case{true, false, true}, Case{true, true, false}}) {
-    const bool enable = k.prompt;
     SCOPED_TRACE(::testing::Message() << "enabled " << k.enable << ", unlocks " << k.unlocks);
     completed = 0;
     system->Get<RateData>()->status = RateStatus::NotShowYet;
@@ -57,10 +56,10 @@ TEST_F(SettingsInGameTest, TheRatingPromptTakesThePlaceOfTheStagesFollowUpWhenDu
     EXPECT_EQ(system->Get<RateData>()->playedState, stage + 1);
     Settle(c, 20);
     Run(0.6f);
-    EXPECT_EQ(Prompt(c) != nullptr, enable);
-    EXPECT_EQ(completed, enable ? 0 : 1) << "no stage interstitial with the prompt";
+    EXPECT_EQ(Prompt(c) != nullptr, k.prompt);
+    EXPECT_EQ(completed, k.prompt ? 0 : 1) << "no stage interstitial with the prompt";
     EXPECT_TRUE(log.Contains(k.enable ? "[Rate] Success!" : "[Rate] Failed: Not enabled"));
-    if (enable) {
+    if (k.prompt) {
       Prompt(c)->OnLater();
       Run(0.6f);
       EXPECT_EQ(Prompt(c), nullptr);
