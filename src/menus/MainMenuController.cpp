@@ -18,7 +18,6 @@
 #include "ui/BasePopupUI.h"
 #include "ui/SettingPopupUI.h"
 #include "ui/ShopIAPPopupUI.h"
-#include "ui/ThemePopupUI.h"
 #include "ui/UiCommon.h"
 
 namespace Tessel {
@@ -139,16 +138,8 @@ bool MainMenuController::CloseTopPopup() {
     if (SpinPopupUI* spin = _p.spinPopupUI.IfBuilt(); spin && spin->IsOpen()) spin->Close();
     return true;
   }
-  if (SettingPopupUI* settings = _p.settingPopupUI.IfBuilt()) {
-    if (ThemePopupUI* themes = settings->GetThemePopupUI(); themes && themes->IsOpen()) {
-      themes->Close();
-      return true;
-    }
-    if (settings->IsOpen()) {
-      settings->OnClosePressed();
-      return true;
-    }
-  }
+  if (SettingPopupUI* settings = _p.settingPopupUI.IfBuilt(); settings && settings->CloseTopPopup())
+    return true;
   auto open = [](const BasePopupUI* popup) { return popup && popup->IsOpen(); };
   if (open(_p.welcomeGiftPopupUI) || open(_p.stageRewardPopupUI)) return true;
   if (open(_p.recordPopupUI)) {

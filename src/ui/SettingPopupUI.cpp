@@ -142,4 +142,14 @@ void SettingPopupUI::OnThemesPressed() {
   if (_p.themePopupUI) _p.themePopupUI->Show();
 }
 
+bool SettingPopupUI::CloseTopPopup() {
+  if (ThemePopupUI* themes = _p.themePopupUI.IfBuilt(); themes && themes->IsOpen()) {
+    themes->Close();
+    return true;
+  }
+  if (!IsOpen()) return false;
+  OnClosePressed();
+  return true;
+}
+
 }  // namespace Tessel

@@ -57,6 +57,8 @@ class SettingPopupUI final : public BasePopupUI {
   void OnMainMenuPressed();
   void OnMoreGamesPressed();
   void OnThemesPressed();
+  // The back button: closes the themes over the settings, else the settings; false when neither is open.
+  bool CloseTopPopup();
 
   // "mailto:?to=<address>&subject=%5BTS%20<version>(<build>)%5D%20Support", address and version
   // percent-encoded: the subject reads "[TS version(build)] Support".

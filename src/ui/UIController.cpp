@@ -14,7 +14,6 @@
 #include "ui/SettingPopupUI.h"
 #include "ui/ShopIAPPopupUI.h"
 #include "ui/ShopPopupUI.h"
-#include "ui/ThemePopupUI.h"
 #include "ui/UiCommon.h"
 #include "ui/UnlockItemPopupUI.h"
 
@@ -96,16 +95,7 @@ bool UIController::CloseTopPopup() {
       store->Close();
       return true;
     }
-  if (auto* settings = settingPopupUI.IfBuilt()) {
-    if (ThemePopupUI* themes = settings->GetThemePopupUI(); themes && themes->IsOpen()) {
-      themes->Close();
-      return true;
-    }
-    if (settings->IsOpen()) {
-      settings->OnClosePressed();
-      return true;
-    }
-  }
+  if (auto* settings = settingPopupUI.IfBuilt(); settings && settings->CloseTopPopup()) return true;
   if (auto* unlock = unlockItemPopupUI.IfBuilt(); unlock && unlock->IsOpen()) {
     unlock->Hide();
     return true;
