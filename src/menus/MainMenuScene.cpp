@@ -4,6 +4,7 @@
 #include "menus/RecordPopupUI.h"
 #include "menus/RewardPopupsLayout.h"
 #include "menus/SpinPopupLayout.h"
+#include "menus/SpinWheelArt.h"
 #include "menus/StageRewardPopupUI.h"
 #include "menus/WelcomeGiftPopupUI.h"
 #include "platform/engine/Space.h"
@@ -24,6 +25,8 @@ namespace {
 
 constexpr int kRecordRows = 5;
 constexpr float kIconButtonSize = 160;
+constexpr int kIconSize = 104;
+constexpr int kIconWheelSegments = 8;
 // The bottom round buttons and their captions stand clear above the ad banner's strip.
 constexpr float kIconButtonY = kHudBannerHeight + 14 + 60 + 6 + kIconButtonSize / 2;
 
@@ -34,18 +37,15 @@ Eng::Button* IconButton(UiLayout& l, Eng::Node* parent, const char* name, Vector
   l.Image(n, l.Sprite(HudShapes::Circle(static_cast<int>(kIconButtonSize), HudShapes::ButtonFace())),
           Color::White(), true);
   Eng::Button* b = l.Button(n, sound);
-  if (picture) l.Image(l.At("Icon", n, {0.5f, 0.5f}, {0, 0}, {104, 104}), std::move(picture));
+  if (picture) l.Image(l.At("Icon", n, {0.5f, 0.5f}, {0, 0}, {kIconSize, kIconSize}), std::move(picture));
   l.Banner(l.Rect("Caption", n, {0.5f, 0}, {0.5f, 0}, {0.5f, 1}, {0, -6}, {260, 60}), 40, caption);
   return b;
 }
 
-// A gear: a ring of teeth around a hole, drawn with circles.
 Eng::SpritePtr Gear(UiLayout& l) {
   HudShapes::Style s;
   s.fill = kBorder;
-  s.border = Color::White();
-  s.borderWidth = 18;
-  return l.Sprite(HudShapes::Circle(110, s));
+  return l.Sprite(HudShapes::Gear(kIconSize, 8, s));
 }
 
 NewGameConfirmPopupUI* BuildConfirm(UiLayout& l, Eng::Node* root) {
@@ -169,8 +169,12 @@ MainMenuController* Build(Eng::Scene& scene, const HudArt& art, std::shared_ptr<
 
   p.buttonShop =
       IconButton(l, menu, "ButtonShop", {0.5f, 0}, {-260, kIconButtonY}, l.Art("coin"), "Coins", "shop");
-  p.buttonSpin =
-      IconButton(l, menu, "ButtonSpin", {0.5f, 0}, {260, kIconButtonY}, l.Art("wheel_rim"), "Spin", "spin");
+  p.buttonSpin = IconButton(l, menu, "ButtonSpin", {0.5f, 0}, {260, kIconButtonY},
+                            l.Sprite(SpinWheelArt::Face(kIconSize, kIconWheelSegments)), "Spin", "spin");
+  // The prize wheel in small: its face under its rim and cap.
+  Eng::Node* wheel = p.buttonSpin->GetNode()->Find("Icon");
+  l.Image(l.Fill("Rim", wheel), l.Sprite(SpinWheelArt::Rim(kIconSize, kIconWheelSegments)));
+  l.Image(l.At("Hub", wheel, {0.5f, 0.5f}, {0, 0}, {30, 30}), l.Sprite(SpinWheelArt::Hub(30)));
 
   // Popups and the notice draw above the menu.
   Eng::Node* popups = l.Fill("Popups", root);

@@ -132,6 +132,22 @@ Platform::PixelImage Circle(int diameter, const Style& style) {
   });
 }
 
+Platform::PixelImage Gear(int diameter, int teeth, const Style& style) {
+  const float c = diameter / 2.f, outer = c - 1 - style.dropShadow;
+  return Cached(Key("gear", diameter, teeth, outer, style), [&] {
+    // Teeth a quarter of the radius long, as wide as the gaps between them at the body's edge.
+    const float body = outer * 0.74f, toothW = 3.14159265f * body / static_cast<float>(teeth) * 0.95f;
+    Art::Shape gear = Art::Circle(c, c, body);
+    for (int k = 0; k < teeth; ++k) {
+      const float angle = 2 * 3.14159265f * static_cast<float>(k) / static_cast<float>(teeth);
+      const Art::Shape tooth =
+          Art::RoundRect(c, c - (body + outer) / 2, toothW / 2, (outer - body) / 2 + 2, toothW * 0.3f);
+      gear = Art::Union(std::move(gear), Art::Rotate(tooth, c, c, angle));
+    }
+    return Draw(diameter, diameter, style, Art::Subtract(std::move(gear), Art::Circle(c, c, outer * 0.34f)));
+  });
+}
+
 Platform::PixelImage Pointer(int width, int height, bool up, Platform::Color color) {
   Style s;
   s.fill = color;

@@ -22,6 +22,8 @@ Style ButtonFace();
 
 Platform::PixelImage RoundedRect(int width, int height, float radius, const Style& style);
 Platform::PixelImage Circle(int diameter, const Style& style);
+// A gear of `teeth` rounded teeth around a round hole, filling the image.
+Platform::PixelImage Gear(int diameter, int teeth, const Style& style);
 // A rounded-tip triangle pointing up (or down) that fills the image.
 Platform::PixelImage Pointer(int width, int height, bool up, Platform::Color color);
 
