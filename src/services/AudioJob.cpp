@@ -1,14 +1,19 @@
 #include "services/AudioJob.h"
 
+#include <chrono>
+#include <exception>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "core/Locator.h"
+#include "core/Routine.h"
+#include "core/Runner.h"
 #include "core/SignalHub.h"
 #include "persistence/IDataSystem.h"
 #include "persistence/UserData.h"
+#include "platform/log/Log.h"
 #include "rules/GameSignals.h"
 #include "services/AudioSystem.h"
 
@@ -54,23 +59,36 @@ void Bind(const std::shared_ptr<AudioSystem>& audio, SoundCue<Signal> cue) {
       false);
 }
 
+// Checked once a frame: a frame never waits for the sounds.
+GameCore::Routine JoinWhenRendered(std::shared_ptr<AudioSystem> audio, AudioListFuture list) {
+  co_await GameCore::WaitUntil(
+      [&list] { return list.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  std::shared_ptr<const Platform::Audio::AudioList> sounds;
+  try {
+    sounds = list.get();
+  } catch (const std::exception& e) {
+    Platform::Log::Error("No sounds: {}", e.what());
+  }
+  if (!sounds) co_return;
+  audio->Initialize(*sounds);
+  audio->PlayMusic(kMusic);
+}
+
 }  // namespace
 
-AudioJob::AudioJob(std::shared_ptr<const Platform::Audio::AudioList> audioList,
-                   std::shared_ptr<Platform::Audio::IAudioPlayer> player)
+AudioJob::AudioJob(AudioListFuture audioList, std::shared_ptr<Platform::Audio::IAudioPlayer> player)
     : _audioList(std::move(audioList)), _player(std::move(player)) {}
 
 void AudioJob::Execute() {
   auto audio = std::make_shared<AudioSystem>(_player);
-  if (_audioList) audio->Initialize(*_audioList);
   auto system = GameCore::Locator<IDataSystem>::Instance();
   if (const UserData* user = system ? system->Get<UserData>() : nullptr) {
     audio->SetEnableSound(user->enableSound);
     audio->SetEnableMusic(user->enableMusic);
   }
-  audio->PlayMusic(kMusic);
   GameCore::Locator<IAudioSystem>::Set(audio);
   std::apply([&audio](auto... cue) { (Bind(audio, cue), ...); }, kSoundCues);
+  if (_audioList.valid()) GameCore::Runner::StartRoutine(JoinWhenRendered(audio, _audioList));
 }
 
 }  // namespace Tessel

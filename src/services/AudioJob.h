@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <memory>
 
 #include "core/Job.h"
@@ -11,18 +12,21 @@ class IAudioPlayer;
 
 namespace Tessel {
 
-// Creates the audio system over `player`, sets its flags from the player record, starts
-// "music_bg", binds the sound cues and registers the IAudioSystem in the locator.
+using AudioListFuture = std::shared_future<std::shared_ptr<const Platform::Audio::AudioList>>;
+
+// Creates the audio system over `player`, sets its flags from the player record, binds the sound
+// cues and registers the IAudioSystem in the locator, all at once. The sounds may still be rendering:
+// they join the audio system when they are ready, "music_bg" starts then, and cues before that are
+// skipped.
 class AudioJob : public GameCore::Job {
  public:
-  AudioJob(std::shared_ptr<const Platform::Audio::AudioList> audioList,
-           std::shared_ptr<Platform::Audio::IAudioPlayer> player);
+  AudioJob(AudioListFuture audioList, std::shared_ptr<Platform::Audio::IAudioPlayer> player);
 
  protected:
   void Execute() override;
 
  private:
-  std::shared_ptr<const Platform::Audio::AudioList> _audioList;
+  AudioListFuture _audioList;
   std::shared_ptr<Platform::Audio::IAudioPlayer> _player;
 };
 

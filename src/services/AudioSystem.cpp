@@ -25,10 +25,13 @@ float AudioSystem::MusicVolume() const { return _player->MusicVolume(); }
 
 void AudioSystem::SetMusicVolume(float volume) { _player->SetMusicVolume(volume); }
 
-void AudioSystem::Initialize(const Platform::Audio::AudioList& list) { _audioList = list; }
+void AudioSystem::Initialize(const Platform::Audio::AudioList& list) {
+  _audioList = list;
+  _initialized = true;
+}
 
 void AudioSystem::PlayEffect(const std::string& name) {
-  if (!_enableSound) return;
+  if (!_enableSound || !_initialized) return;
   if (auto clip = Find(name)) _player->PlayOneShot(clip);
 }
 

@@ -27,7 +27,8 @@ class AudioSystem final : public IAudioSystem {
   float MusicVolume() const override;
   void SetMusicVolume(float volume) override;
   void Initialize(const Platform::Audio::AudioList& list) override;
-  // Nothing while sound is off; an unknown id logs "Can not found audio <name>".
+  // Nothing while sound is off or before Initialize (the sounds are still rendering); an unknown id
+  // logs "Can not found audio <name>".
   void PlayEffect(const std::string& name) override;
   // Puts the clip on the music player, looping; it starts only while music is on.
   void PlayMusic(const std::string& name) override;
@@ -36,6 +37,7 @@ class AudioSystem final : public IAudioSystem {
   Platform::Audio::ClipRef Find(const std::string& name) const;
 
   Platform::Audio::AudioList _audioList;
+  bool _initialized = false;
   // Serves as both the effect source and the music source.
   std::shared_ptr<Platform::Audio::IAudioPlayer> _player;
   // A new player's settings until the player record's are set.

@@ -14,7 +14,7 @@ namespace {
 constexpr int kFrameRate = 60;
 
 std::shared_ptr<AudioJob> MakeAudioJob(const StartupKit& kit) {
-  return std::make_shared<AudioJob>(kit.audioList.valid() ? kit.audioList.get() : nullptr, kit.audioPlayer);
+  return std::make_shared<AudioJob>(kit.audioList, kit.audioPlayer);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace Tessel {
 // What the start-up's jobs are configured with; made once by the launch and shared by both start-ups.
 struct StartupKit {
   std::vector<RemoteConfigJob::DefaultText> remoteDefaults;
-  // Rendered on a worker while the first frames are prepared.
+  // Rendered on a worker while the first frames are prepared; nothing waits for it.
   std::shared_future<std::shared_ptr<const Platform::Audio::AudioList>> audioList;
   std::shared_ptr<Platform::Audio::IAudioPlayer> audioPlayer;
   LoadSceneJob::SceneLoader loadScene;

@@ -1,5 +1,6 @@
 #include "services/GameLaunch.h"
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
@@ -25,6 +26,8 @@ namespace Eng = Platform::Engine;
 namespace Audio = Platform::Audio;
 
 namespace {
+
+std::shared_ptr<std::atomic<bool>> g_stopSounds;
 
 // The shipped default texts of the remote values, in the order they are installed.
 constexpr const char* kRemoteDefaults[] = {"ads", "appInfos", "rateConfig"};
@@ -60,19 +63,27 @@ bool Start(Eng::Engine& engine, const std::string& scene) {
     Platform::OutsideServices::Initialize(
         settings, [](std::function<void()> work) { GameCore::Runner::CallOnMainThread(std::move(work)); });
     kit->privacyPageUrl = settings.privacyPageUrl;
-    // Sound renders on workers while the art is drawn.
-    kit->audioList =
-        std::async(std::launch::async, [params = Audio::LoadAudioListParams(config / "audio_list.json")] {
-          return std::make_shared<const Audio::AudioList>(Audio::BuildAudioList(params));
-        }).share();
+    auto sounds = Audio::LoadAudioListParams(config / "audio_list.json");
     assets = GameScenes::LoadAssets(config, engine.ScreenSize());
+    // The first frame needs no sound: it renders after the art, on workers, and is readied for the
+    // mixer there too; a quit meanwhile cuts it short.
+    kit->audioPlayer = Audio::CreateMixerAudioPlayer(engine.Options().headless);
+    g_stopSounds = std::make_shared<std::atomic<bool>>(false);
+    kit->audioList = std::async(std::launch::async, [sounds = std::move(sounds), player = kit->audioPlayer,
+                                                     stop = Audio::StopFlag(g_stopSounds)] {
+                       auto list = std::make_shared<const Audio::AudioList>(
+                           Audio::BuildAudioList(sounds, Audio::kSampleRate, stop));
+                       for (const auto& info : list->audioInfos)
+                         for (const auto& clip : info.clips)
+                           if (!Audio::Stopped(stop)) player->Prepare(clip);
+                       return list;
+                     }).share();
   } catch (const Platform::Json::ConfigError& e) {
     Platform::Log::Error("{}", e.what());
     return false;
   }
   VAD_AutoInitialize::LoadConsoleScene();
   kit->remoteDefaults = LoadRemoteDefaults(config / "remote");
-  kit->audioPlayer = Audio::CreateMixerAudioPlayer(engine.Options().headless);
   kit->loadScene = [&engine](const std::string& name) {
     engine.LoadScene(name);
     GameCore::Runner::StartRoutine(AnnounceShown(name));
@@ -102,6 +113,7 @@ void Restart(Eng::Engine& engine) {
 }
 
 void Shutdown() {
+  if (g_stopSounds) g_stopSounds->store(true);
   // The cached sprites' textures belong to the renderer, which goes with the engine: they go first.
   ArtSprites::Clear();
   Platform::OutsideServices::Shutdown();

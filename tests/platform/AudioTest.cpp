@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 
@@ -229,4 +230,12 @@ TEST(AudioPlayerTest, EffectsOverlapAndMusicPausesAndResumes) {
   EXPECT_FLOAT_EQ(player->MusicVolume(), 1.f);
   player->SetMusic(nullptr, true);
   EXPECT_FALSE(player->IsMusicPlaying());
+}
+
+// A quit while the sounds render cuts the rendering short instead of waiting for the music.
+TEST(AudioListStopTest, AStopCutsTheRenderingShortAndGivesNoSounds) {
+  const auto sounds = LoadAudioListParams(TestSupport::SourceDir() / "assets/config/audio_list.json");
+  auto stop = std::make_shared<std::atomic<bool>>(true);
+  const auto list = BuildAudioList(sounds, kSampleRate, stop);
+  EXPECT_TRUE(list.audioInfos.empty());
 }

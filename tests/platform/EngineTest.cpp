@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -321,6 +322,64 @@ TEST_F(HeadlessEngineTest, ALabelIsLaidOutAgainOnlyWhenItsTextOrStyleChanges) {
     ASSERT_FALSE(t->layout.pieces.empty()) << what;
     EXPECT_NE(t->layout.pieces[0].texture, before) << what;
   }
+}
+
+// The renderer's own blends of tinted, scaled and translucent pictures and of a dimming cover follow
+// dst = src * srcA + dst * (1 - srcA) for every pixel, whatever the picture's width.
+TEST_F(HeadlessEngineTest, BlendsOfTintedScaledPicturesAndCoversFollowTheAlphaFormula) {
+  buttonNode->SetActive(false);
+  engine->MainCamera().background = {0.2f, 0.4f, 0.6f, 1};
+  const int w = 21, h = 9;
+  Platform::PixelImage img(w, h);
+  for (std::size_t i = 0; i < img.rgba.size(); ++i) img.rgba[i] = static_cast<std::uint8_t>(i * 97 % 256);
+  for (int x = 0; x < w; ++x) img.At(x, 0)[3] = x % 2 ? 255 : 0;  // fully opaque and fully clear too
+  const Color tint{0.8f, 0.6f, 1, 0.9f};
+  // 1 world unit = 50 px: drawn at 2 px a pixel (scaled) and at 1 px a pixel.
+  struct Placed {
+    float pixelsPerUnit;
+    Vector2 at;  // world
+    int scale;
+  };
+  const Placed placed[2] = {{25, {0, 2}, 2}, {50, {0, -2}, 1}};
+  for (const Placed& p : placed) {
+    auto* sr = engine->CreateNode("sprite")->AddComponent<SpriteRenderer>();
+    sr->sprite = MakeSprite(img, p.pixelsPerUnit);
+    sr->color = tint;
+    sr->GetNode()->SetLocalPosition({p.at.x, p.at.y, 0});
+  }
+  auto blend = [](int s, int a, int d) { return s * a / 255 + (255 - a) * d / 255; };
+  auto byte = [](float v) { return static_cast<int>(std::lround(v * 255)); };
+  const int mod[4] = {byte(tint.r), byte(tint.g), byte(tint.b), byte(tint.a)};
+  const int bg[3] = {51, 102, 153};
+  auto check = [&](const Platform::PixelImage& frame, int coverAlpha) {
+    for (const Placed& p : placed) {
+      const int left = static_cast<int>(std::lround(270 - w * p.scale / 2.f));
+      const int top = static_cast<int>(std::lround(480 - p.at.y * 50 - h * p.scale / 2.f));
+      for (int y = 0; y < h * p.scale; ++y)
+        for (int x = 0; x < w * p.scale; ++x) {
+          const std::uint8_t* s = img.At(x / p.scale, y / p.scale);
+          const std::uint8_t* got = frame.At(left + x, top + y);
+          const int a = s[3] * mod[3] / 255;
+          for (int c = 0; c < 3; ++c) {
+            const int want = blend(0, coverAlpha, blend(s[c] * mod[c] / 255, a, bg[c]));
+            ASSERT_NEAR(got[c], want, 2) << "channel " << c << " at " << x << "," << y << " of x" << p.scale;
+          }
+        }
+    }
+  };
+  engine->Step(0.016f);
+  check(engine->ReadPixels(), 0);
+
+  Platform::PixelImage black(8, 8);
+  for (std::size_t i = 3; i < black.rgba.size(); i += 4) black.rgba[i] = 255;
+  Node* cover = engine->CreateNode("cover", engine->CreateCanvas("cover canvas"));
+  cover->Rect().anchorMin = {0, 0};
+  cover->Rect().anchorMax = {1, 1};
+  auto* image = cover->AddComponent<Image>();
+  image->sprite = MakeSprite(std::move(black));
+  image->color = {1, 1, 1, 0.5f};
+  engine->Step(0.016f);
+  check(engine->ReadPixels(), byte(0.5f));
 }
 
 TEST_F(HeadlessEngineTest, ATextureOutlivingItsEngineIsFreedSafely) {

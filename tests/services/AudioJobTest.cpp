@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,12 @@ using GameCore::SignalHub;
 using Platform::LogLevel;
 using Platform::Audio::AudioList;
 
+AudioListFuture Ready(std::shared_ptr<const AudioList> list) {
+  std::promise<std::shared_ptr<const AudioList>> made;
+  made.set_value(std::move(list));
+  return made.get_future().share();
+}
+
 template <typename S>
 void Fire(int times = 1) {
   for (int i = 0; i < times; ++i) SignalHub::Fire(S{});
@@ -56,7 +63,7 @@ class AudioJobTest : public ::testing::Test {
   }
 
   void Start(std::shared_ptr<Platform::Audio::IAudioPlayer> with = nullptr) {
-    AudioJob job(list, with ? with : player);
+    AudioJob job(Ready(list), with ? with : player);
     job.Run();
     EXPECT_EQ(job.State(), GameCore::JobState::Finish);
   }
@@ -206,6 +213,32 @@ TEST_F(AudioJobTest, OnTheMixerABurstOccupiesOneChannel) {
     Locator<IAudioSystem>::Set(nullptr);
   }
   Platform::Log::SetLevel(level);
+}
+
+// The first frame does not wait for the sounds: cues before they are rendered are skipped quietly,
+// and the music starts on the first frame after they are.
+TEST_F(AudioJobTest, SoundsStillRenderingSkipCuesQuietlyAndStartTheMusicWhenReady) {
+  TestSupport::LogCapture log;
+  std::promise<std::shared_ptr<const AudioList>> rendering;
+  AudioJob job(rendering.get_future().share(), player);
+  job.Run();
+  EXPECT_EQ(job.State(), GameCore::JobState::Finish);
+  ASSERT_NE(Locator<IAudioSystem>::Instance(), nullptr);
+  Fire<DestroyTileSignal>();
+  Step();
+  Step();
+  EXPECT_TRUE(player->effects.empty());
+  EXPECT_FALSE(player->IsMusicPlaying());
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+
+  rendering.set_value(list);
+  Step();
+  EXPECT_TRUE(player->IsMusicPlaying());
+  ASSERT_NE(player->Music(), nullptr);
+  EXPECT_EQ(IdOf(player->Music()->name), "music_bg");
+  Fire<DestroyTileSignal>();
+  Step();
+  EXPECT_EQ(player->EffectIds(), std::vector<std::string>{"destroy_tile"});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ struct AudioClip {
 };
 
 using ClipRef = std::shared_ptr<const AudioClip>;
+
+// Set from any thread to cut a rendering short.
+using StopFlag = std::shared_ptr<const std::atomic<bool>>;
+inline bool Stopped(const StopFlag& stop) { return stop && stop->load(std::memory_order_relaxed); }
 
 struct Levels {
   float peak = 0;

@@ -175,14 +175,14 @@ std::vector<AudioInfoParams> LoadAudioListParams(const std::filesystem::path& fi
   return ParseAudioListParams(*text, file.filename().string());
 }
 
-AudioList BuildAudioList(const std::vector<AudioInfoParams>& entries, int sampleRate) {
+AudioList BuildAudioList(const std::vector<AudioInfoParams>& entries, int sampleRate, StopFlag stop) {
   std::vector<std::vector<std::future<AudioClip>>> jobs;
   for (const auto& params : entries) {
     auto& row = jobs.emplace_back();
     for (std::size_t c = 0; c < params.clips.size(); ++c) {
       std::string name = params.clips.size() == 1 ? params.id : params.id + "_" + std::to_string(c);
-      row.push_back(std::async(std::launch::async, [&recipe = params.clips[c], name, sampleRate] {
-        return Render(recipe, name, sampleRate);
+      row.push_back(std::async(std::launch::async, [&recipe = params.clips[c], name, sampleRate, stop] {
+        return Render(recipe, name, sampleRate, stop);
       }));
     }
   }
@@ -198,6 +198,7 @@ AudioList BuildAudioList(const std::vector<AudioInfoParams>& entries, int sample
     }
     list.audioInfos.push_back(std::move(info));
   }
+  if (Stopped(stop)) return {};
   return list;
 }
 

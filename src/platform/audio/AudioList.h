@@ -46,6 +46,8 @@ std::vector<AudioInfoParams> ParseAudioListParams(const std::string& text, const
 std::vector<AudioInfoParams> LoadAudioListParams(const std::filesystem::path& file);
 
 // Renders every clip, in parallel. Clips are named "<id>" or "<id>_<n>" for entries with several.
-AudioList BuildAudioList(const std::vector<AudioInfoParams>& entries, int sampleRate = kSampleRate);
+// A stop requested meanwhile cuts the rendering short and gives an empty list.
+AudioList BuildAudioList(const std::vector<AudioInfoParams>& entries, int sampleRate = kSampleRate,
+                         StopFlag stop = {});
 
 }  // namespace Platform::Audio

@@ -16,6 +16,8 @@ class IAudioPlayer {
   // False (logged) when there is no audio device; every other call is then a no-op.
   virtual bool IsOpen() const = 0;
 
+  // Any thread: readies the clip for playing, so that its first play does not convert it.
+  virtual void Prepare(const ClipRef&) {}
   virtual void PlayOneShot(const ClipRef& clip) = 0;
   // Number of effects still sounding.
   virtual int PlayingEffects() const = 0;

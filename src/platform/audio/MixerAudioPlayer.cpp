@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "platform/audio/AudioPlayer.h"
@@ -51,6 +52,10 @@ class MixerAudioPlayer final : public IAudioPlayer {
   }
 
   bool IsOpen() const override { return _open; }
+
+  void Prepare(const ClipRef& clip) override {
+    if (_open && clip) ChunkOf(clip);
+  }
 
   void PlayOneShot(const ClipRef& clip) override {
     if (!_open || !clip) return;
@@ -132,17 +137,23 @@ class MixerAudioPlayer final : public IAudioPlayer {
   }
 
   Mix_Chunk* ChunkOf(const ClipRef& clip) {
-    auto it = _chunks.find(clip.get());
-    if (it != _chunks.end()) return it->second.chunk;
-    // Through WAV, so that SDL converts to whatever format the device opened with.
+    {
+      std::lock_guard lock(_chunksMutex);
+      auto it = _chunks.find(clip.get());
+      if (it != _chunks.end()) return it->second.chunk;
+    }
+    // Through WAV, so that SDL converts to whatever format the device opened with. Outside the lock:
+    // the music takes a while, and the main thread may want another clip meanwhile.
     std::string wav = EncodeWav(*clip);
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
     if (!chunk) {
       Log::Warning("Can not load clip {}: {}", clip->name, Mix_GetError());
       return nullptr;
     }
-    _chunks.emplace(clip.get(), Entry{clip, chunk});
-    return chunk;
+    std::lock_guard lock(_chunksMutex);
+    auto [it, added] = _chunks.emplace(clip.get(), Entry{clip, chunk});
+    if (!added) Mix_FreeChunk(chunk);  // converted twice at once: the first one stays
+    return it->second.chunk;
   }
 
   bool _open = false;
@@ -150,6 +161,7 @@ class MixerAudioPlayer final : public IAudioPlayer {
   bool _loop = true;
   bool _paused = false;
   float _volume = 1;
+  std::mutex _chunksMutex;
   std::map<const AudioClip*, Entry> _chunks;
 };
 

@@ -15,6 +15,7 @@ constexpr double kTwoPi = 6.283185307179586;
 struct Buffer {
   std::vector<float>& samples;
   bool wrap;  // loops: what runs past the end continues at the start
+  StopFlag stop;
 };
 
 float Envelope(const ToneLayer& l, float t, float length) {
@@ -48,6 +49,7 @@ void Tone(Buffer& out, int sr, const ToneLayer& in, float start, float f0, float
   if (size == 0) return;
   long long at = out.wrap ? ((first % size) + size) % size : first;
   for (long long i = 0; i < n; ++i, ++at) {
+    if ((i & 4095) == 0 && Stopped(out.stop)) return;
     if (at >= size) {
       if (!out.wrap) break;
       at -= size;
@@ -171,18 +173,18 @@ ToneLayer Voice(Wave wave, float attack, float decay, float sustain, float relea
   return l;
 }
 
-void RenderTune(std::vector<float>& samples, int sr, const TuneRecipe& tune) {
+void RenderTune(std::vector<float>& samples, int sr, const TuneRecipe& tune, StopFlag stop) {
   if (tune.chords.empty()) throw std::invalid_argument("A tune needs chords, one per bar");
   const double beat = 60.0 / tune.bpm;
   const int bars = static_cast<int>(tune.chords.size());
   const double loop = bars * tune.beatsPerBar * beat;
   samples.assign(static_cast<std::size_t>(std::llround(loop * sr)), 0.f);
-  Buffer out{samples, true};
+  Buffer out{samples, true, stop};
 
   // The melody renders on a thread of its own into its own buffer, mixed in at the end.
   std::vector<float> melodySamples(samples.size(), 0.f);
-  auto melody = std::async(std::launch::async, [&tune, &melodySamples, sr, beat, loop] {
-    Buffer out{melodySamples, true};
+  auto melody = std::async(std::launch::async, [&tune, &melodySamples, sr, beat, loop, stop] {
+    Buffer out{melodySamples, true, stop};
     // A soft lead: triangle, with a little square for edge.
     ToneLayer lead = Voice(Wave::Triangle, 0.012f, 0.18f, 0.55f, 0.12f, tune.melodyGain);
     lead.lowpass = 4200, lead.vibratoRate = 5.2f, lead.vibratoDepth = 0.06f;
@@ -276,7 +278,7 @@ void RenderTune(std::vector<float>& samples, int sr, const TuneRecipe& tune) {
   };
   std::vector<float> chordSamples(samples.size(), 0.f);
   auto chords = std::async(std::launch::async, [&] {
-    Buffer chordOut{chordSamples, true};
+    Buffer chordOut{chordSamples, true, stop};
     bar(chordOut, true);
   });
   bar(out, false);
@@ -300,18 +302,18 @@ Levels Measure(const AudioClip& clip) {
   return l;
 }
 
-AudioClip Render(const ClipRecipe& recipe, std::string name, int sampleRate) {
+AudioClip Render(const ClipRecipe& recipe, std::string name, int sampleRate, StopFlag stop) {
   AudioClip clip;
   clip.name = std::move(name);
   clip.sampleRate = sampleRate;
   if (recipe.tune) {
-    RenderTune(clip.samples, sampleRate, *recipe.tune);
+    RenderTune(clip.samples, sampleRate, *recipe.tune, stop);
   } else {
     float end = 0;
     for (const auto& l : recipe.layers) end = std::max(end, LayerEnd(l));
     clip.samples.assign(static_cast<std::size_t>((end + 0.01f) * sampleRate), 0.f);
   }
-  Buffer out{clip.samples, recipe.tune.has_value()};
+  Buffer out{clip.samples, recipe.tune.has_value(), stop};
   for (const auto& l : recipe.layers) Layer(out, sampleRate, l);
   float peak = Measure(clip).peak;
   if (peak > 0) {

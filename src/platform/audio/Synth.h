@@ -51,8 +51,10 @@ struct ClipRecipe {
   float peak = 0.8f;  // the rendered clip is scaled to this peak
 };
 
-// Renders the recipe; throws std::invalid_argument on a tune that does not add up.
-AudioClip Render(const ClipRecipe& recipe, std::string name, int sampleRate = kSampleRate);
+// Renders the recipe; throws std::invalid_argument on a tune that does not add up. Once `stop` is
+// requested the rest is left silent.
+AudioClip Render(const ClipRecipe& recipe, std::string name, int sampleRate = kSampleRate,
+                 StopFlag stop = {});
 
 // "A4" -> 440; "C#5", "Bb3". Throws std::invalid_argument on anything else.
 float NoteFrequency(const std::string& note);

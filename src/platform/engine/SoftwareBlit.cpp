@@ -1,6 +1,11 @@
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/engine/EngineInternals.h"
 
@@ -40,6 +45,13 @@ void FindOpaqueRect(const PixelImage& img, int out[4]) {
   }
 }
 
+#if defined(__SSE2__)
+// x / 255 in each 16-bit lane, exact for every product of two bytes.
+__m128i Div255(__m128i x) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+#endif
+
 }  // namespace
 
 void NewRendererGeneration() { ++g_rendererGeneration; }
@@ -59,13 +71,52 @@ void BlendCopy(const PixelImage& img, SDL_Surface* target, const SDL_Rect& dst, 
   std::vector<int> cols(static_cast<std::size_t>(visible.w));
   for (int i = 0; i < visible.w; ++i)
     cols[i] = static_cast<int>((incx / 2 + incx * static_cast<unsigned>(visible.x - dst.x + i)) >> 16);
+  const bool contiguous = incx == (1u << 16);
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  // Per 16-bit lane, blue green red alpha: the modulation, and (0, 0, 0, 255) to pick alpha.
+  const __m128i modv = _mm_setr_epi16(mod[2], mod[1], mod[0], mod[3], mod[2], mod[1], mod[0], mod[3]);
+  const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+  const __m128i colorLanes = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  // Two source pixels (red green blue alpha, 16 bits a channel) over two destination pixels.
+  auto blend = [&](__m128i s, __m128i d) {
+    s = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+    s = Div255(_mm_mullo_epi16(s, modv));
+    const __m128i a =
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    s = Div255(_mm_mullo_epi16(s, _mm_or_si128(_mm_and_si128(a, colorLanes), alphaLane)));
+    return _mm_add_epi16(s, Div255(_mm_mullo_epi16(d, _mm_sub_epi16(full, a))));
+  };
+#endif
   for (int j = 0; j < visible.h; ++j) {
     int sy = static_cast<int>((incy / 2 + incy * static_cast<unsigned>(visible.y - dst.y + j)) >> 16);
     const std::uint8_t* src = img.At(0, sy);
     auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(target->pixels) +
                                           (visible.y + j) * target->pitch) +
                 visible.x;
-    for (int i = 0; i < visible.w; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= visible.w; i += 4) {
+      __m128i s;
+      if (contiguous) {
+        s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + cols[i] * 4));
+      } else {
+        std::uint32_t p[4];
+        for (int n = 0; n < 4; ++n) std::memcpy(&p[n], src + cols[i + n] * 4, 4);
+        s = _mm_setr_epi32(static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2]),
+                           static_cast<int>(p[3]));
+      }
+      // Four transparent pixels leave the destination as it was.
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaBytes), zero)) == 0xffff) continue;
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+      const __m128i lo = blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+      const __m128i hi = blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < visible.w; ++i) {
       const std::uint8_t* p = src + cols[i] * 4;
       unsigned sa = tab[3][p[3]];
       if (sa == 0) continue;  // leaves every channel as it was
@@ -87,20 +138,39 @@ void BlendCopy(const PixelImage& img, SDL_Surface* target, const SDL_Rect& dst, 
 void BlendFill(SDL_Surface* target, const SDL_Rect& visible, const Uint8 color[4]) {
   const unsigned sa = color[3];
   if (sa == 0) return;
-  // Every pixel gets the same blend, so each channel's result is a table of its old value.
+  // Every pixel gets the same blend: dst = src + (255 - srcA) * dst / 255 in each byte, with the
+  // division done as (x + 1 + (x >> 8)) >> 8, exact for every product of two bytes.
   const unsigned k = 255 - sa;
-  const unsigned src[4] = {sa, color[0] * sa / 255u, color[1] * sa / 255u, color[2] * sa / 255u};
-  Uint32 tab[4][256];
-  for (int c = 0; c < 4; ++c)
-    for (unsigned v = 0; v < 256; ++v) tab[c][v] = (src[c] + k * v / 255) << (24 - 8 * c);
-  for (int j = 0; j < visible.h; ++j) {
-    auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(target->pixels) +
-                                          (visible.y + j) * target->pitch) +
-                visible.x;
-    for (int i = 0; i < visible.w; ++i) {
-      const Uint32 d = out[i];
-      out[i] = tab[0][d >> 24] | tab[1][(d >> 16) & 255] | tab[2][(d >> 8) & 255] | tab[3][d & 255];
+  // Bytes of an ARGB pixel in memory: blue, green, red, alpha.
+  const std::uint8_t src[4] = {
+      static_cast<std::uint8_t>(color[2] * sa / 255u), static_cast<std::uint8_t>(color[1] * sa / 255u),
+      static_cast<std::uint8_t>(color[0] * sa / 255u), static_cast<std::uint8_t>(sa)};
+  auto blend = [k, &src](std::uint8_t* p, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      const unsigned x = k * p[i];
+      p[i] = static_cast<std::uint8_t>(src[i & 3] + ((x + 1 + (x >> 8)) >> 8));
     }
+  };
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i mul = _mm_set1_epi16(static_cast<short>(k));
+  Uint32 srcPixel;
+  std::memcpy(&srcPixel, src, 4);
+  const __m128i add = _mm_set1_epi32(static_cast<int>(srcPixel));
+  auto scale = [&](__m128i half) { return Div255(_mm_mullo_epi16(half, mul)); };
+#endif
+  for (int j = 0; j < visible.h; ++j) {
+    auto* out = static_cast<std::uint8_t*>(target->pixels) + (visible.y + j) * target->pitch + visible.x * 4;
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= visible.w * 4; i += 16) {
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+      const __m128i r =
+          _mm_packus_epi16(scale(_mm_unpacklo_epi8(d, zero)), scale(_mm_unpackhi_epi8(d, zero)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_add_epi8(r, add));
+    }
+#endif
+    blend(out + i, visible.w * 4 - i);
   }
 }
 
