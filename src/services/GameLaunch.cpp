@@ -27,7 +27,9 @@ namespace Audio = Platform::Audio;
 
 namespace {
 
+// The sounds rendering on a worker, and how to cut them short at a quit.
 std::shared_ptr<std::atomic<bool>> g_stopSounds;
+std::shared_future<std::shared_ptr<const Audio::AudioList>> g_sounds;
 
 // The shipped default texts of the remote values, in the order they are installed.
 constexpr const char* kRemoteDefaults[] = {"ads", "appInfos", "rateConfig"};
@@ -78,6 +80,7 @@ bool Start(Eng::Engine& engine, const std::string& scene) {
                            if (!Audio::Stopped(stop)) player->Prepare(clip);
                        return list;
                      }).share();
+    g_sounds = kit->audioList;
   } catch (const Platform::Json::ConfigError& e) {
     Platform::Log::Error("{}", e.what());
     return false;
@@ -113,7 +116,10 @@ void Restart(Eng::Engine& engine) {
 }
 
 void Shutdown() {
+  // The worker may be handing a clip to the mixer: it is done before the mixer goes.
   if (g_stopSounds) g_stopSounds->store(true);
+  if (g_sounds.valid()) g_sounds.wait();
+  g_sounds = {};
   // The cached sprites' textures belong to the renderer, which goes with the engine: they go first.
   ArtSprites::Clear();
   Platform::OutsideServices::Shutdown();
