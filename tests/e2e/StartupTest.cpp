@@ -7,9 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/ads/AdOverlays.h"
+#include "platform/engine/Components.h"
+#include "platform/json/Json.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/remote/Http.h"
 #include "support/Consent.h"
@@ -102,6 +107,105 @@ TEST(StartupTest, AForcedUpdateFromTheServerBlocksTheNextLaunchesForGood) {
   EXPECT_FALSE(Has(blocked.output, Finished("ForceUpdateJob"))) << blocked.output;
   EXPECT_FALSE(Has(blocked.output, "First scene")) << blocked.output;
   EXPECT_TRUE(fs::exists(shot));
+}
+
+// The analytics events the game wrote, one parsed JSON object a line.
+std::vector<Platform::Json::Value> AnalyticsEvents(const TempDir& dir) {
+  std::vector<Platform::Json::Value> events;
+  std::istringstream lines(TestSupport::ReadFile(dir / "data/Analytics/events.jsonl"));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) events.push_back(Platform::Json::Parse(line));
+  return events;
+}
+
+// Where each occurrence of `text` starts in `output`.
+std::vector<std::size_t> Occurrences(const std::string& output, const std::string& text) {
+  std::vector<std::size_t> at;
+  for (auto i = output.find(text); i != std::string::npos; i = output.find(text, i + 1)) at.push_back(i);
+  return at;
+}
+
+// Served "ads" settings come into force two launches later: the launch that fetches them activates
+// them for the next one, whose ad job stores them for the ad layer of the launch after. With the
+// time blocks lifted and every second hit qualifying, the first stage cleared shows no
+// interstitial and the second one does.
+TEST(StartupTest, ServedAdSettingsGateTheInterstitialAfterANewStage) {
+  TempDir dir;
+  const std::string ads =
+      R"({"maxAdsPerDay": 5, "minutesPerAd": 0, "ftuePreventInHours": 0, "sessionPreventInMinutes": 0,)"
+      R"( "placements": [{"enable": true, "id": "new_stage", "hitCount": 2}]})";
+  Platform::Json::Value served;
+  served["stag_ads"] = served["prod_ads"] = ads;
+  LoopbackServer server;
+  server.Handle("GET", "/config", [&](const LoopbackServer::Request&) {
+    return LoopbackServer::Reply{200, Platform::Json::Dump(served)};
+  });
+  ASSERT_GT(server.Start(), 0);
+  fs::copy(TestSupport::SourceDir() / "assets", dir / "assets", fs::copy_options::recursive);
+  TestSupport::WriteFile(dir / "assets/config/services.json",
+                         R"({"remoteConfigUrl": ")" + server.Url("/config") + R"("})");
+  const std::string env = "TESSEL_ASSETS_DIR='" + (dir / "assets").string() + "'";
+  TestSupport::GiveConsent(dir / "data");
+
+  const auto fetching = RunGame(dir, "--frames 60", env);
+  ASSERT_EQ(fetching.code, 0) << fetching.output;
+  ASSERT_TRUE(Has(fetching.output, Finished("FetchRemoteConfigJob"))) << fetching.output;
+  server.Stop();
+
+  const auto storing = RunGame(dir, "--frames 60", env);
+  ASSERT_EQ(storing.code, 0) << storing.output;
+  {
+    Platform::SqlitePreferenceStore store(dir / "data" / Platform::SqlitePreferenceStore::kFileName);
+    const auto stored = Platform::Json::Parse(store.GetString("Ads_InterstitialConfigKey"));
+    ASSERT_EQ(stored["placements"][0]["hitCount"], 2) << stored.dump();
+  }
+
+  // The console's win ends a stage through the rules; tried every quarter second, it is refused
+  // while the board animates, so two stages are cleared before the trying stops. Time runs four
+  // times as fast, the ads always fill, and the interstitial is closed once its X is offered.
+  std::string script = R"([{"at": 0.1, "key": "`"}, {"at": 0.2, "text": "ads fill on"},)"
+                       R"( {"at": 0.3, "text": "timescale 4"}, {"at": 0.4, "text": "stage 1"})";
+  for (int quarter = 4; quarter <= 28; ++quarter)
+    script += R"(, {"at": )" + std::to_string(quarter / 4.0) + R"(, "text": "win"})";
+  script += R"(, {"at": 7.1, "key": "`"}, {"at": 12, "tap": [970, 110]}])";
+  TestSupport::WriteFile(dir / "play.json", script);
+  const auto shot = dir / "interstitial.png";
+  const auto play = RunGame(dir,
+                            "--dev --frames 620 --script '" + (dir / "play.json").string() +
+                                "' --screenshot '" + shot.string() + "@560'",
+                            env);
+  ASSERT_EQ(play.code, 0) << play.output;
+  EXPECT_EQ(Occurrences(play.output, "[Console] stage cleared").size(), 2u) << play.output;
+
+  const auto first = Occurrences(play.output, "placementId (new_stage), count (1), hitCount (2)");
+  const auto second = Occurrences(play.output, "placementId (new_stage), count (2), hitCount (2)");
+  const auto shown = Occurrences(play.output, "[VAD] Show Interstitial");
+  ASSERT_EQ(first.size(), 1u) << play.output;
+  ASSERT_EQ(second.size(), 1u) << play.output;
+  ASSERT_EQ(shown.size(), 1u) << play.output;
+  EXPECT_LT(first[0], second[0]);
+  EXPECT_LT(second[0], shown[0]) << "the first clear showed the interstitial";
+  EXPECT_TRUE(Has(play.output, "[VAD] Interstitial dismiss")) << play.output;
+
+  // The test network's full-screen panel fills the middle of the screen.
+  const Platform::PixelImage image = Platform::Engine::LoadPng(shot.string());
+  ASSERT_EQ(image.width, 540);
+  const auto* pixel = image.At(100, 225);
+  const Platform::Color panel = Platform::Ads::Overlay::kPanelColor;
+  EXPECT_NEAR(pixel[0], panel.r * 255, 8);
+  EXPECT_NEAR(pixel[1], panel.g * 255, 8);
+  EXPECT_NEAR(pixel[2], panel.b * 255, 8);
+
+  // Each new stage is logged with the match's stage, counted from 0: "STAGE 2" on screen is 1.
+  std::vector<int> stages;
+  for (const auto& event : AnalyticsEvents(dir))
+    if (event["name"] == "new_stage") stages.push_back(event["params"]["stage"].get<int>());
+  EXPECT_EQ(stages, (std::vector<int>{1, 2}));
+
+  // Dismissing it starts the placement's count again and counts the day's interstitial.
+  Platform::SqlitePreferenceStore store(dir / "data" / Platform::SqlitePreferenceStore::kFileName);
+  EXPECT_EQ(store.GetInt("Ads_Placement_HitCount_new_stage", -1), 0);
+  EXPECT_EQ(store.GetInt("Ads_TotalAdsToday", -1), 1);
 }
 
 TEST(StartupTest, ACrashOfTheGameLeavesAReportInTheDataFolder) {
