@@ -26,6 +26,9 @@ async function openPage() {
   await page.emulate({ viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14; Phone) Mobile' });
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+    // The game's own log goes to the console's warnings; the browser's refusals to play sound do too.
+    else if (/AudioContext|autoplay|user gesture/i.test(message.text()))
+      problems.push(`console ${message.type()}: ${message.text()}`);
   });
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
 }
@@ -98,6 +101,9 @@ function group(tiles, col, row) {
   return [...seen].map((key) => key.split(',').map(Number));
 }
 
+// The state of the page's Web Audio output ('suspended', 'running'), or null before the game opened it.
+const audioState = () => page.evaluate(() => window.Module?.SDL2?.audioContext?.state ?? null);
+
 function percentile(values, p) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
@@ -121,8 +127,11 @@ test('the first launch asks for consent, then shows the main menu', async () => 
   console.log(`figure: load to first frame ${firstFrame.toFixed(0)} ms`);
   await sleep(1500);
   await page.screenshot({ path: `${shots}/1-first-frame.png` });
+  // Browsers start sound only after a gesture: silent until the first tap, playing after it.
+  assert.equal(await audioState(), 'suspended', 'the sound waits for a gesture');
   await page.touchscreen.tap(consentPlay.x, consentPlay.y);
   await sleep(2500);
+  assert.equal(await audioState(), 'running', 'the first tap starts the sound');
   // A fresh player gets the welcome gift over the menu first.
   await page.touchscreen.tap(claimButton.x, claimButton.y);
   // The popup closes with an animation; the button underneath is green once it is gone.
@@ -187,6 +196,53 @@ test('a reload restores the same board and score', async () => {
   // The game opened the board, not the menu: the heads-up panel is at the top.
   const [r, g, bl] = await pixel({ x: 32, y: 108 });
   assert.ok(r > 200 && g > 200 && bl > 200, `the score panel shows (found ${r},${g},${bl})`);
+});
+
+test('the manifest names icons of the sizes it declares, and the page links a home-screen icon', async () => {
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    return (await fetch(link.href)).json();
+  });
+  assert.equal(manifest.display, 'fullscreen');
+  assert.equal(manifest.orientation, 'portrait');
+  const declared = manifest.icons.map((icon) => ({ ...icon, src: new URL(icon.src, url).href }));
+  const touch = await page.evaluate(() => {
+    const link = document.querySelector('link[rel="apple-touch-icon"]');
+    return link && { src: link.href, sizes: link.getAttribute('sizes'), type: 'image/png', purpose: 'any' };
+  });
+  assert.ok(touch, 'the page links an apple-touch-icon');
+  const sizes = declared.map((icon) => icon.sizes);
+  assert.ok(sizes.includes('192x192') && sizes.includes('512x512'), `icons of 192 and 512 (found ${sizes})`);
+  assert.ok(declared.every((icon) => icon.purpose.split(' ').includes('maskable')), 'the icons are maskable');
+  for (const icon of [...declared, touch]) {
+    const found = await page.evaluate(async (src) => {
+      const response = await fetch(src);
+      if (!response.ok) return { status: response.status };
+      const image = await createImageBitmap(await response.blob());
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      // A maskable icon is opaque to its corners.
+      const corner = context.getImageData(0, 0, 1, 1).data[3];
+      return { type: response.headers.get('content-type'), size: `${image.width}x${image.height}`, corner };
+    }, icon.src);
+    assert.equal(found.size, icon.sizes, `${icon.src} is ${icon.sizes}`);
+    assert.equal(found.type, icon.type, `${icon.src} is served as ${icon.type}`);
+    assert.equal(found.corner, 255, `${icon.src} is opaque in its corner`);
+  }
+  // For the eye: the icon as a launcher shows it, small and square, small and round, and cut to
+  // the circle that a maskable icon keeps for sure.
+  const preview = await browser.newPage();
+  await preview.setViewport({ width: 560, height: 240, deviceScaleFactor: 1 });
+  const big = declared.find((icon) => icon.sizes === '512x512').src;
+  await preview.setContent(`<body style="margin:0;background:#333;display:flex;gap:20px;padding:20px;align-items:center">
+    <img src="${touch.src}" width="48" height="48">
+    <img src="${big}" width="48" height="48" style="border-radius:50%">
+    <img src="${big}" width="192" height="192" style="clip-path:circle(40%)">
+    <img src="${big}" width="96" height="96" style="border-radius:22%"></body>`);
+  await preview.evaluate(() => Promise.all([...document.images].map((image) => image.decode())));
+  await preview.screenshot({ path: `${shots}/6-icons.png` });
+  await preview.close();
 });
 
 test('no error in the page', () => {
