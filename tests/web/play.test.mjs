@@ -21,22 +21,28 @@ let browser;
 let page;
 const problems = [];
 
+const userAgent = 'Mozilla/5.0 (Linux; Android 14; Phone) Mobile';
+
 async function openPage() {
   page = await browser.newPage();
-  await page.emulate({ viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14; Phone) Mobile' });
-  page.on('console', (message) => {
+  await page.emulate({ viewport: phone, userAgent });
+  watch(page);
+}
+
+function watch(on) {
+  on.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
     // The game's own log goes to the console's warnings; the browser's refusals to play sound do too.
     else if (/AudioContext|autoplay|user gesture/i.test(message.text()))
       problems.push(`console ${message.type()}: ${message.text()}`);
   });
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  on.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
 }
 
-async function load() {
-  await page.goto(url, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.tesselStats.firstFrameAt !== null, { timeout: 30000 });
-  return page.evaluate(() => window.tesselStats.firstFrameAt);
+async function load(on = page) {
+  await on.goto(url, { waitUntil: 'load' });
+  await on.waitForFunction(() => window.tesselStats.firstFrameAt !== null, { timeout: 30000 });
+  return on.evaluate(() => window.tesselStats.firstFrameAt);
 }
 
 // The colour of one page pixel in a fresh screenshot (device pixels, so scaled by the ratio).
@@ -57,8 +63,8 @@ async function pixel(point) {
 }
 
 // The saved match as the browser's storage holds it (what a closed tab leaves behind), or null.
-function savedMatch() {
-  return page.evaluate(
+function savedMatch(on = page) {
+  return on.evaluate(
     () =>
       new Promise((resolve, reject) => {
         const open = indexedDB.open('/data');
@@ -77,9 +83,9 @@ function savedMatch() {
   );
 }
 
-async function waitForSave(accept, what) {
+async function waitForSave(accept, what, on = page) {
   for (let i = 0; i < 100; ++i) {
-    const text = await savedMatch();
+    const text = await savedMatch(on);
     if (text && accept(JSON.parse(text))) return JSON.parse(text);
     await sleep(100);
   }
@@ -243,6 +249,50 @@ test('the manifest names icons of the sizes it declares, and the page links a ho
   await preview.evaluate(() => Promise.all([...document.images].map((image) => image.decode())));
   await preview.screenshot({ path: `${shots}/6-icons.png` });
   await preview.close();
+});
+
+// Figures for the notes, not checks: a player's first load (fresh storage, nothing cached) five
+// times, and the frames of a new board's fall, on a 1080 x 1920 screen.
+test('figures at 1080 x 1920', async () => {
+  const screen = { width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+  const loads = [];
+  let context;
+  let fresh;
+  for (let i = 0; i < 5; ++i) {
+    await context?.close();
+    context = await browser.createBrowserContext();
+    fresh = await context.newPage();
+    await fresh.emulate({ viewport: screen, userAgent });
+    watch(fresh);
+    loads.push(await load(fresh));
+  }
+  console.log(`figure: load to first frame, median of 5 fresh loads ${percentile(loads, 0.5).toFixed(0)} ms ` +
+    `(${loads.map((ms) => ms.toFixed(0)).join(', ')})`);
+  // Where this screen shows consent's Play, the gift's Claim and New Game.
+  await sleep(1500);
+  await fresh.touchscreen.tap(180, 491);
+  await sleep(2500);
+  await fresh.touchscreen.tap(180, 425);
+  await sleep(3000);
+  for (let i = 0; i < 5 && !(await savedMatch(fresh)); ++i) {
+    await fresh.evaluate(() => {
+      window.tesselStats.frameMs.length = 0;
+      window.tesselStats.frameGapMs.length = 0;
+    });
+    await fresh.touchscreen.tap(180, 374);
+    await sleep(500);
+  }
+  await waitForSave((m) => m.turn >= 1, 'a new match', fresh);
+  await sleep(2000);
+  const { frameMs, frameGapMs } = await fresh.evaluate(() => window.tesselStats);
+  console.log(
+    `figure: new board's fall at 1080x1920, ${frameMs.length} frames: work median ` +
+      `${percentile(frameMs, 0.5).toFixed(1)} ms, 99th percentile ${percentile(frameMs, 0.99).toFixed(1)} ms; ` +
+      `frame to frame median ${percentile(frameGapMs, 0.5).toFixed(1)} ms, ` +
+      `99th percentile ${percentile(frameGapMs, 0.99).toFixed(1)} ms`,
+  );
+  await fresh.screenshot({ path: `${shots}/7-board-1080x1920.png` });
+  await context.close();
 });
 
 test('no error in the page', () => {
