@@ -15,8 +15,19 @@ target_link_options(tessel PRIVATE
   # (From a file: their names begin with a dollar sign, which no shell quoting keeps safely.)
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_page}/library-funcs.json
   "SHELL:--pre-js ${web_page}/pre.js"
+  "SHELL:--js-library ${web_page}/library-audio.js"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets/config@/assets/config"
   "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
   "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf")
-set_property(TARGET tessel APPEND PROPERTY LINK_DEPENDS ${web_page}/pre.js)
+set_property(TARGET tessel APPEND PROPERTY LINK_DEPENDS ${web_page}/pre.js ${web_page}/library-audio.js)
 set_target_properties(tessel PROPERTIES SUFFIX ".js")
+
+# The page's icons come from the game's own art code: a small program of their own that
+# scripts/web runs under node, writing into the host's folders. Its WebAssembly is inside the .js, as
+# this emscripten would otherwise load it with node's fetch, which takes no file path.
+add_executable(tessel_app_icons ${PROJECT_SOURCE_DIR}/tools/app-icons.cpp)
+target_link_libraries(tessel_app_icons PRIVATE tessel_platform)
+tessel_warnings(tessel_app_icons)
+target_link_options(tessel_app_icons PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
+  -sEXIT_RUNTIME=1 -sSINGLE_FILE=1)
+set_target_properties(tessel_app_icons PROPERTIES SUFFIX ".js")

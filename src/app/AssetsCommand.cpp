@@ -4,6 +4,7 @@
 #include <future>
 #include <vector>
 
+#include "platform/art/AppIcon.h"
 #include "platform/art/ArtExport.h"
 #include "platform/art/Png.h"
 #include "platform/audio/AudioList.h"
@@ -29,9 +30,11 @@ int RunAssetsCommand(const std::filesystem::path& outDir) {
       Platform::Log::Error("Can not create {}", outDir.string());
       return 1;
     }
-    auto art = Platform::Art::GenerateArt(Platform::Art::LoadTileArtParams(config / "tile_themes.json"),
-                                          Platform::Art::LoadUiArtParams(config / "ui_art.json"));
+    const auto tileParams = Platform::Art::LoadTileArtParams(config / "tile_themes.json");
+    const auto uiParams = Platform::Art::LoadUiArtParams(config / "ui_art.json");
+    auto art = Platform::Art::GenerateArt(tileParams, uiParams);
     failed += Platform::Art::ExportImages(art, outDir);
+    failed += Platform::Art::ExportAppIcons(tileParams, uiParams, outDir);
     auto sounds =
         Platform::Audio::BuildAudioList(Platform::Audio::LoadAudioListParams(config / "audio_list.json"));
     std::vector<std::future<int>> writes;

@@ -21,19 +21,28 @@ let browser;
 let page;
 const problems = [];
 
+const userAgent = 'Mozilla/5.0 (Linux; Android 14; Phone) Mobile';
+
 async function openPage() {
   page = await browser.newPage();
-  await page.emulate({ viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14; Phone) Mobile' });
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
-  });
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  await page.emulate({ viewport: phone, userAgent });
+  watch(page);
 }
 
-async function load() {
-  await page.goto(url, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.tesselStats.firstFrameAt !== null, { timeout: 30000 });
-  return page.evaluate(() => window.tesselStats.firstFrameAt);
+function watch(on) {
+  on.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+    // The game's own log goes to the console's warnings; the browser's refusals to play sound do too.
+    else if (/AudioContext|autoplay|user gesture/i.test(message.text()))
+      problems.push(`console ${message.type()}: ${message.text()}`);
+  });
+  on.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+}
+
+async function load(on = page) {
+  await on.goto(url, { waitUntil: 'load' });
+  await on.waitForFunction(() => window.tesselStats.firstFrameAt !== null, { timeout: 30000 });
+  return on.evaluate(() => window.tesselStats.firstFrameAt);
 }
 
 // The colour of one page pixel in a fresh screenshot (device pixels, so scaled by the ratio).
@@ -54,8 +63,8 @@ async function pixel(point) {
 }
 
 // The saved match as the browser's storage holds it (what a closed tab leaves behind), or null.
-function savedMatch() {
-  return page.evaluate(
+function savedMatch(on = page) {
+  return on.evaluate(
     () =>
       new Promise((resolve, reject) => {
         const open = indexedDB.open('/data');
@@ -74,9 +83,9 @@ function savedMatch() {
   );
 }
 
-async function waitForSave(accept, what) {
+async function waitForSave(accept, what, on = page) {
   for (let i = 0; i < 100; ++i) {
-    const text = await savedMatch();
+    const text = await savedMatch(on);
     if (text && accept(JSON.parse(text))) return JSON.parse(text);
     await sleep(100);
   }
@@ -97,6 +106,9 @@ function group(tiles, col, row) {
   }
   return [...seen].map((key) => key.split(',').map(Number));
 }
+
+// The state of the page's Web Audio output ('suspended', 'running'), or null before the game opened it.
+const audioState = () => page.evaluate(() => window.Module?.SDL2?.audioContext?.state ?? null);
 
 function percentile(values, p) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -121,8 +133,11 @@ test('the first launch asks for consent, then shows the main menu', async () => 
   console.log(`figure: load to first frame ${firstFrame.toFixed(0)} ms`);
   await sleep(1500);
   await page.screenshot({ path: `${shots}/1-first-frame.png` });
+  // Browsers start sound only after a gesture: silent until the first tap, playing after it.
+  assert.equal(await audioState(), 'suspended', 'the sound waits for a gesture');
   await page.touchscreen.tap(consentPlay.x, consentPlay.y);
   await sleep(2500);
+  assert.equal(await audioState(), 'running', 'the first tap starts the sound');
   // A fresh player gets the welcome gift over the menu first.
   await page.touchscreen.tap(claimButton.x, claimButton.y);
   // The popup closes with an animation; the button underneath is green once it is gone.
@@ -187,6 +202,97 @@ test('a reload restores the same board and score', async () => {
   // The game opened the board, not the menu: the heads-up panel is at the top.
   const [r, g, bl] = await pixel({ x: 32, y: 108 });
   assert.ok(r > 200 && g > 200 && bl > 200, `the score panel shows (found ${r},${g},${bl})`);
+});
+
+test('the manifest names icons of the sizes it declares, and the page links a home-screen icon', async () => {
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    return (await fetch(link.href)).json();
+  });
+  assert.equal(manifest.display, 'fullscreen');
+  assert.equal(manifest.orientation, 'portrait');
+  const declared = manifest.icons.map((icon) => ({ ...icon, src: new URL(icon.src, url).href }));
+  const touch = await page.evaluate(() => {
+    const link = document.querySelector('link[rel="apple-touch-icon"]');
+    return link && { src: link.href, sizes: link.getAttribute('sizes'), type: 'image/png', purpose: 'any' };
+  });
+  assert.ok(touch, 'the page links an apple-touch-icon');
+  const sizes = declared.map((icon) => icon.sizes);
+  assert.ok(sizes.includes('192x192') && sizes.includes('512x512'), `icons of 192 and 512 (found ${sizes})`);
+  assert.ok(declared.every((icon) => icon.purpose.split(' ').includes('maskable')), 'the icons are maskable');
+  for (const icon of [...declared, touch]) {
+    const found = await page.evaluate(async (src) => {
+      const response = await fetch(src);
+      if (!response.ok) return { status: response.status };
+      const image = await createImageBitmap(await response.blob());
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      // A maskable icon is opaque to its corners.
+      const corner = context.getImageData(0, 0, 1, 1).data[3];
+      return { type: response.headers.get('content-type'), size: `${image.width}x${image.height}`, corner };
+    }, icon.src);
+    assert.equal(found.size, icon.sizes, `${icon.src} is ${icon.sizes}`);
+    assert.equal(found.type, icon.type, `${icon.src} is served as ${icon.type}`);
+    assert.equal(found.corner, 255, `${icon.src} is opaque in its corner`);
+  }
+  // For the eye: the icon as a launcher shows it, small and square, small and round, and cut to
+  // the circle that a maskable icon keeps for sure.
+  const preview = await browser.newPage();
+  await preview.setViewport({ width: 560, height: 240, deviceScaleFactor: 1 });
+  const big = declared.find((icon) => icon.sizes === '512x512').src;
+  await preview.setContent(`<body style="margin:0;background:#333;display:flex;gap:20px;padding:20px;align-items:center">
+    <img src="${touch.src}" width="48" height="48">
+    <img src="${big}" width="48" height="48" style="border-radius:50%">
+    <img src="${big}" width="192" height="192" style="clip-path:circle(40%)">
+    <img src="${big}" width="96" height="96" style="border-radius:22%"></body>`);
+  await preview.evaluate(() => Promise.all([...document.images].map((image) => image.decode())));
+  await preview.screenshot({ path: `${shots}/6-icons.png` });
+  await preview.close();
+});
+
+// Figures for the notes, not checks: a player's first load (fresh storage, nothing cached) five
+// times, and the frames of a new board's fall, on a 1080 x 1920 screen.
+test('figures at 1080 x 1920', async () => {
+  const screen = { width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+  const loads = [];
+  let context;
+  let fresh;
+  for (let i = 0; i < 5; ++i) {
+    await context?.close();
+    context = await browser.createBrowserContext();
+    fresh = await context.newPage();
+    await fresh.emulate({ viewport: screen, userAgent });
+    watch(fresh);
+    loads.push(await load(fresh));
+  }
+  console.log(`figure: load to first frame, median of 5 fresh loads ${percentile(loads, 0.5).toFixed(0)} ms ` +
+    `(${loads.map((ms) => ms.toFixed(0)).join(', ')})`);
+  // Where this screen shows consent's Play, the gift's Claim and New Game.
+  await sleep(1500);
+  await fresh.touchscreen.tap(180, 491);
+  await sleep(2500);
+  await fresh.touchscreen.tap(180, 425);
+  await sleep(3000);
+  for (let i = 0; i < 5 && !(await savedMatch(fresh)); ++i) {
+    await fresh.evaluate(() => {
+      window.tesselStats.frameMs.length = 0;
+      window.tesselStats.frameGapMs.length = 0;
+    });
+    await fresh.touchscreen.tap(180, 374);
+    await sleep(500);
+  }
+  await waitForSave((m) => m.turn >= 1, 'a new match', fresh);
+  await sleep(2000);
+  const { frameMs, frameGapMs } = await fresh.evaluate(() => window.tesselStats);
+  console.log(
+    `figure: new board's fall at 1080x1920, ${frameMs.length} frames: work median ` +
+      `${percentile(frameMs, 0.5).toFixed(1)} ms, 99th percentile ${percentile(frameMs, 0.99).toFixed(1)} ms; ` +
+      `frame to frame median ${percentile(frameGapMs, 0.5).toFixed(1)} ms, ` +
+      `99th percentile ${percentile(frameGapMs, 0.99).toFixed(1)} ms`,
+  );
+  await fresh.screenshot({ path: `${shots}/7-board-1080x1920.png` });
+  await context.close();
 });
 
 test('no error in the page', () => {
