@@ -71,8 +71,8 @@ void BlendCopy(const PixelImage& img, SDL_Surface* target, const SDL_Rect& dst, 
   std::vector<int> cols(static_cast<std::size_t>(visible.w));
   for (int i = 0; i < visible.w; ++i)
     cols[i] = static_cast<int>((incx / 2 + incx * static_cast<unsigned>(visible.x - dst.x + i)) >> 16);
-  const bool contiguous = incx == (1u << 16);
 #if defined(__SSE2__)
+  const bool contiguous = incx == (1u << 16);
   const __m128i zero = _mm_setzero_si128();
   // Per 16-bit lane, blue green red alpha: the modulation, and (0, 0, 0, 255) to pick alpha.
   const __m128i modv = _mm_setr_epi16(mod[2], mod[1], mod[0], mod[3], mod[2], mod[1], mod[0], mod[3]);
