@@ -1,5 +1,6 @@
 #include "platform/art/UiArt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <future>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "platform/art/Raster.h"
+#include "platform/threads/ParallelFor.h"
 
 namespace Platform::Art {
 
@@ -515,15 +517,22 @@ UiArt GenerateUi(const UiArtParams& params, float scale, int ss) {
                     Background(cv, 100, bgH, params.backgroundTop, params.backgroundBottom);
                   }});
 
-  std::vector<std::future<std::shared_ptr<const PixelImage>>> done;
-  for (const auto& job : jobs)
-    done.push_back(std::async(std::launch::async, [&job, ss] {
-      Canvas cv(job.width, job.height, job.width / job.designWidth, ss);
-      job.paint(cv);
-      return std::make_shared<const PixelImage>(cv.ToImage());
-    }));
+  // The largest first, so that no worker is left with a big one at the end.
+  std::vector<std::size_t> order(jobs.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&jobs](std::size_t a, std::size_t b) {
+    return jobs[a].width * jobs[a].height > jobs[b].width * jobs[b].height;
+  });
+  std::vector<std::shared_ptr<const PixelImage>> done(jobs.size());
+  ParallelFor(jobs.size(), [&](std::size_t k) {
+    const Job& job = jobs[order[k]];
+    Canvas cv(job.width, job.height, job.width / job.designWidth, ss);
+    job.paint(cv);
+    done[order[k]] = std::make_shared<const PixelImage>(cv.ToImage());
+  });
   UiArt out;
-  for (std::size_t i = 0; i < jobs.size(); ++i) out.images.push_back({"ui/" + jobs[i].name, done[i].get()});
+  for (std::size_t i = 0; i < jobs.size(); ++i)
+    out.images.push_back({"ui/" + jobs[i].name, std::move(done[i])});
   return out;
 }
 
