@@ -4,6 +4,8 @@
 #include <future>
 #include <vector>
 
+#include "menus/SpinItems.h"
+#include "menus/SpinWheelArt.h"
 #include "platform/art/AppIcon.h"
 #include "platform/art/ArtExport.h"
 #include "platform/art/Png.h"
@@ -20,6 +22,15 @@ namespace {
 
 std::filesystem::path ConfigFolder() { return Platform::AssetsFolder() / "config"; }
 
+// The prize wheel is drawn when its popup is built, for the shipped prizes; here at a size for review.
+int ExportWheel(const std::filesystem::path& config, const std::filesystem::path& dir) {
+  constexpr int kDiameter = 900;
+  const int segments = static_cast<int>(SpinItems::Load(config / SpinItems::kFile).size());
+  return !Platform::Art::SavePng(SpinWheelArt::Face(kDiameter, segments), dir / "face.png") +
+         !Platform::Art::SavePng(SpinWheelArt::Rim(kDiameter, segments), dir / "rim.png") +
+         !Platform::Art::SavePng(SpinWheelArt::Hub(kDiameter / 5), dir / "hub.png");
+}
+
 }  // namespace
 
 int RunAssetsCommand(const std::filesystem::path& outDir) {
@@ -35,6 +46,7 @@ int RunAssetsCommand(const std::filesystem::path& outDir) {
     auto art = Platform::Art::GenerateArt(tileParams, uiParams);
     failed += Platform::Art::ExportImages(art, outDir);
     failed += Platform::Art::ExportAppIcons(tileParams, uiParams, outDir);
+    failed += ExportWheel(config, outDir / "wheel");
     auto sounds =
         Platform::Audio::BuildAudioList(Platform::Audio::LoadAudioListParams(config / "audio_list.json"));
     std::vector<std::future<int>> writes;

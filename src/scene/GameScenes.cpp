@@ -4,7 +4,6 @@
 #include <cmath>
 #include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/Locator.h"
@@ -15,6 +14,7 @@
 #include "persistence/UserData.h"
 #include "platform/engine/Components.h"
 #include "platform/log/Log.h"
+#include "platform/threads/ParallelFor.h"
 #include "scene/ArtSprites.h"
 #include "scene/CameraAutoSize.h"
 #include "scene/ComboArt.h"
@@ -55,19 +55,15 @@ void Row(const Platform::PixelImage& src, Platform::PixelImage& out, int y, floa
 }
 
 // Scales and centre-crops the image so that it covers w x h, with bilinear filtering; bands of rows
-// are filled on threads of their own.
+// are filled in parallel.
 Platform::PixelImage CoverResample(const Platform::PixelImage& src, int w, int h) {
   Platform::PixelImage out(w, h);
   const float scale = std::max(static_cast<float>(w) / src.width, static_cast<float>(h) / src.height);
-  auto rows = [&](int from, int to) {
-    for (int y = from; y < to; ++y) Row(src, out, y, scale);
-  };
-  const int bands = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  std::vector<std::future<void>> jobs;
-  for (int b = 1; b < bands; ++b)
-    jobs.push_back(std::async(std::launch::async, rows, h * b / bands, h * (b + 1) / bands));
-  rows(0, h / bands);
-  for (auto& job : jobs) job.get();
+  constexpr int kBands = 16;
+  Platform::ParallelFor(kBands, [&](std::size_t b) {
+    const int band = static_cast<int>(b);
+    for (int y = h * band / kBands; y < h * (band + 1) / kBands; ++y) Row(src, out, y, scale);
+  });
   return out;
 }
 

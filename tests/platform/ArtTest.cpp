@@ -244,7 +244,7 @@ TEST(ArtConfigTest, BadFilesNameTheFieldAndWhatWasExpected) {
   std::string t = R"({"id":"cats","style":"cats","colors":[)" + five + "]}";
   EXPECT_THROW(ParseTileArtParams(R"({"themes":[)" + t + "," + t + "]}", "t.json"), ArtConfigError);
   EXPECT_NO_THROW(ParseTileArtParams(theme(five), "t.json"));
-  EXPECT_THROW(ParseUiArtParams(R"({"wheelColors":[]})", "u.json"), ArtConfigError);
+  EXPECT_THROW(ParseUiArtParams(R"({"iconPixels":8})", "u.json"), ArtConfigError);
   EXPECT_THROW(LoadTileArtParams("/nonexistent/tile_themes.json"), ArtConfigError);
 }
 
@@ -258,8 +258,6 @@ TEST(ArtUiTest, EveryInterfaceImageIsDrawn) {
     for (std::size_t i = 3; i < img->pixels->rgba.size(); i += 4) opaque += img->pixels->rgba[i] > 200;
     EXPECT_GT(opaque, 0) << name << " is blank";
   }
-  for (int i = 0; i < 8; ++i) EXPECT_NE(ui.Find("wheel_segment_" + std::to_string(i)), nullptr) << i;
-  EXPECT_EQ(ui.Find("wheel_segment_8"), nullptr);
   EXPECT_EQ(&ui.Get("ui/coin"), ui.Find("coin"));
   EXPECT_THROW(ui.Get("no_such_icon"), std::out_of_range);
   // The buttons' three states are three different pictures of one size.
@@ -275,8 +273,8 @@ TEST(ArtExportTest, WritesNamedPngsAndTheContactSheet) {
   TestSupport::TempDir dir;
   EXPECT_EQ(ExportImages(Shipped(), dir.Path()), 0);
   for (const char* name : {"cats/red/0.png", "cats/red/4.png", "cats/red/selected.png", "gems/emerald/2.png",
-                           "contrast/pink/4.png", "ui/coin.png", "ui/wheel_segment_7.png",
-                           "particles/star.png", "contact_sheet.png", "ui_sheet.png"}) {
+                           "contrast/pink/4.png", "ui/coin.png", "ui/wheel_pointer.png", "particles/star.png",
+                           "contact_sheet.png", "ui_sheet.png"}) {
     auto path = dir / name;
     ASSERT_TRUE(std::filesystem::exists(path)) << name;
     EXPECT_EQ(TestSupport::ReadFile(path).substr(1, 3), "PNG") << name;

@@ -131,15 +131,6 @@ UiArtParams ParseUiArtParams(const std::string& text, const std::string& fileNam
   s.backgroundBottom = r.ColorField(root, "$", "backgroundBottom", s.backgroundBottom);
   s.panel = r.ColorField(root, "$", "panel", s.panel);
   s.button = r.ColorField(root, "$", "button", s.button);
-  s.wheelPixels = r.Int(root, "$", "wheelPixels", s.wheelPixels, 32, 2048);
-  s.wheelSegments = r.Int(root, "$", "wheelSegments", s.wheelSegments, 2, 24);
-  const Value* colors = r.Find(root, "$", "wheelColors");
-  if (!colors || !colors->is_array() || colors->empty()) r.Fail("wheelColors", "a non-empty list of colours");
-  for (std::size_t i = 0; i < colors->size(); ++i) {
-    const std::string where = Json::ElementPath("wheelColors", i);
-    if (!(*colors)[i].is_string()) r.Fail(where, "a colour \"#RRGGBB\"");
-    s.wheelColors.push_back(r.ColorText((*colors)[i].get<std::string>(), where));
-  }
   return s;
 }
 

@@ -55,9 +55,6 @@ struct UiArtParams {
   Color backgroundBottom{0.78f, 0.62f, 1.0f, 1};
   Color panel{1.0f, 0.97f, 0.9f, 1};
   Color button{0.36f, 0.8f, 0.36f, 1};
-  std::vector<Color> wheelColors;
-  int wheelSegments = 8;
-  int wheelPixels = 512;
 };
 
 // Reads a file; throws ArtConfigError naming the file, the field and what was expected.

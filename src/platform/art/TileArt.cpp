@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <stdexcept>
 
 #include "platform/art/Raster.h"
+#include "platform/threads/ParallelFor.h"
 
 namespace Platform::Art {
 
@@ -391,13 +391,10 @@ TileRendererConfig GenerateTiles(const TileArtParams& params, float scale) {
   TileRendererConfig out;
   for (const auto& theme : params.themes)
     out.themeConfigs.Add(theme.id, [theme, px, supersample = params.supersample] {
-      std::vector<std::future<TileSpriteConfig>> jobs;
-      for (const auto& color : theme.colors)
-        jobs.push_back(std::async(std::launch::async, [&theme, &color, px, supersample] {
-          return MakeColor(theme, color, px, supersample);
-        }));
-      TileThemeConfig drawn{theme.id, {}};
-      for (auto& job : jobs) drawn.spriteConfigs.push_back(job.get());
+      TileThemeConfig drawn{theme.id, std::vector<TileSpriteConfig>(theme.colors.size())};
+      ParallelFor(theme.colors.size(), [&](std::size_t i) {
+        drawn.spriteConfigs[i] = MakeColor(theme, theme.colors[i], px, supersample);
+      });
       return drawn;
     });
 

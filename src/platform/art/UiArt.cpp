@@ -1,5 +1,6 @@
 #include "platform/art/UiArt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <future>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "platform/art/Raster.h"
+#include "platform/threads/ParallelFor.h"
 
 namespace Platform::Art {
 
@@ -376,28 +378,6 @@ void StageClearBadge(Canvas& cv) {
   Sparkle(cv, 12, 70, 5);
 }
 
-void WheelSegment(Canvas& cv, int segments, Color c) {
-  // Wedge pointing up from the centre; the wheel turns each copy into its place.
-  float half = kPi / segments;
-  Shape s = Sector(50, 50, 46, -kPi / 2, half);
-  cv.Fill(s, Radial({50, 50}, 46, Lighten(c, 0.35f), c));
-  for (float side : {-1.f, 1.f}) {
-    float a = -kPi / 2 + side * half;
-    cv.Fill(Segment({50, 50}, {50 + 46 * std::cos(a), 50 + 46 * std::sin(a)}, 1.2f), WithAlpha(kWhite, 0.9f));
-  }
-}
-
-void WheelRim(Canvas& cv, int segments) {
-  cv.Fill(Ring(50, 50, 47, 5), Vertical(0, Lighten(kGold, 0.2f), 100, Darken(kGold, 0.25f)));
-  cv.Fill(Ring(50, 50, 49.3f, 1.2f), kInk);
-  cv.Fill(Ring(50, 50, 44.6f, 1), Darken(kGold, 0.5f));
-  for (int i = 0; i < segments * 2; ++i) {
-    float a = -kPi / 2 + kPi * i / segments;
-    cv.Fill(Circle(50 + 47 * std::cos(a), 50 + 47 * std::sin(a), 1.4f), i % 2 ? Hex(0xFFF3B0) : kWhite);
-  }
-  cv.FillOutlined(Circle(50, 50, 8), Radial({48, 48}, 8, Lighten(kGold, 0.5f), kGold), kInk, 1.2f);
-}
-
 void WheelPointer(Canvas& cv) {
   Shape pin = Union(Circle(50, 34, 24), Polygon({{30, 46}, {70, 46}, {50, 94}}));
   Shadow(cv, pin);
@@ -457,7 +437,6 @@ const std::vector<std::string_view>& UiImageNames() {
                                                     "tap_double",
                                                     "star",
                                                     "stage_clear",
-                                                    "wheel_rim",
                                                     "wheel_pointer",
                                                     "rocket",
                                                     "bomb",
@@ -526,13 +505,6 @@ UiArt GenerateUi(const UiArtParams& params, float scale, int ss) {
   square("tap_double", icon, [](Canvas& cv) { TapIcon(cv, 2); });
   square("star", icon, StarIcon);
   square("stage_clear", px(params.iconPixels * 2), StageClearBadge);
-  const int wheel = px(params.wheelPixels);
-  for (int i = 0; i < params.wheelSegments; ++i) {
-    Color c = params.wheelColors[i % params.wheelColors.size()];
-    square("wheel_segment_" + std::to_string(i), wheel,
-           [&params, c](Canvas& cv) { WheelSegment(cv, params.wheelSegments, c); });
-  }
-  square("wheel_rim", wheel, [&params](Canvas& cv) { WheelRim(cv, params.wheelSegments); });
   square("wheel_pointer", icon, WheelPointer);
   jobs.push_back({"rocket", icon / 2, icon, 50, [](Canvas& cv) { RocketDrawing(cv, 25, 44, true); }});
   square("bomb", icon, [](Canvas& cv) { BombDrawing(cv, 44, 58, 32); });
@@ -545,15 +517,22 @@ UiArt GenerateUi(const UiArtParams& params, float scale, int ss) {
                     Background(cv, 100, bgH, params.backgroundTop, params.backgroundBottom);
                   }});
 
-  std::vector<std::future<std::shared_ptr<const PixelImage>>> done;
-  for (const auto& job : jobs)
-    done.push_back(std::async(std::launch::async, [&job, ss] {
-      Canvas cv(job.width, job.height, job.width / job.designWidth, ss);
-      job.paint(cv);
-      return std::make_shared<const PixelImage>(cv.ToImage());
-    }));
+  // The largest first, so that no worker is left with a big one at the end.
+  std::vector<std::size_t> order(jobs.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&jobs](std::size_t a, std::size_t b) {
+    return jobs[a].width * jobs[a].height > jobs[b].width * jobs[b].height;
+  });
+  std::vector<std::shared_ptr<const PixelImage>> done(jobs.size());
+  ParallelFor(jobs.size(), [&](std::size_t k) {
+    const Job& job = jobs[order[k]];
+    Canvas cv(job.width, job.height, job.width / job.designWidth, ss);
+    job.paint(cv);
+    done[order[k]] = std::make_shared<const PixelImage>(cv.ToImage());
+  });
   UiArt out;
-  for (std::size_t i = 0; i < jobs.size(); ++i) out.images.push_back({"ui/" + jobs[i].name, done[i].get()});
+  for (std::size_t i = 0; i < jobs.size(); ++i)
+    out.images.push_back({"ui/" + jobs[i].name, std::move(done[i])});
   return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Interface art drawn at start-up: panels, popups, buttons, icons, chest, gift, wheel, rocket, bomb,
-// cover and background.
+// Interface art drawn at start-up: panels, popups, buttons, icons, chest, gift, wheel pointer, rocket,
+// bomb, cover and background.
 
 #include <string_view>
 #include <vector>
@@ -20,7 +20,7 @@ struct UiArt {
   const ArtImage& Get(std::string_view name) const;
 };
 
-// Every image name GenerateUi makes, wheel segments excepted ("wheel_segment_<i>").
+// Every image name GenerateUi makes.
 const std::vector<std::string_view>& UiImageNames();
 
 UiArt GenerateUi(const UiArtParams& params, float scale = 1, int supersample = 4);
