@@ -16,7 +16,8 @@ namespace Platform {
 namespace {
 
 // The cores this process may run on, which a pinned or confined process has fewer of than the machine.
-std::size_t UsableCores() {
+// (Not called in a browser page, which has no worker threads.)
+[[maybe_unused]] std::size_t UsableCores() {
 #ifdef __linux__
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
