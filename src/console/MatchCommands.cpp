@@ -32,6 +32,7 @@ MainGameController* RunningMatch(ConsoleContext& context) {
 const Reply kNoMatch = Reply::Error("no match is running; start one with stage N or scene MainGame");
 // A player can not act during an animation either.
 const Reply kBusy = Reply::Error("the board is busy with an animation; try again when it ends");
+const Reply kInTutorial = Reply::Error("a powerup tutorial is running; finish it first");
 
 // The stage of the running match ends through the rules, as its last tap would end it.
 Reply EndStage(ConsoleContext& context, bool clear) {
@@ -41,6 +42,8 @@ Reply EndStage(ConsoleContext& context, bool clear) {
   const MainGameData& data = *controller->Hub()->GameData();
   if (auto refusal = EndStageCommandExecutor::Refusal(data, *levels, clear)) return Reply::Error(*refusal);
   if (controller->SharedData()->lockTouch) return kBusy;
+  // The tutorial's tip and dimmed board would stay over the next stage.
+  if (controller->SharedData()->isInTutorial) return kInTutorial;
   if (!controller->Hub()->Process(std::make_shared<EndStageCommand>(clear)).isValid)
     return Reply::Error("the rules refused to end the stage");
   return Reply::Done(clear ? "stage cleared" : "stage lost");

@@ -99,6 +99,9 @@ TEST_F(CommandsTest, WinGoesOnToTheNextStageAndLoseEndsTheMatch) {
   MainGameController* c = OpenGame();
   Settle(c);
   Toggle();
+  c->SharedData()->isInTutorial = true;
+  EXPECT_EQ(console->Submit("win").text, "win: a powerup tutorial is running; finish it first");
+  c->SharedData()->isInTutorial = false;
   Type("win");
   EXPECT_EQ(Match(c).stage, 1);
   EXPECT_EQ(SavedMatch()["stage"], 1);
