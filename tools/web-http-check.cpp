@@ -39,7 +39,8 @@ std::vector<Check>& Checks() {
 int g_failures = 0;
 std::size_t g_answered = 0;
 bool g_sending = false;
-std::shared_ptr<Platform::Http::Cancellation> g_cancellation = std::make_shared<Platform::Http::Cancellation>();
+std::shared_ptr<Platform::Http::Cancellation> g_cancellation =
+    std::make_shared<Platform::Http::Cancellation>();
 
 void Fail(const Check& check, const std::string& what) {
   std::printf("FAIL %s: %s\n", check.name, what.c_str());
@@ -68,7 +69,8 @@ void Answered(std::size_t index, const Response& response) {
     Fail(check, "status " + std::to_string(response.status) + ", expected " + std::to_string(check.status));
   if (response.body != check.body)
     Fail(check, "a body of " + std::to_string(response.body.size()) + " bytes unlike the one expected");
-  if (response.error != check.error) Fail(check, "error '" + response.error + "', expected '" + check.error + "'");
+  if (response.error != check.error)
+    Fail(check, "error '" + response.error + "', expected '" + check.error + "'");
   if (seconds < check.minSeconds || seconds > check.maxSeconds)
     Fail(check, "answered after " + std::to_string(seconds) + " s");
   std::printf("%s: %.2f s %s\n", check.name, seconds, response.error.c_str());
