@@ -5,6 +5,8 @@
 #include <httplib.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "platform/threads/ThreadPool.h"
 #endif
 
 #include <condition_variable>
@@ -15,8 +17,6 @@
 #include <vector>
 
 #include <fmt/format.h>
-
-#include "platform/threads/ThreadPool.h"
 
 namespace Platform::Http {
 
@@ -108,9 +108,12 @@ class Watchdog {
 std::unique_ptr<httplib::Client> MakeClient(const Address& address, std::chrono::seconds timeout,
                                             Watchdog& watchdog) {
   auto client = std::make_unique<httplib::Client>(address.schemeHostPort);
-  client->set_connection_timeout(timeout);
-  client->set_read_timeout(timeout);
-  client->set_write_timeout(timeout);
+  // The watchdog ends the request at `timeout`; these only back it up, a little later, so that a
+  // server that never answers fails as the time-out it is.
+  const auto backstop = timeout + std::chrono::seconds(1);
+  client->set_connection_timeout(backstop);
+  client->set_read_timeout(backstop);
+  client->set_write_timeout(backstop);
   client->set_follow_location(false);
   client->set_keep_alive(false);
   client->set_socket_options([&watchdog](socket_t socket) { watchdog.Attach(socket); });

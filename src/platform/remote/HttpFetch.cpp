@@ -78,7 +78,8 @@ EM_JS(void, tessel_http_start,
           }
           _tessel_http_done(id, status, at, bytes ? bytes.length : 0, why, text);
         };
-        fetch(UTF8ToString(url), init).then(function(response) {
+        // From a promise: whatever fails, even at once, ends in the catch below, after Send returned.
+        Promise.resolve().then(function() { return fetch(UTF8ToString(url), init); }).then(function(response) {
           var chunks = [];
           var total = 0;
           var reader = response.body ? response.body.getReader() : null;
