@@ -78,8 +78,10 @@ EM_JS(void, tessel_http_start,
           }
           _tessel_http_done(id, status, at, bytes ? bytes.length : 0, why, text);
         };
+        // The memory behind the arguments is the caller's only until this returns.
+        var target = UTF8ToString(url);
         // From a promise: whatever fails, even at once, ends in the catch below, after Send returned.
-        Promise.resolve().then(function() { return fetch(UTF8ToString(url), init); }).then(function(response) {
+        Promise.resolve().then(function() { return fetch(target, init); }).then(function(response) {
           var chunks = [];
           var total = 0;
           var reader = response.body ? response.body.getReader() : null;
