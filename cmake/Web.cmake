@@ -31,3 +31,11 @@ tessel_warnings(tessel_app_icons)
 target_link_options(tessel_app_icons PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1 -sSINGLE_FILE=1)
 set_target_properties(tessel_app_icons PROPERTIES SUFFIX ".js")
+
+# A check of the page's requests, run under node against a small server by scripts/test-web.
+add_executable(tessel_web_http_check ${PROJECT_SOURCE_DIR}/tools/web-http-check.cpp)
+target_link_libraries(tessel_web_http_check PRIVATE tessel_platform)
+tessel_warnings(tessel_web_http_check)
+target_link_options(tessel_web_http_check PRIVATE -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sSINGLE_FILE=1
+  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free])
+set_target_properties(tessel_web_http_check PROPERTIES SUFFIX ".js")

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -112,6 +113,23 @@ class DeafPort {
   std::vector<int> _fillers;
 };
 
+// Sends and waits for the answer.
+Platform::Http::Response Await(Platform::Http::Request request) {
+  std::promise<Platform::Http::Response> answer;
+  auto arrived = answer.get_future();
+  Platform::Http::Send(std::move(request),
+                       [&answer](Platform::Http::Response r) { answer.set_value(std::move(r)); });
+  return arrived.get();
+}
+
+Platform::Http::Request To(const std::string& url, const char* method, std::chrono::seconds timeout) {
+  Platform::Http::Request request;
+  request.method = method;
+  request.url = url;
+  request.timeout = timeout;
+  return request;
+}
+
 // The total limit holds from connect to the last byte, whichever part the server trickles.
 TEST(SlowServerTest, AnEndlessAnswerIsCutOffAtTheTimeLimit) {
   struct Case {
@@ -124,13 +142,15 @@ TEST(SlowServerTest, AnEndlessAnswerIsCutOffAtTheTimeLimit) {
     SCOPED_TRACE(c.name);
     TricklingServer server(c.head, c.piece);
     auto start = std::chrono::steady_clock::now();
-    const auto got = Platform::Http::Get(server.Url(), 1024 * 1024, 1s);
+    const auto got = Await(To(server.Url(), "GET", 1s));
     EXPECT_FALSE(got.Ok());
     EXPECT_NE(got.error.find("within 1 s"), std::string::npos) << got.error;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 
     start = std::chrono::steady_clock::now();
-    const auto posted = Platform::Http::Post(server.Url(), "[]", "application/json", 1s);
+    auto post = To(server.Url(), "POST", 1s);
+    post.body = "[]";
+    const auto posted = Await(std::move(post));
     EXPECT_FALSE(posted.Ok());
     EXPECT_NE(posted.error.find("within 1 s"), std::string::npos) << posted.error;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
@@ -143,18 +163,18 @@ TEST(SlowServerTest, CancellingEndsARequestAtOnce) {
   DeafPort deaf;
   for (const std::string& url : {headers.Url(), deaf.Url()}) {
     SCOPED_TRACE(url);
-    Platform::Http::Cancellation cancellation;
-    std::atomic<bool> done{false};
-    Platform::Http::Response response;
-    std::thread request([&] {
-      response = Platform::Http::Get(url, 1024, 60s, &cancellation);
-      done = true;
-    });
-    std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(done) << "the request should still be waiting on the server";
+    auto request = To(url, "GET", 60s);
+    request.cancellation = std::make_shared<Platform::Http::Cancellation>();
+    auto cancellation = request.cancellation;
+    std::promise<Platform::Http::Response> answer;
+    auto arrived = answer.get_future();
+    Platform::Http::Send(std::move(request),
+                         [&answer](Platform::Http::Response r) { answer.set_value(std::move(r)); });
+    EXPECT_EQ(arrived.wait_for(300ms), std::future_status::timeout)
+        << "the request should still be waiting on the server";
     const auto start = std::chrono::steady_clock::now();
-    cancellation.Cancel();
-    request.join();
+    cancellation->Cancel();
+    const auto response = arrived.get();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     EXPECT_EQ(response.error, "cancelled");
   }

@@ -1,5 +1,6 @@
 #include "platform/analytics/AnalyticsService.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -17,7 +18,6 @@
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
 #include "platform/remote/Http.h"
-#include "platform/threads/ThreadPool.h"
 
 namespace Platform {
 
@@ -58,9 +58,9 @@ struct AnalyticsService::Impl {
   // Events logged since the last upload attempt; a new attempt waits for a full batch.
   std::size_t sinceAttempt = 0;
   bool overflowWarned = false;
-  std::mutex uploadMutex;  // one upload at a time
-  std::condition_variable uploadDone;
-  bool uploadScheduled = false;
+  // A chain of batches is on its way: one batch at a time, each answer sending the next.
+  bool uploading = false;
+  std::condition_variable uploadsDone;
 
   void Append(const std::string& line) {
     std::lock_guard lock(mutex);
@@ -97,54 +97,72 @@ struct AnalyticsService::Impl {
     fs::rename(options.folder / kEventFile, options.folder / Rotated(1), ec);
   }
 
-  // Posts what is queued, a request at a time, until the queue is empty or a request fails.
-  bool Upload() {
-    std::lock_guard upload(uploadMutex);
-    while (true) {
-      std::string body = "[";
-      std::uint64_t last = 0;
-      {
-        std::lock_guard lock(mutex);
-        if (queue.empty()) return true;
-        std::size_t n = std::min(queue.size(), kMaxPerRequest);
-        for (std::size_t i = 0; i < n; ++i) body += (i ? "," : "") + queue[i].second;
-        last = queue[n - 1].first;
+  // Starts posting what is queued unless a chain is on its way already. The chain goes on until the
+  // queue is empty or a batch fails, which stays queued for the next attempt.
+  void StartUpload(const std::shared_ptr<Impl>& self) {
+    {
+      std::lock_guard lock(mutex);
+      if (uploading) return;
+      uploading = true;
+    }
+    SendNext(self);
+  }
+
+  void SendNext(const std::shared_ptr<Impl>& self) {
+    Http::Request request;
+    request.method = "POST";
+    request.url = options.uploadUrl;
+    request.timeout = options.timeout;
+    std::uint64_t last = 0;
+    {
+      std::lock_guard lock(mutex);
+      if (queue.empty()) {
+        EndUploads();
+        return;
       }
-      body += "]";
-      auto response = Http::Post(options.uploadUrl, body, "application/json", options.timeout);
+      const std::size_t n = std::min(queue.size(), kMaxPerRequest);
+      request.body = "[";
+      for (std::size_t i = 0; i < n; ++i) request.body += (i ? "," : "") + queue[i].second;
+      request.body += "]";
+      last = queue[n - 1].first;
+    }
+    Http::Send(std::move(request), [self, last](const Http::Response& response) {
       if (!response.Ok()) {
         Log::Warning("Analytics: upload failed, kept for the next batch: {}", response.error);
-        return false;
+        std::lock_guard lock(self->mutex);
+        self->EndUploads();
+        return;
       }
-      std::lock_guard lock(mutex);
-      // An overflow meanwhile may already have dropped some of them.
-      while (!queue.empty() && queue.front().first <= last) queue.pop_front();
-      overflowWarned = false;
-    }
+      {
+        std::lock_guard lock(self->mutex);
+        // An overflow meanwhile may already have dropped some of them.
+        while (!self->queue.empty() && self->queue.front().first <= last) self->queue.pop_front();
+        self->overflowWarned = false;
+      }
+      self->SendNext(self);
+    });
+  }
+
+  // The caller holds `mutex`.
+  void EndUploads() {
+    uploading = false;
+    uploadsDone.notify_all();
+  }
+
+  // Needs the answers to come from another thread: the desktop's pool.
+  void WaitForUploads() {
+    std::unique_lock lock(mutex);
+    uploadsDone.wait(lock, [this] { return !uploading; });
   }
 
   void MaybeUpload(const std::shared_ptr<Impl>& self) {
     {
       std::lock_guard lock(mutex);
-      if (options.uploadUrl.empty() || sinceAttempt < options.batchSize || uploadScheduled) return;
+      if (options.uploadUrl.empty() || sinceAttempt < options.batchSize || uploading) return;
       sinceAttempt = 0;
-      uploadScheduled = options.uploadInBackground;
     }
-    if (!options.uploadInBackground) {
-      Upload();
-      return;
-    }
-    ThreadPool::Shared().Enqueue([self] {
-      self->Upload();
-      std::lock_guard lock(self->mutex);
-      self->uploadScheduled = false;
-      self->uploadDone.notify_all();
-    });
-  }
-
-  void WaitForBackground() {
-    std::unique_lock lock(mutex);
-    uploadDone.wait(lock, [this] { return !uploadScheduled; });
+    StartUpload(self);
+    if (!options.uploadInBackground) WaitForUploads();
   }
 };
 
@@ -176,7 +194,7 @@ AnalyticsService::AnalyticsService(Options options) : _impl(std::make_shared<Imp
 }
 
 AnalyticsService::~AnalyticsService() {
-  _impl->WaitForBackground();
+  _impl->WaitForUploads();
   std::lock_guard lock(_impl->mutex);
   if (_impl->queue.empty() || !CreateFolders(_impl->options.folder)) return;
   std::string text;
@@ -197,9 +215,12 @@ void AnalyticsService::LogEvent(std::string_view name, std::string_view paramete
 }
 
 bool AnalyticsService::Flush() {
-  _impl->WaitForBackground();
+  _impl->WaitForUploads();
   if (_impl->options.uploadUrl.empty()) return true;
-  return _impl->Upload();
+  _impl->StartUpload(_impl);
+  _impl->WaitForUploads();
+  std::lock_guard lock(_impl->mutex);
+  return _impl->queue.empty();
 }
 
 std::size_t AnalyticsService::QueuedCount() const {

@@ -15,8 +15,12 @@ struct ServiceSettings;
 // Analytics events: each one is appended as a JSON line {"time": UTC ms, "name": ..., "params": {...}}
 // to a size-rotated file, and, when an upload address is set, queued and posted in batches as a JSON
 // array. A batch that fails stays queued and goes with the next one; past kMaxQueued the oldest
-// queued events are dropped (one warning per overflow). Events still queued at destruction are kept
-// in the folder and queued again by the next instance.
+// queued events are dropped (one warning per overflow). One batch is on its way at a time. Events
+// still queued at destruction are kept in the folder and queued again by the next instance.
+//
+// The calls that wait for the server (Flush, the destructor with an upload on its way, LogEvent
+// without uploadInBackground) need its answer to come from another thread: they are for the desktop.
+// A page's service lives as long as the page and only starts uploads.
 class AnalyticsService {
  public:
   static constexpr std::size_t kMaxQueued = 10000;
@@ -32,7 +36,7 @@ class AnalyticsService {
     // Rotated files kept beside the current one: events.1.jsonl is the newest.
     int fileCount = 3;
     std::chrono::seconds timeout{10};
-    // Uploads on the shared thread pool; false: inside LogEvent/Flush (tools, tests).
+    // LogEvent starts an upload and goes on; false: it waits for the answer (tools, tests).
     bool uploadInBackground = true;
   };
   // The settings' address, batch and file limits; the folder "Analytics" in the data folder.

@@ -5,9 +5,12 @@
 #include <httplib.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "platform/threads/ThreadPool.h"
 #endif
 
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <thread>
 #include <utility>
@@ -105,9 +108,12 @@ class Watchdog {
 std::unique_ptr<httplib::Client> MakeClient(const Address& address, std::chrono::seconds timeout,
                                             Watchdog& watchdog) {
   auto client = std::make_unique<httplib::Client>(address.schemeHostPort);
-  client->set_connection_timeout(timeout);
-  client->set_read_timeout(timeout);
-  client->set_write_timeout(timeout);
+  // The watchdog ends the request at `timeout`; these only back it up, a little later, so that a
+  // server that never answers fails as the time-out it is.
+  const auto backstop = timeout + std::chrono::seconds(1);
+  client->set_connection_timeout(backstop);
+  client->set_read_timeout(backstop);
+  client->set_write_timeout(backstop);
   client->set_follow_location(false);
   client->set_keep_alive(false);
   client->set_socket_options([&watchdog](socket_t socket) { watchdog.Attach(socket); });
@@ -146,41 +152,50 @@ void Cancellation::RemoveStopper(std::size_t key) {
 }
 
 #ifndef __EMSCRIPTEN__
-Response Get(const std::string& url, std::size_t maxBytes, std::chrono::seconds timeout,
-             Cancellation* cancellation) {
+namespace {
+
+// Waits for the whole request, on the calling thread.
+Response Exchange(const Request& request) {
   Response response;
   Address address;
-  if (!Split(url, address, response.error)) return response;
+  if (!Split(request.url, address, response.error)) return response;
+  Cancellation* cancellation = request.cancellation.get();
   if (cancellation && cancellation->Cancelled()) {
     response.error = "cancelled";
     return response;
   }
-  Watchdog watchdog(std::chrono::steady_clock::now() + timeout);
-  auto client = MakeClient(address, timeout, watchdog);
+  Watchdog watchdog(std::chrono::steady_clock::now() + request.timeout);
+  auto client = MakeClient(address, request.timeout, watchdog);
   const auto stopper = cancellation ? cancellation->AddStopper([&watchdog] { watchdog.Stop(); }) : 0;
   bool tooLarge = false;
   std::string body;
-  auto result = client->Get(
-      address.path, [](const httplib::Response&) { return true; },
-      [&](const char* data, std::size_t length) {
-        if (body.size() + length > maxBytes) {
-          tooLarge = true;
-          return false;
-        }
-        body.append(data, length);
-        return true;
-      });
+  httplib::Request message;
+  message.method = request.method;
+  message.path = address.path;
+  if (request.method == "POST") {
+    message.body = request.body;
+    message.set_header("Content-Type", request.contentType);
+  }
+  message.content_receiver = [&](const char* data, std::size_t length, std::uint64_t, std::uint64_t) {
+    if (body.size() + length > request.maxBytes) {
+      tooLarge = true;
+      return false;
+    }
+    body.append(data, length);
+    return true;
+  };
+  auto result = client->send(message);
   if (cancellation) cancellation->RemoveStopper(stopper);
   if (cancellation && cancellation->Cancelled()) {
     response.error = "cancelled";
     return response;
   }
   if (tooLarge) {
-    response.error = fmt::format("response larger than {} bytes", maxBytes);
+    response.error = fmt::format("response larger than {} bytes", request.maxBytes);
     return response;
   }
   if (!result) {
-    response.error = watchdog.Expired() ? TooLong(timeout) : httplib::to_string(result.error());
+    response.error = watchdog.Expired() ? TooLong(request.timeout) : httplib::to_string(result.error());
     return response;
   }
   response.status = result->status;
@@ -189,22 +204,11 @@ Response Get(const std::string& url, std::size_t maxBytes, std::chrono::seconds 
   return response;
 }
 
-Response Post(const std::string& url, const std::string& body, const std::string& contentType,
-              std::chrono::seconds timeout) {
-  Response response;
-  Address address;
-  if (!Split(url, address, response.error)) return response;
-  Watchdog watchdog(std::chrono::steady_clock::now() + timeout);
-  auto client = MakeClient(address, timeout, watchdog);
-  auto result = client->Post(address.path, body, contentType);
-  if (!result) {
-    response.error = watchdog.Expired() ? TooLong(timeout) : httplib::to_string(result.error());
-    return response;
-  }
-  response.status = result->status;
-  response.body = result->body;
-  if (!response.Ok()) response.error = fmt::format("status {}", response.status);
-  return response;
+}  // namespace
+
+void Send(Request request, std::function<void(Response)> done) {
+  ThreadPool::Shared().Enqueue(
+      [request = std::move(request), done = std::move(done)] { done(Exchange(request)); });
 }
 
 struct LoopbackServer::Impl {

@@ -39,13 +39,24 @@ class Cancellation {
   std::map<std::size_t, std::function<void()>> _stoppers;
 };
 
-// Blocking. Only "http://" and "https://" addresses are used; anything else fails without a request.
-// `timeout` bounds connecting, each wait for data, and the whole request: a server that trickles an
-// endless answer is cut off at that time. A body larger than maxBytes is abandoned while it arrives.
-Response Get(const std::string& url, std::size_t maxBytes, std::chrono::seconds timeout,
-             Cancellation* cancellation = nullptr);
-Response Post(const std::string& url, const std::string& body, const std::string& contentType,
-              std::chrono::seconds timeout);
+// One request. Only "http://" and "https://" addresses are used; anything else fails without a
+// request. `timeout` bounds the whole request, from connect to the last byte: a server that never
+// answers, or trickles an endless answer, is cut off at that time. A body larger than maxBytes is
+// abandoned while it arrives. A cancelled request fails at once with the error "cancelled".
+struct Request {
+  std::string method = "GET";  // GET or POST
+  std::string url;
+  std::string body;  // sent with a POST
+  std::string contentType = "application/json";
+  std::size_t maxBytes = 1024 * 1024;
+  std::chrono::seconds timeout{10};
+  std::shared_ptr<Cancellation> cancellation;  // optional
+};
+
+// Does not wait: `done` is called exactly once, never from inside Send, with the answer or the
+// failure. On the desktop it is called on a worker of the shared thread pool; in a browser, on the
+// page's main thread between two frames.
+void Send(Request request, std::function<void(Response)> done);
 
 // Serves a few routes on 127.0.0.1 from a thread of its own, on a free port.
 class LoopbackServer {

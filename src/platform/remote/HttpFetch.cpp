@@ -1,10 +1,15 @@
 #ifdef __EMSCRIPTEN__
-// The browser build's requests: the page's own HTTP client, through the same blocking calls as the
-// native client's. A page without worker threads can only wait for an answer synchronously, and the
-// browser allows no time limit on such a request: `timeout` is not applied here.
+// The browser build's requests: the page's fetch(), which never holds up the page. An AbortController
+// ends a request at its time limit, on cancellation, or when its body grows past the limit; the body
+// is read as bytes, with no text decoding. The answer comes back on the main thread from the page's
+// event loop, between two frames.
 #include <emscripten.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -12,43 +17,124 @@
 
 namespace {
 
-// Sends the request and waits; returns the status (0 when no answer came) and hands back the body
-// bytes or the reason, in memory the caller frees. (The formatter would split JavaScript's "===".)
+using Platform::Http::Cancellation;
+using Platform::Http::Request;
+using Platform::Http::Response;
+
+// Why the page ended a request without an answer; the same numbers as in tessel_http_start.
+enum Failure { kAnswered = 0, kTimedOut = 1, kTooLarge = 2, kCancelled = 3, kNoAnswer = 4 };
+
+struct InFlight {
+  std::function<void(Response)> done;
+  std::shared_ptr<Cancellation> cancellation;
+  std::size_t stopper = 0;
+  std::chrono::seconds timeout{0};
+  std::size_t maxBytes = 0;
+  // A failure known before sending, delivered from the event loop all the same.
+  std::optional<Response> early;
+};
+
+std::map<int, InFlight>& Requests() {
+  static auto* requests = new std::map<int, InFlight>;
+  return *requests;
+}
+
+// Starts the request; its end calls tessel_http_done with the same id, once.
 // clang-format off
-EM_JS(int, tessel_http_send,
-      (const char* method, const char* url, const char* body, int bodyLength, const char* contentType,
-       char** outBody, int* outLength, char** outError),
+EM_JS(void, tessel_http_start,
+      (int id, const char* method, const char* url, const char* body, int bodyLength, const char* contentType,
+       double maxBytes, double timeoutMs),
       {
-        var copy = function(text) {
-          var size = lengthBytesUTF8(text) + 1;
-          var at = _malloc(size);
-          stringToUTF8(text, at, size);
-          return at;
+        var stops = Module.tesselHttpStops || (Module.tesselHttpStops = {});
+        var controller = new AbortController();
+        var failure = 0;
+        var stop = function(why) {
+          if (!failure) failure = why;
+          controller.abort();
         };
-        try {
-          var request = new XMLHttpRequest();
-          request.open(UTF8ToString(method), UTF8ToString(url), false);
-          // Bytes as they came, one character each, so that no text decoding changes them.
-          request.overrideMimeType("text/plain; charset=x-user-defined");
-          var data = null;
-          if (body) {
-            request.setRequestHeader("Content-Type", UTF8ToString(contentType));
-            data = HEAPU8.slice(body, body + bodyLength);
-          }
-          request.send(data);
-          var text = request.responseText || "";
-          var at = _malloc(text.length + 1);
-          for (var i = 0; i < text.length; i++) HEAPU8[at + i] = text.charCodeAt(i) & 0xff;
-          HEAP32[outBody >> 2] = at;
-          HEAP32[outLength >> 2] = text.length;
-          if (request.status === 0) HEAP32[outError >> 2] = copy("no answer");
-          return request.status;
-        } catch (error) {
-          HEAP32[outError >> 2] = copy(String((error && error.message) || error));
-          return 0;
+        stops[id] = stop;
+        var timer = setTimeout(function() { stop(1); }, timeoutMs);
+        var init = {method: UTF8ToString(method), signal: controller.signal};
+        if (body) {
+          init.body = HEAPU8.slice(body, body + bodyLength);
+          init.headers = {"Content-Type": UTF8ToString(contentType)};
         }
+        var ended = false;
+        var finish = function(status, bytes, why, message) {
+          if (ended) return;
+          ended = true;
+          clearTimeout(timer);
+          delete stops[id];
+          var at = 0;
+          if (bytes && bytes.length) {
+            at = _malloc(bytes.length);
+            HEAPU8.set(bytes, at);
+          }
+          var text = 0;
+          if (message) {
+            var size = lengthBytesUTF8(message) + 1;
+            text = _malloc(size);
+            stringToUTF8(message, text, size);
+          }
+          _tessel_http_done(id, status, at, bytes ? bytes.length : 0, why, text);
+        };
+        // The memory behind the arguments is the caller's only until this returns.
+        var target = UTF8ToString(url);
+        // From a promise: whatever fails, even at once, ends in the catch below, after Send returned.
+        Promise.resolve().then(function() { return fetch(target, init); }).then(function(response) {
+          var chunks = [];
+          var total = 0;
+          var reader = response.body ? response.body.getReader() : null;
+          var pump = function() {
+            if (!reader) return Promise.resolve();
+            return reader.read().then(function(part) {
+              if (part.done) return undefined;
+              total += part.value.length;
+              if (total > maxBytes) {
+                stop(2);
+                throw new Error("too large");
+              }
+              chunks.push(part.value);
+              return pump();
+            });
+          };
+          return pump().then(function() {
+            var bytes = new Uint8Array(total);
+            var offset = 0;
+            chunks.forEach(function(chunk) {
+              bytes.set(chunk, offset);
+              offset += chunk.length;
+            });
+            finish(response.status, bytes, 0, null);
+          });
+        }).catch(function(error) {
+          finish(0, null, failure || 4, String((error && error.message) || error));
+        });
       });
+
+EM_JS(void, tessel_http_stop, (int id), {
+  var stops = Module.tesselHttpStops;
+  if (stops && stops[id]) stops[id](3);
+});
 // clang-format on
+
+void Finish(int id, Response response) {
+  auto found = Requests().find(id);
+  if (found == Requests().end()) return;
+  InFlight request = std::move(found->second);
+  Requests().erase(found);
+  if (request.cancellation) {
+    request.cancellation->RemoveStopper(request.stopper);
+    if (request.cancellation->Cancelled()) response = {0, {}, "cancelled"};
+  }
+  request.done(std::move(response));
+}
+
+void FinishEarly(void* key) {
+  const int id = static_cast<int>(reinterpret_cast<std::intptr_t>(key));
+  auto found = Requests().find(id);
+  if (found != Requests().end()) Finish(id, std::move(*found->second.early));
+}
 
 bool Supported(const std::string& url, std::string& error) {
   for (const char* scheme : {"http://", "https://"}) {
@@ -63,39 +149,62 @@ bool Supported(const std::string& url, std::string& error) {
   return false;
 }
 
-Platform::Http::Response Send(const char* method, const std::string& url, const std::string* body,
-                              const std::string& contentType) {
-  Platform::Http::Response response;
-  if (!Supported(url, response.error)) return response;
-  char* bytes = nullptr;
-  int length = 0;
-  char* error = nullptr;
-  response.status = tessel_http_send(method, url.c_str(), body ? body->data() : nullptr,
-                                     body ? static_cast<int>(body->size()) : 0, contentType.c_str(), &bytes,
-                                     &length, &error);
-  if (bytes) response.body.assign(bytes, static_cast<std::size_t>(length));
-  if (error) response.error = error;
-  std::free(bytes);
-  std::free(error);
-  if (response.error.empty() && !response.Ok()) response.error = fmt::format("status {}", response.status);
-  return response;
-}
-
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tessel_http_done(int id, int status, char* body, int length, int failure,
+                                                      char* message) {
+  Response response;
+  const auto found = Requests().find(id);
+  if (found != Requests().end()) {
+    switch (failure) {
+      case kAnswered:
+        response.status = status;
+        if (body) response.body.assign(body, static_cast<std::size_t>(length));
+        if (!response.Ok()) response.error = fmt::format("status {}", status);
+        break;
+      case kTimedOut:
+        response.error = fmt::format("no whole answer within {} s", found->second.timeout.count());
+        break;
+      case kTooLarge:
+        response.error = fmt::format("response larger than {} bytes", found->second.maxBytes);
+        break;
+      case kCancelled:
+        response.error = "cancelled";
+        break;
+      default:
+        response.error = message && *message ? message : "no answer";
+    }
+  }
+  std::free(body);
+  std::free(message);
+  Finish(id, std::move(response));
+}
 
 namespace Platform::Http {
 
-Response Get(const std::string& url, std::size_t maxBytes, std::chrono::seconds, Cancellation* cancellation) {
-  if (cancellation && cancellation->Cancelled()) return {0, {}, "cancelled"};
-  Response response = Send("GET", url, nullptr, {});
-  if (cancellation && cancellation->Cancelled()) return {0, {}, "cancelled"};
-  if (response.body.size() > maxBytes) return {0, {}, fmt::format("response larger than {} bytes", maxBytes)};
-  return response;
-}
-
-Response Post(const std::string& url, const std::string& body, const std::string& contentType,
-              std::chrono::seconds) {
-  return Send("POST", url, &body, contentType);
+void Send(Request request, std::function<void(Response)> done) {
+  static int nextId = 1;
+  const int id = nextId++;
+  InFlight& entry = Requests()[id];
+  entry.done = std::move(done);
+  entry.timeout = request.timeout;
+  entry.maxBytes = request.maxBytes;
+  Response failed;
+  if (!Supported(request.url, failed.error) || (request.cancellation && request.cancellation->Cancelled())) {
+    if (failed.error.empty()) failed.error = "cancelled";
+    entry.early = std::move(failed);
+    emscripten_async_call(FinishEarly, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)), 0);
+    return;
+  }
+  const bool post = request.method == "POST";
+  tessel_http_start(id, request.method.c_str(), request.url.c_str(), post ? request.body.data() : nullptr,
+                    post ? static_cast<int>(request.body.size()) : 0, request.contentType.c_str(),
+                    static_cast<double>(request.maxBytes),
+                    std::chrono::duration<double, std::milli>(request.timeout).count());
+  if (request.cancellation) {
+    entry.cancellation = request.cancellation;
+    entry.stopper = request.cancellation->AddStopper([id] { tessel_http_stop(id); });
+  }
 }
 
 }  // namespace Platform::Http

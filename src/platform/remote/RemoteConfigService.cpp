@@ -1,5 +1,6 @@
 #include "platform/remote/RemoteConfigService.h"
 
+#include <future>
 #include <mutex>
 #include <utility>
 
@@ -93,19 +94,20 @@ struct RemoteConfigService::Impl {
   std::optional<Stored> fetched;
   FetchStatus status = FetchStatus::NoFetchYet;
   bool alive = true;  // main thread only
-  Http::Cancellation cancellation;
+  const std::shared_ptr<Http::Cancellation> cancellation = std::make_shared<Http::Cancellation>();
 
-  // Runs on a worker (or inline): the cache, else the server. Leaves the state alone.
-  std::optional<Stored> Obtain(std::chrono::seconds expiry) {
-    {
-      std::lock_guard lock(mutex);
-      if (fetched) {
-        std::int64_t age = NowMs() - fetched->fetchTimeMs;
-        if (age >= 0 && age < std::chrono::duration_cast<std::chrono::milliseconds>(expiry).count())
-          return fetched;
-      }
-    }
-    auto response = Http::Get(options.url, kMaxResponseBytes, options.timeout, &cancellation);
+  // The stored fetch when it is younger than `expiry`.
+  std::optional<Stored> Cached(std::chrono::seconds expiry) const {
+    std::lock_guard lock(mutex);
+    if (!fetched) return std::nullopt;
+    const std::int64_t age = NowMs() - fetched->fetchTimeMs;
+    if (age >= 0 && age < std::chrono::duration_cast<std::chrono::milliseconds>(expiry).count())
+      return fetched;
+    return std::nullopt;
+  }
+
+  // Wherever the answer arrives: keeps good values in the folder. Leaves the state alone.
+  std::optional<Stored> Read(const Http::Response& response) const {
     if (!response.Ok()) {
       Log::Warning("Remote config: fetch failed: {}", response.error);
       return std::nullopt;
@@ -119,6 +121,25 @@ struct RemoteConfigService::Impl {
     if (CreateFolders(options.folder))
       WriteStored(options.folder / kFetchedFile, stored.values, stored.fetchTimeMs);
     return stored;
+  }
+
+  // Asks the server; `then` gets the answer. Without a poster the call waits for it and `then` runs
+  // inside it, which needs the answer to come from another thread (the desktop's pool).
+  void Ask(std::function<void(Http::Response)> then) {
+    Http::Request request;
+    request.url = options.url;
+    request.maxBytes = kMaxResponseBytes;
+    request.timeout = options.timeout;
+    request.cancellation = cancellation;
+    if (options.post) {
+      Http::Send(std::move(request), std::move(then));
+      return;
+    }
+    auto answer = std::make_shared<std::promise<Http::Response>>();
+    auto arrived = answer->get_future();
+    Http::Send(std::move(request),
+               [answer](Http::Response response) { answer->set_value(std::move(response)); });
+    then(arrived.get());
   }
 
   void Apply(std::optional<Stored> outcome) {
@@ -155,7 +176,7 @@ RemoteConfigService::RemoteConfigService(Options options) : _impl(std::make_shar
 RemoteConfigService::~RemoteConfigService() {
   _impl->alive = false;
   // Quitting must not wait on a slow server: the fetch in flight and those queued end at once.
-  _impl->cancellation.Cancel();
+  _impl->cancellation->Cancel();
 }
 
 void RemoteConfigService::SetDefaults(std::map<std::string, std::string> defaults) {
@@ -216,13 +237,12 @@ void RemoteConfigService::Fetch(std::chrono::seconds cacheExpiry,
     finish(std::nullopt);
     return;
   }
-  auto work = [impl, cacheExpiry, finish = std::move(finish)]() mutable {
-    finish(impl->Obtain(cacheExpiry));
-  };
-  if (impl->options.post)
-    ThreadPool::Shared().Enqueue(std::move(work));
-  else
-    work();
+  if (auto cached = impl->Cached(cacheExpiry)) {
+    finish(std::move(cached));
+    return;
+  }
+  impl->Ask(
+      [impl, finish = std::move(finish)](Http::Response response) mutable { finish(impl->Read(response)); });
 }
 
 void RemoteConfigService::Activate(std::function<void(bool)> completion) {

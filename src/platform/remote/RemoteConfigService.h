@@ -34,8 +34,9 @@ class RemoteOverrides {
 // activation (kept across launches), else from the defaults, else empty text.
 //
 // Completions go through `post` (set it to the runner's CallOnMainThread to have them on the main
-// thread, at the end of a frame); without `post` the work runs inside the call and the completion is
-// called before the call returns. All methods are for the main thread.
+// thread, at the end of a frame), and nothing waits for the server; without `post` the call waits for
+// the answer and calls the completion before it returns (tools and tests on the desktop: a page has
+// no other thread the answer could come from). All methods are for the main thread.
 class RemoteConfigService {
  public:
   static constexpr std::size_t kMaxResponseBytes = 1024 * 1024;
