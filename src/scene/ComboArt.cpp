@@ -36,6 +36,8 @@ std::array<Point, 10> Star(float cx, float cy, float outer, float inner) {
 
 }  // namespace
 
+std::string CaptionName(int stars) { return "combo/stars_" + std::to_string(stars); }
+
 Platform::Art::ArtImage Stars(int stars, int starPixels) {
   stars = std::max(1, stars);
   // Every caption has room for three stars, so that they all fill the caption's frame alike.
@@ -75,11 +77,16 @@ Platform::Art::ArtImage Stars(int stars, int starPixels) {
   for (int s = 1; s < stars; ++s)
     for (int y = 0; y < h; ++y)
       std::copy(image->At(left, y), image->At(left + starPixels, y), image->At(left + s * starPixels, y));
-  return {"combo/stars_" + std::to_string(stars), image};
+  return {CaptionName(stars), image};
 }
 
 std::vector<ComboTextConfig> DefaultTable() {
-  return {{5, 7, {Stars(1)}, "NICE!"}, {8, 11, {Stars(2)}, "GREAT!"}, {12, 100, {Stars(3)}, "AMAZING!"}};
+  return DefaultTable([](int stars) { return Stars(stars); });
+}
+
+std::vector<ComboTextConfig> DefaultTable(const std::function<Platform::Art::ArtImage(int stars)>& caption) {
+  return {
+      {5, 7, {caption(1)}, "NICE!"}, {8, 11, {caption(2)}, "GREAT!"}, {12, 100, {caption(3)}, "AMAZING!"}};
 }
 
 }  // namespace Tessel::ComboArt

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <future>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "core/Locator.h"
 #include "menus/MainMenuScene.h"
@@ -12,6 +16,7 @@
 #include "menus/RewardPopupsLayout.h"
 #include "persistence/IDataSystem.h"
 #include "persistence/UserData.h"
+#include "platform/art/ArtCache.h"
 #include "platform/engine/Components.h"
 #include "platform/log/Log.h"
 #include "platform/threads/ParallelFor.h"
@@ -73,6 +78,63 @@ std::string ChosenTileTheme() {
     if (auto* user = system->Get<UserData>(); user && user->currentTileThemeId)
       return *user->currentTileThemeId;
   return {};
+}
+
+constexpr const char* kScreenBackground = "background_screen";
+
+// The theme with the chosen id, else the first.
+const Platform::Art::TileThemeParams& ShownTheme(const Platform::Art::TileArtParams& params,
+                                                 const std::string& chosen) {
+  for (const auto& theme : params.themes)
+    if (theme.id == chosen) return theme;
+  return params.themes.front();
+}
+
+// The art from the cache's images: the interface art, the shown theme, the combo captions and the
+// screen's background; false when one of them is missing.
+bool FillFromCache(SceneAssets& assets, const std::vector<Platform::Art::ArtImage>& images,
+                   const Platform::Art::TileArtParams& tileParams, float tileScale,
+                   const Platform::Art::TileThemeParams& theme, bool screen) {
+  namespace Art = Platform::Art;
+  std::unordered_map<std::string_view, const Art::ArtImage*> byName;
+  Art::UiArt ui;
+  for (const auto& image : images) {
+    byName.emplace(image.name, &image);
+    if (image.name.starts_with("ui/")) ui.images.push_back(image);
+  }
+  std::string missing;
+  auto find = [&](std::string_view name) -> const Art::ArtImage* {
+    const auto it = byName.find(name);
+    if (it != byName.end()) return it->second;
+    if (missing.empty()) missing = name;
+    return nullptr;
+  };
+  for (auto name : Art::UiImageNames()) find("ui/" + std::string(name));
+  auto shown = Art::ThemeFromImages(theme, find);
+  auto combos = ComboArt::DefaultTable([&](int stars) {
+    const auto* caption = find(ComboArt::CaptionName(stars));
+    return caption ? *caption : Art::ArtImage{};
+  });
+  const Art::ArtImage* background = screen ? find(kScreenBackground) : nullptr;
+  if (!missing.empty()) {
+    Platform::Log::Info("Art cache: no image {}; the art is drawn", missing);
+    return false;
+  }
+  assets.ui = std::make_shared<const Art::UiArt>(std::move(ui));
+  std::vector<Art::TileThemeConfig> drawn;
+  drawn.push_back(std::move(*shown));
+  assets.tiles = std::make_shared<const Art::TileRendererConfig>(
+      Art::GenerateTiles(tileParams, tileScale, std::move(drawn)));
+  assets.comboTextConfigs = std::move(combos);
+  if (background) assets.screenBackground = *background;
+  return true;
+}
+
+// The configuration that is not art.
+SceneAssets WithConfigs(SceneAssets assets, const std::filesystem::path& configFolder) {
+  assets.popups = InGamePopups::Load(configFolder);
+  assets.spinItems = SpinItems::Load(configFolder / SpinItems::kFile);
+  return assets;
 }
 
 void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& assets) {
@@ -185,13 +247,19 @@ Eng::Node* AddBackdrop(Eng::Engine& engine, const Platform::Art::UiArt* ui,
   return node;
 }
 
-SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vector2 screenSize) {
+SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vector2 screenSize,
+                       const std::filesystem::path& artCache) {
+  namespace Art = Platform::Art;
   SceneAssets assets;
   assets.levelConfig = std::make_shared<LevelConfig>(LevelConfig::Load(configFolder / "level_config.json"));
-  const auto tileParams = Platform::Art::LoadTileArtParams(configFolder / "tile_themes.json");
-  const auto uiParams = Platform::Art::LoadUiArtParams(configFolder / "ui_art.json");
+  const auto tileFile = configFolder / "tile_themes.json", uiFile = configFolder / "ui_art.json";
+  const std::string tileText = Art::ReadArtConfig(tileFile), uiText = Art::ReadArtConfig(uiFile);
+  const auto tileParams = Art::ParseTileArtParams(tileText, tileFile.filename().string());
+  const auto uiParams = Art::ParseUiArtParams(uiText, uiFile.filename().string());
+  const bool screen = screenSize.x > 0 && screenSize.y > 0;
+  const int screenW = static_cast<int>(screenSize.x), screenH = static_cast<int>(screenSize.y);
   float tileScale = 1;
-  if (screenSize.x > 0 && screenSize.y > 0 && tileParams.tilePixels > 0) {
+  if (screen && tileParams.tilePixels > 0) {
     GameCore::CameraAutoSize sizer(nullptr);
     sizer.Fit(screenSize.x / screenSize.y);
     VisualHelper helper;
@@ -205,27 +273,51 @@ SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vect
     tileScale = pixels / static_cast<float>(tileParams.tilePixels);
     assets.tilePixelsPerUnit = helper.TileScale() * screenPixelsPerUnit;
   }
-  auto uiJob = std::async(std::launch::async,
-                          [&] { return Platform::Art::GenerateUi(uiParams, 1, tileParams.supersample); });
-  auto comboJob = std::async(std::launch::async, ComboArt::DefaultTable);
-  assets.tiles = std::make_shared<const Platform::Art::TileRendererConfig>(
-      Platform::Art::GenerateTiles(tileParams, tileScale));
-  // The theme the player has chosen is drawn now, beside the interface art; the others only when shown.
-  (void)assets.tiles->CurrentConfig(ChosenTileTheme());
-  assets.ui = std::make_shared<const Platform::Art::UiArt>(uiJob.get());
-  const auto* background = assets.ui->Find("background");
-  if (screenSize.x > 0 && screenSize.y > 0 && background && !background->Empty()) {
-    const int w = static_cast<int>(screenSize.x), h = static_cast<int>(screenSize.y);
-    assets.screenBackground = {"background_screen", std::make_shared<const Platform::PixelImage>(
-                                                        CoverResample(*background->pixels, w, h))};
+  if (screen) {
     GameCore::CameraAutoSize sizer(nullptr);
     sizer.Fit(screenSize.x / screenSize.y);
     assets.backgroundPixelsPerUnit = screenSize.y / sizer.Height();
   }
+  // The theme the player has chosen is drawn now, beside the interface art; the others only when shown.
+  const Art::TileThemeParams& theme = ShownTheme(tileParams, ChosenTileTheme());
+
+  const bool cached = !artCache.empty() && Art::ArtCache::Enabled();
+  std::string key;
+  if (cached) {
+    key =
+        fmt::format("tessel {}, drawing {}, screen {}x{}, tiles {:a}, theme {}, {} {}, {} {}", TESSEL_VERSION,
+                    Art::ArtCache::kDrawingVersion, screen ? screenW : 0, screen ? screenH : 0, tileScale,
+                    theme.id, tileFile.filename().string(), Art::ArtCache::Digest(tileText),
+                    uiFile.filename().string(), Art::ArtCache::Digest(uiText));
+    if (auto images = Art::ArtCache::Load(artCache, key)) {
+      if (FillFromCache(assets, *images, tileParams, tileScale, theme, screen))
+        return WithConfigs(std::move(assets), configFolder);
+    }
+  }
+
+  auto uiJob =
+      std::async(std::launch::async, [&] { return Art::GenerateUi(uiParams, 1, tileParams.supersample); });
+  auto comboJob = std::async(std::launch::async, [] { return ComboArt::DefaultTable(); });
+  assets.tiles = std::make_shared<const Art::TileRendererConfig>(Art::GenerateTiles(tileParams, tileScale));
+  (void)assets.tiles->CurrentConfig(theme.id);
+  assets.ui = std::make_shared<const Art::UiArt>(uiJob.get());
+  const auto* background = assets.ui->Find("background");
+  if (screen && background && !background->Empty())
+    assets.screenBackground = {kScreenBackground, std::make_shared<const Platform::PixelImage>(
+                                                      CoverResample(*background->pixels, screenW, screenH))};
   assets.comboTextConfigs = comboJob.get();
-  assets.popups = InGamePopups::Load(configFolder);
-  assets.spinItems = SpinItems::Load(configFolder / SpinItems::kFile);
-  return assets;
+  if (cached) {
+    std::vector<Art::ArtImage> images = assets.ui->images;
+    const auto themeImages = Art::ThemeImages(assets.tiles->CurrentConfig(theme.id));
+    images.insert(images.end(), themeImages.begin(), themeImages.end());
+    for (const auto& combo : assets.comboTextConfigs)
+      images.insert(images.end(), combo.sprites.begin(), combo.sprites.end());
+    if (!assets.screenBackground.Empty()) images.push_back(assets.screenBackground);
+    assets.storeArt = [artCache, key, images = std::move(images)] {
+      Art::ArtCache::Store(artCache, key, images);
+    };
+  }
+  return WithConfigs(std::move(assets), configFolder);
 }
 
 void Register(Eng::Engine& engine, SceneAssets assets, Eng::Engine::SceneBuilder first) {

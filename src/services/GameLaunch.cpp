@@ -11,6 +11,7 @@
 #include "platform/app/AppInfo.h"
 #include "platform/app/OutsideServices.h"
 #include "platform/app/ServiceSettings.h"
+#include "platform/art/ArtCache.h"
 #include "platform/fs/AssetsFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/json/ConfigError.h"
@@ -45,6 +46,15 @@ std::vector<RemoteConfigJob::DefaultText> LoadRemoteDefaults(const std::filesyst
   return texts;
 }
 
+// The art drawn for the art cache, being written on a worker; a quit waits for it.
+std::future<void> g_storeArt;
+
+// Once the first frame is shown, so that writing the cache does not delay it.
+GameCore::Routine StoreArtAfterFirstFrame(std::function<void()> store) {
+  co_await GameCore::WaitForEndOfFrame();
+  g_storeArt = std::async(std::launch::async, std::move(store));
+}
+
 // The switch takes effect after this frame; the next one draws the scene.
 GameCore::Routine AnnounceShown(std::string scene) {
   co_await GameCore::NextFrame();
@@ -66,7 +76,8 @@ bool Start(Eng::Engine& engine, const std::string& scene) {
         settings, [](std::function<void()> work) { GameCore::Runner::CallOnMainThread(std::move(work)); });
     kit->privacyPageUrl = settings.privacyPageUrl;
     auto sounds = Audio::LoadAudioListParams(config / "audio_list.json");
-    assets = GameScenes::LoadAssets(config, engine.ScreenSize());
+    assets = GameScenes::LoadAssets(config, engine.ScreenSize(),
+                                    Platform::Art::ArtCache::FileIn(Platform::DataFolder::Get()));
     // The first frame needs no sound: it renders after the art, on workers, and is readied for the
     // mixer there too; a quit meanwhile cuts it short.
     kit->audioPlayer = Audio::CreateMixerAudioPlayer(engine.Options().headless);
@@ -95,6 +106,7 @@ bool Start(Eng::Engine& engine, const std::string& scene) {
 
   const bool direct = !scene.empty() && Platform::AppInfo::IsDevelopmentBuild();
   if (!direct) kit->sceneOverride = scene;
+  if (assets.storeArt) GameCore::Runner::StartRoutine(StoreArtAfterFirstFrame(std::move(assets.storeArt)));
   StartupScene::Look look{assets.ui, assets.screenBackground, assets.backgroundPixelsPerUnit};
   GameCore::Locator<LevelConfig>::Set(assets.levelConfig);
   GameScenes::Register(engine, std::move(assets), [kit](Eng::Engine& e, Eng::Scene&) {
@@ -120,6 +132,8 @@ void Shutdown() {
   if (g_stopSounds) g_stopSounds->store(true);
   if (g_sounds.valid()) g_sounds.wait();
   g_sounds = {};
+  if (g_storeArt.valid()) g_storeArt.wait();
+  g_storeArt = {};
   // The cached sprites' textures belong to the renderer, which goes with the engine: they go first.
   ArtSprites::Clear();
   Platform::OutsideServices::Shutdown();

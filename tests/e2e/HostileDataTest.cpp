@@ -152,9 +152,10 @@ TEST(HostileDataTest, AFullDiskKeepsTheLastGoodSave) {
   RunResult full;
   if (CanMountPrivately()) {
     // What the game left on the tmpfs is copied out to "kept", which then stands for the data folder.
+    // The tmpfs holds the art cache too, before the filler takes the rest.
     const std::string data = (dir / "data").string();
     const std::string kept = (dir / "kept").string();
-    WriteFile(dir / "full.sh", "cp -a '" + data + "' '" + kept + "' && mount -t tmpfs -o size=4m tmpfs '" +
+    WriteFile(dir / "full.sh", "cp -a '" + data + "' '" + kept + "' && mount -t tmpfs -o size=32m tmpfs '" +
                                    data + "' && cp -a '" + kept + "/.' '" + data + "/' || exit 9\n" +
                                    "cat /dev/zero > '" + data + "/filler' 2>/dev/null\n\"$@\"; code=$?\n" +
                                    "rm -rf '" + kept + "' '" + data + "/filler'; cp -a '" + data + "' '" +

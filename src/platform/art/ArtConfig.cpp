@@ -48,12 +48,6 @@ struct Reader : Json::ConfigReader {
   }
 };
 
-std::string ReadOrFail(const std::filesystem::path& file) {
-  auto text = ReadFileBounded(file, kDefaultReadLimit, true);
-  if (!text) throw ArtConfigError(file.filename().string() + ": missing or unreadable at " + file.string());
-  return *text;
-}
-
 }  // namespace
 
 const std::vector<std::string>& ShapesOfStyle(const std::string& style) {
@@ -134,12 +128,18 @@ UiArtParams ParseUiArtParams(const std::string& text, const std::string& fileNam
   return s;
 }
 
+std::string ReadArtConfig(const std::filesystem::path& file) {
+  auto text = ReadFileBounded(file, kDefaultReadLimit, true);
+  if (!text) throw ArtConfigError(file.filename().string() + ": missing or unreadable at " + file.string());
+  return *text;
+}
+
 TileArtParams LoadTileArtParams(const std::filesystem::path& file) {
-  return ParseTileArtParams(ReadOrFail(file), file.filename().string());
+  return ParseTileArtParams(ReadArtConfig(file), file.filename().string());
 }
 
 UiArtParams LoadUiArtParams(const std::filesystem::path& file) {
-  return ParseUiArtParams(ReadOrFail(file), file.filename().string());
+  return ParseUiArtParams(ReadArtConfig(file), file.filename().string());
 }
 
 }  // namespace Platform::Art

@@ -57,6 +57,8 @@ struct UiArtParams {
   Color button{0.36f, 0.8f, 0.36f, 1};
 };
 
+// The text of a configuration file; throws ArtConfigError naming the file when it cannot be read.
+std::string ReadArtConfig(const std::filesystem::path& file);
 // Reads a file; throws ArtConfigError naming the file, the field and what was expected.
 TileArtParams LoadTileArtParams(const std::filesystem::path& file);
 UiArtParams LoadUiArtParams(const std::filesystem::path& file);

@@ -325,6 +325,14 @@ std::shared_ptr<const PixelImage> Draw(int px, int ss, const std::function<void(
   return std::make_shared<const PixelImage>(cv.ToImage());
 }
 
+std::string VariantName(const TileThemeParams& theme, const TileColorParams& color, int variant) {
+  return theme.id + "/" + color.name + "/" + std::to_string(variant);
+}
+
+std::string SelectedName(const TileThemeParams& theme, const TileColorParams& color) {
+  return theme.id + "/" + color.name + "/selected";
+}
+
 TileSpriteConfig MakeColor(const TileThemeParams& theme, const TileColorParams& color, int px, int ss) {
   TileSpriteConfig cfg;
   cfg.name = color.name;
@@ -337,10 +345,9 @@ TileSpriteConfig MakeColor(const TileThemeParams& theme, const TileColorParams& 
       else
         DrawCat(cv, color, v);
     });
-    cfg.sprs.push_back({theme.id + "/" + color.name + "/" + std::to_string(v), image});
+    cfg.sprs.push_back({VariantName(theme, color, v), image});
   }
-  cfg.selectedSpr = {theme.id + "/" + color.name + "/selected",
-                     Draw(px, ss, [&](Canvas& cv) { DrawSelection(cv, color); })};
+  cfg.selectedSpr = {SelectedName(theme, color), Draw(px, ss, [&](Canvas& cv) { DrawSelection(cv, color); })};
   cfg.explosionMat.color = color.explosion;
   return cfg;
 }
@@ -386,17 +393,51 @@ const TileThemeConfig& TileRendererConfig::CurrentConfig(std::string_view themeI
   return themeConfigs.front();
 }
 
-TileRendererConfig GenerateTiles(const TileArtParams& params, float scale) {
+std::vector<ArtImage> ThemeImages(const TileThemeConfig& theme) {
+  std::vector<ArtImage> images;
+  for (const auto& color : theme.spriteConfigs) {
+    images.insert(images.end(), color.sprs.begin(), color.sprs.end());
+    images.push_back(color.selectedSpr);
+  }
+  return images;
+}
+
+std::optional<TileThemeConfig> ThemeFromImages(const TileThemeParams& params,
+                                               const std::function<const ArtImage*(std::string_view)>& find) {
+  TileThemeConfig theme{params.id, {}};
+  for (const auto& color : params.colors) {
+    TileSpriteConfig cfg;
+    cfg.name = color.name;
+    for (int v = 0; v < params.variants; ++v) {
+      const ArtImage* image = find(VariantName(params, color, v));
+      if (!image) return std::nullopt;
+      cfg.sprs.push_back(*image);
+    }
+    const ArtImage* selected = find(SelectedName(params, color));
+    if (!selected) return std::nullopt;
+    cfg.selectedSpr = *selected;
+    cfg.explosionMat.color = color.explosion;
+    theme.spriteConfigs.push_back(std::move(cfg));
+  }
+  return theme;
+}
+
+TileRendererConfig GenerateTiles(const TileArtParams& params, float scale,
+                                 std::vector<TileThemeConfig> drawn) {
   const int px = std::max(8, static_cast<int>(std::lround(params.tilePixels * scale)));
   TileRendererConfig out;
   for (const auto& theme : params.themes)
-    out.themeConfigs.Add(theme.id, [theme, px, supersample = params.supersample] {
-      TileThemeConfig drawn{theme.id, std::vector<TileSpriteConfig>(theme.colors.size())};
-      ParallelFor(theme.colors.size(), [&](std::size_t i) {
-        drawn.spriteConfigs[i] = MakeColor(theme, theme.colors[i], px, supersample);
+    if (auto it = std::find_if(drawn.begin(), drawn.end(), [&](const auto& d) { return d.id == theme.id; });
+        it != drawn.end())
+      out.themeConfigs.push_back(std::move(*it));
+    else
+      out.themeConfigs.Add(theme.id, [theme, px, supersample = params.supersample] {
+        TileThemeConfig drawn{theme.id, std::vector<TileSpriteConfig>(theme.colors.size())};
+        ParallelFor(theme.colors.size(), [&](std::size_t i) {
+          drawn.spriteConfigs[i] = MakeColor(theme, theme.colors[i], px, supersample);
+        });
+        return drawn;
       });
-      return drawn;
-    });
 
   // Particles are white so that each colour's material tints them.
   const int ppx = std::max(8, px / 2);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,8 +122,17 @@ struct TileRendererConfig {
   const TileThemeConfig& CurrentConfig(std::string_view themeId) const;
 };
 
-// Every theme, each drawn when first reached; tile images are tilePixels x scale pixels square.
-TileRendererConfig GenerateTiles(const TileArtParams& params, float scale = 1);
+// Every theme, each drawn when first reached; tile images are tilePixels x scale pixels square. A theme
+// among `drawn` (by id; drawn before at that size) is taken as it is.
+TileRendererConfig GenerateTiles(const TileArtParams& params, float scale = 1,
+                                 std::vector<TileThemeConfig> drawn = {});
+
+// A theme's images, per colour its variants and then its selection overlay.
+std::vector<ArtImage> ThemeImages(const TileThemeConfig& theme);
+// The theme put together again from images named as drawn ("<theme>/<colour>/<variant>",
+// "<theme>/<colour>/selected"); nullopt when one of them is missing.
+std::optional<TileThemeConfig> ThemeFromImages(const TileThemeParams& params,
+                                               const std::function<const ArtImage*(std::string_view)>& find);
 
 // One row per colour of every theme, variants side by side, overlay last; themes stacked.
 PixelImage ContactSheet(const TileRendererConfig& tiles);

@@ -225,6 +225,10 @@ bool DeleteFile(const fs::path& path) {
 }
 
 bool AtomicWrite(const fs::path& path, std::string_view bytes, bool fsync) {
+  return AtomicWriteParts(path, std::span(&bytes, 1), fsync);
+}
+
+bool AtomicWriteParts(const fs::path& path, std::span<const std::string_view> parts, bool fsync) {
   static std::atomic<unsigned> counter{0};
   const fs::path folder = path.parent_path();
   // Unique per process and call, so concurrent writers never share a temporary file.
@@ -235,7 +239,8 @@ bool AtomicWrite(const fs::path& path, std::string_view bytes, bool fsync) {
     ReportWriteFailure(path, errno);
     return false;
   }
-  bool ok = WriteAll(fd, bytes);
+  bool ok =
+      std::all_of(parts.begin(), parts.end(), [fd](std::string_view part) { return WriteAll(fd, part); });
   int savedErrno = ok ? 0 : errno;
   if (ok && fsync && ::fsync(fd) != 0) {
     ok = false;

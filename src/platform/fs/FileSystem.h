@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,9 @@ bool DeleteFile(const std::filesystem::path& path);
 // The old file stays whole if anything fails; a failure returns false and logs a warning naming the
 // file (once, until a write of that file succeeds again). The parent folder must exist.
 bool AtomicWrite(const std::filesystem::path& path, std::string_view bytes, bool fsync = true);
+// As AtomicWrite, the file being the parts one after another; for large files held in pieces.
+bool AtomicWriteParts(const std::filesystem::path& path, std::span<const std::string_view> parts,
+                      bool fsync = true);
 
 // Writes the bytes straight to the path, without a temporary (so devices and pipes work too); a
 // failure at any step, closing included, logs a warning naming the file and returns false.

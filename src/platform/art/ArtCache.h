@@ -1,0 +1,39 @@
+#pragma once
+
+// Drawn art kept in the data folder, so that a launch after the first reads the pictures instead of
+// drawing them again. One file holds a set of named images under a key that names everything they
+// were drawn from; a file with another key, or one that is damaged in any way, is ignored.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/art/TileArt.h"
+
+namespace Platform::Art::ArtCache {
+
+// Part of every key: bump it whenever code that draws cached pictures changes (tiles, interface
+// art, combo captions, the background's resample), so that no launch shows pictures of the old code.
+inline constexpr int kDrawingVersion = 1;
+
+// Off in a browser page, whose data folder is copied to the browser's storage after every write.
+bool Enabled();
+
+// Where the cache lives in a data folder.
+std::filesystem::path FileIn(const std::filesystem::path& dataFolder);
+
+// A short, stable digest of bytes (a configuration file's text), for keys.
+std::string Digest(std::string_view bytes);
+
+// The images stored under exactly this key, in the order they were stored; nullopt, with an info line
+// saying why, when the cache is off, the file is missing, has another key, or is short or damaged.
+std::optional<std::vector<ArtImage>> Load(const std::filesystem::path& file, std::string_view key);
+
+// Replaces the file (temporary, fsync, rename) with these images under the key; false when the cache
+// is off or the file cannot be written (with a warning). Only reads the pixels, so any thread may.
+bool Store(const std::filesystem::path& file, std::string_view key, const std::vector<ArtImage>& images);
+
+}  // namespace Platform::Art::ArtCache

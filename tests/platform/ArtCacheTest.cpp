@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/art/ArtCache.h"
+#include "platform/art/ArtConfig.h"
+#include "platform/art/UiArt.h"
+#include "platform/fs/FileSystem.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+using namespace Platform;
+using namespace Platform::Art;
+
+namespace {
+
+constexpr const char* kKey = "tessel 1, screen 540x960";
+
+// A few images of odd sizes with every byte value, and one drawn as the game draws.
+std::vector<ArtImage> Sample() {
+  std::vector<ArtImage> images;
+  for (auto [w, h] : {std::pair{1, 1}, std::pair{3, 7}, std::pair{33, 2}}) {
+    auto image = std::make_shared<PixelImage>(w, h);
+    for (std::size_t i = 0; i < image->rgba.size(); ++i)
+      image->rgba[i] = static_cast<std::uint8_t>(i * 37 + w);
+    images.push_back({"test/" + std::to_string(w) + "x" + std::to_string(h), image});
+  }
+  const auto ui =
+      GenerateUi(LoadUiArtParams(TestSupport::SourceDir() / "assets/config/ui_art.json"), 0.25f, 2);
+  images.push_back(ui.Get("coin"));
+  return images;
+}
+
+void ExpectSame(const std::vector<ArtImage>& a, const std::vector<ArtImage>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].name, b[i].name);
+    EXPECT_EQ(a[i].Width(), b[i].Width()) << a[i].name;
+    EXPECT_EQ(a[i].Height(), b[i].Height()) << a[i].name;
+    EXPECT_EQ(a[i].pixels->rgba, b[i].pixels->rgba) << a[i].name;
+  }
+}
+
+std::string Bytes(const std::filesystem::path& file) { return TestSupport::ReadFile(file); }
+
+}  // namespace
+
+TEST(ArtCacheTest, ImagesComeBackAsStoredUnderTheirKey) {
+  TestSupport::TempDir dir;
+  const auto file = ArtCache::FileIn(dir.Path());
+  EXPECT_EQ(file, dir.Path() / "Cache" / "art" / "art.bin");
+  const auto images = Sample();
+  ASSERT_TRUE(ArtCache::Store(file, kKey, images));
+  auto loaded = ArtCache::Load(file, kKey);
+  ASSERT_TRUE(loaded);
+  ExpectSame(images, *loaded);
+
+  // A second store replaces the file whole, leaving no temporary beside it.
+  ASSERT_TRUE(ArtCache::Store(file, kKey, {images[1]}));
+  loaded = ArtCache::Load(file, kKey);
+  ASSERT_TRUE(loaded);
+  ExpectSame({images[1]}, *loaded);
+  EXPECT_EQ(ListFiles(file.parent_path()), std::vector<std::string>{"art.bin"});
+}
+
+TEST(ArtCacheTest, AnyFileThatIsNotExactlyThisArtIsIgnoredWithAnInfoLine) {
+  TestSupport::TempDir dir;
+  const auto file = ArtCache::FileIn(dir.Path());
+  ASSERT_TRUE(ArtCache::Store(file, kKey, Sample()));
+  const std::string good = Bytes(file);
+  const std::size_t header = good.find("test/1x1");
+  ASSERT_NE(header, std::string::npos);
+
+  struct Case {
+    const char* what;
+    std::function<std::string(std::string)> damage;
+    std::string key = kKey;
+  };
+  const std::vector<Case> cases{
+      {"another key", [](std::string b) { return b; }, "tessel 1, screen 1080x1920"},
+      {"a longer key", [](std::string b) { return b; }, std::string(kKey) + " "},
+      {"no file", nullptr},
+      {"empty", [](std::string) { return std::string(); }},
+      {"not ours", [](std::string b) { return std::string(b.size(), 'x'); }},
+      {"a pixel changed", [](std::string b) { return b[b.size() / 2] ^= 1, b; }},
+      {"the checksum changed", [](std::string b) { return b.back() ^= 0x40, b; }},
+      {"a name changed", [header](std::string b) { return b[header] = 'b', b; }},
+      {"a width grown", [header](std::string b) { return b[header + 8] = 2, b; }},
+      {"a byte length beyond the file", [header](std::string b) { return b[header + 8 + 8 + 7] = 0x7f, b; }},
+      {"the last byte cut", [](std::string b) { return b.substr(0, b.size() - 1); }},
+      {"cut in the pixels", [](std::string b) { return b.substr(0, b.size() / 2); }},
+      {"cut in the header", [header](std::string b) { return b.substr(0, header + 3); }},
+      {"a byte added", [](std::string b) { return b + '\0'; }},
+      {"another format version", [](std::string b) { return b[8] = 2, b; }},
+  };
+  for (const auto& c : cases) {
+    if (c.damage)
+      TestSupport::WriteFile(file, c.damage(good));
+    else
+      std::filesystem::remove(file);
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(ArtCache::Load(file, c.key)) << c.what;
+    EXPECT_EQ(log.Count(LogLevel::Info, "the art is drawn"), 1) << c.what;
+    EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0) << c.what;
+  }
+  TestSupport::WriteFile(file, good);
+  EXPECT_TRUE(ArtCache::Load(file, kKey));
+}
+
+TEST(ArtCacheTest, AFileThatCannotBeWrittenIsReportedAndLeavesNoFile) {
+  TestSupport::TempDir dir;
+  TestSupport::WriteFile(dir / "Cache", "a file where the folder should be");
+  TestSupport::LogCapture log;
+  EXPECT_FALSE(ArtCache::Store(ArtCache::FileIn(dir.Path()), kKey, Sample()));
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+  EXPECT_FALSE(ArtCache::Store(dir / "art.bin", kKey, {ArtImage{"empty", nullptr}}));
+  EXPECT_FALSE(FileExists(dir / "art.bin"));
+}
+
+TEST(ArtCacheTest, DigestsTellTextsApart) {
+  EXPECT_EQ(ArtCache::Digest("{\"a\": 1}"), ArtCache::Digest("{\"a\": 1}"));
+  EXPECT_NE(ArtCache::Digest("{\"a\": 1}"), ArtCache::Digest("{\"a\": 2}"));
+  EXPECT_NE(ArtCache::Digest(std::string(40, 'a')), ArtCache::Digest(std::string(41, 'a')));
+  EXPECT_EQ(ArtCache::Digest("").size(), 16u);
+}
