@@ -284,11 +284,11 @@ SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vect
   const bool cached = !artCache.empty() && Art::ArtCache::Enabled();
   std::string key;
   if (cached) {
-    key =
-        fmt::format("tessel {}, drawing {}, screen {}x{}, tiles {:a}, theme {}, {} {}, {} {}", TESSEL_VERSION,
-                    Art::ArtCache::kDrawingVersion, screen ? screenW : 0, screen ? screenH : 0, tileScale,
-                    theme.id, tileFile.filename().string(), Art::ArtCache::Digest(tileText),
-                    uiFile.filename().string(), Art::ArtCache::Digest(uiText));
+    key = fmt::format("tessel {} ({}), drawing {}, screen {}x{}, tiles {:a}, theme {}, {} {}, {} {}",
+                      TESSEL_VERSION, Art::ArtCache::ProgramStamp(), Art::ArtCache::kDrawingVersion,
+                      screen ? screenW : 0, screen ? screenH : 0, tileScale, theme.id,
+                      tileFile.filename().string(), Art::ArtCache::Digest(tileText),
+                      uiFile.filename().string(), Art::ArtCache::Digest(uiText));
     if (auto images = Art::ArtCache::Load(artCache, key)) {
       if (FillFromCache(assets, *images, tileParams, tileScale, theme, screen))
         return WithConfigs(std::move(assets), configFolder);

@@ -126,3 +126,14 @@ TEST(ArtCacheTest, DigestsTellTextsApart) {
   EXPECT_NE(ArtCache::Digest(std::string(40, 'a')), ArtCache::Digest(std::string(41, 'a')));
   EXPECT_EQ(ArtCache::Digest("").size(), 16u);
 }
+
+#ifdef __linux__
+// A rebuilt program has another stamp, so it never reads what an older build drew.
+TEST(ArtCacheTest, TheProgramStampNamesThisBuild) {
+  const std::string stamp = ArtCache::ProgramStamp();
+  EXPECT_FALSE(stamp.empty());
+  EXPECT_EQ(stamp, ArtCache::ProgramStamp());
+  EXPECT_NE(stamp.find(std::to_string(std::filesystem::file_size("/proc/self/exe"))), std::string::npos)
+      << stamp;
+}
+#endif

@@ -194,6 +194,21 @@ std::filesystem::path FileIn(const std::filesystem::path& dataFolder) {
   return dataFolder / "Cache" / "art" / "art.bin";
 }
 
+std::string ProgramStamp() {
+#ifdef __linux__
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const auto size = std::filesystem::file_size(self, ec);
+  if (ec) return {};
+  const auto written = std::filesystem::last_write_time(self, ec);
+  if (ec) return {};
+  return fmt::format("{}@{}", size, written.time_since_epoch().count());
+#else
+  return {};
+#endif
+}
+
 std::string Digest(std::string_view bytes) { return fmt::format("{:016x}", Hash(bytes, 0)); }
 
 std::optional<std::vector<ArtImage>> Load(const std::filesystem::path& file, std::string_view key) {

@@ -25,6 +25,10 @@ bool Enabled();
 // Where the cache lives in a data folder.
 std::filesystem::path FileIn(const std::filesystem::path& dataFolder);
 
+// The running program's size and time of writing, for keys: a rebuilt game never reads pictures that
+// an older build drew, whether or not kDrawingVersion was bumped. Empty where it cannot be told.
+std::string ProgramStamp();
+
 // A short, stable digest of bytes (a configuration file's text), for keys.
 std::string Digest(std::string_view bytes);
 
