@@ -78,9 +78,13 @@ TEST(ArtCacheTest, AnyFileThatIsNotExactlyThisArtIsIgnoredWithAnInfoLine) {
     const char* what;
     std::function<std::string(std::string)> damage;
     std::string key = kKey;
+    // The reason logged, where it matters: a torn file must never pass for one of another key.
+    const char* reason = nullptr;
   };
   const std::vector<Case> cases{
-      {"another key", [](std::string b) { return b; }, "tessel 1, screen 1080x1920"},
+      {"another key", [](std::string b) { return b; }, "tessel 1, screen 1080x1920",
+       "drawn for something else"},
+      {"cut in the key", [](std::string b) { return b.substr(0, 20); }, kKey, "cut short"},
       {"a longer key", [](std::string b) { return b; }, std::string(kKey) + " "},
       {"no file", nullptr},
       {"empty", [](std::string) { return std::string(); }},
@@ -104,6 +108,9 @@ TEST(ArtCacheTest, AnyFileThatIsNotExactlyThisArtIsIgnoredWithAnInfoLine) {
     TestSupport::LogCapture log;
     EXPECT_FALSE(ArtCache::Load(file, c.key)) << c.what;
     EXPECT_EQ(log.Count(LogLevel::Info, "the art is drawn"), 1) << c.what;
+    if (c.reason) {
+      EXPECT_TRUE(log.Contains(c.reason)) << c.what;
+    }
     EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0) << c.what;
   }
   TestSupport::WriteFile(file, good);

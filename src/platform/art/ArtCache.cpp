@@ -127,7 +127,11 @@ std::optional<std::vector<ArtImage>> Read(const std::filesystem::path& file, std
     why = "another format";
     return std::nullopt;
   }
-  if (!in.Text(storedKey, kMaxKey) || storedKey != key) {
+  if (!in.Text(storedKey, kMaxKey)) {
+    why = "cut short";
+    return std::nullopt;
+  }
+  if (storedKey != key) {
     why = "drawn for something else";
     return std::nullopt;
   }
