@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -48,6 +49,23 @@ int StoredConsent(const TempDir& dir) {
   return static_cast<int>(store.GetInt("GDPR_Consent", 0));
 }
 
+// Serves `values` (remote keys, each under "stag_" and "prod_", to their texts) as the remote
+// configuration from `server`, and points a copy of the assets at it. Returns the environment that
+// runs the game with that copy; empty when the server did not start.
+std::string ServeRemoteConfig(LoopbackServer& server, const TempDir& dir,
+                              const std::map<std::string, std::string>& values) {
+  Platform::Json::Value served = Platform::Json::Value::object();
+  for (const auto& [key, text] : values) served["stag_" + key] = served["prod_" + key] = text;
+  server.Handle("GET", "/config", [body = Platform::Json::Dump(served)](const LoopbackServer::Request&) {
+    return LoopbackServer::Reply{200, body};
+  });
+  if (server.Start() <= 0) return {};
+  fs::copy(TestSupport::SourceDir() / "assets", dir / "assets", fs::copy_options::recursive);
+  TestSupport::WriteFile(dir / "assets/config/services.json",
+                         R"({"remoteConfigUrl": ")" + server.Url("/config") + R"("})");
+  return "TESSEL_ASSETS_DIR='" + (dir / "assets").string() + "'";
+}
+
 // The consent screen waits for PLAY; once accepted it never shows again, and a saved match is
 // where the next launch goes.
 TEST(StartupTest, ConsentIsAskedOnceAndASavedMatchIsWhereTheGameReopens) {
@@ -77,18 +95,11 @@ TEST(StartupTest, ConsentIsAskedOnceAndASavedMatchIsWhereTheGameReopens) {
 // blocking after the server is gone.
 TEST(StartupTest, AForcedUpdateFromTheServerBlocksTheNextLaunchesForGood) {
   TempDir dir;
-  const std::string appInfos =
-      R"({\"forceUpdateVersion\": \"99.0\", \"forceUpdateMessage\": \"Time to update!\"})";
   LoopbackServer server;
-  server.Handle("GET", "/config", [&](const LoopbackServer::Request&) {
-    return LoopbackServer::Reply{
-        200, R"({"stag_appInfos": ")" + appInfos + R"(", "prod_appInfos": ")" + appInfos + R"("})"};
-  });
-  ASSERT_GT(server.Start(), 0);
-  fs::copy(TestSupport::SourceDir() / "assets", dir / "assets", fs::copy_options::recursive);
-  TestSupport::WriteFile(dir / "assets/config/services.json",
-                         R"({"remoteConfigUrl": ")" + server.Url("/config") + R"("})");
-  const std::string env = "TESSEL_ASSETS_DIR='" + (dir / "assets").string() + "'";
+  const std::string env = ServeRemoteConfig(
+      server, dir,
+      {{"appInfos", R"({"forceUpdateVersion": "99.0", "forceUpdateMessage": "Time to update!"})"}});
+  ASSERT_FALSE(env.empty());
   TestSupport::GiveConsent(dir / "data");
 
   const auto fetching = RunGame(dir, "--frames 60", env);
@@ -134,17 +145,9 @@ TEST(StartupTest, ServedAdSettingsGateTheInterstitialAfterANewStage) {
   const std::string ads =
       R"({"maxAdsPerDay": 5, "minutesPerAd": 0, "ftuePreventInHours": 0, "sessionPreventInMinutes": 0,)"
       R"( "placements": [{"enable": true, "id": "new_stage", "hitCount": 2}]})";
-  Platform::Json::Value served;
-  served["stag_ads"] = served["prod_ads"] = ads;
   LoopbackServer server;
-  server.Handle("GET", "/config", [&](const LoopbackServer::Request&) {
-    return LoopbackServer::Reply{200, Platform::Json::Dump(served)};
-  });
-  ASSERT_GT(server.Start(), 0);
-  fs::copy(TestSupport::SourceDir() / "assets", dir / "assets", fs::copy_options::recursive);
-  TestSupport::WriteFile(dir / "assets/config/services.json",
-                         R"({"remoteConfigUrl": ")" + server.Url("/config") + R"("})");
-  const std::string env = "TESSEL_ASSETS_DIR='" + (dir / "assets").string() + "'";
+  const std::string env = ServeRemoteConfig(server, dir, {{"ads", ads}});
+  ASSERT_FALSE(env.empty());
   TestSupport::GiveConsent(dir / "data");
 
   const auto fetching = RunGame(dir, "--frames 60", env);
