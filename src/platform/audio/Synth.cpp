@@ -315,6 +315,8 @@ AudioClip Render(const ClipRecipe& recipe, std::string name, int sampleRate, Sto
   }
   Buffer out{clip.samples, recipe.tune.has_value(), stop};
   for (const auto& l : recipe.layers) Layer(out, sampleRate, l);
+  // A stopped clip is thrown away: measuring a long tune would hold up the quit that stopped it.
+  if (Stopped(stop)) return clip;
   float peak = Measure(clip).peak;
   if (peak > 0) {
     float k = recipe.peak / peak;

@@ -20,6 +20,13 @@ std::uintptr_t g_rendererGeneration = 0;
 void FindOpaqueRect(const PixelImage& img, int out[4]) {
   out[0] = out[1] = out[2] = out[3] = 0;
   const int w = img.width, h = img.height;
+  // Most big pictures (the background) are opaque throughout: one pass over alpha settles them.
+  std::uint8_t alpha = 255;
+  for (std::size_t i = 3; i < img.rgba.size(); i += 4) alpha &= img.rgba[i];
+  if (alpha == 255) {
+    out[2] = w, out[3] = h;
+    return;
+  }
   std::vector<int> heights(static_cast<std::size_t>(w) + 1, 0);
   std::vector<int> stack;
   stack.reserve(heights.size());
@@ -42,6 +49,29 @@ void FindOpaqueRect(const PixelImage& img, int out[4]) {
       }
       stack.push_back(x);
     }
+  }
+}
+
+// Our RGBA bytes into a texture of `format`, rows `pitch` bytes apart. The software renderer's
+// ARGB is a swap of red and blue, done here: SDL's general conversion is several times slower.
+void ConvertPixels(const PixelImage& img, Uint32 format, std::uint8_t* out, int pitch) {
+  const std::size_t row = static_cast<std::size_t>(img.width) * 4;
+  if (format == SDL_PIXELFORMAT_ABGR8888) {
+    for (int y = 0; y < img.height; ++y) std::memcpy(out + static_cast<std::size_t>(y) * pitch, img.At(0, y), row);
+  } else if (format == SDL_PIXELFORMAT_ARGB8888) {
+    for (int y = 0; y < img.height; ++y) {
+      const std::uint8_t* in = img.At(0, y);
+      std::uint8_t* to = out + static_cast<std::size_t>(y) * pitch;
+      for (std::size_t i = 0; i < row; i += 4) {
+        Uint32 p;
+        std::memcpy(&p, in + i, 4);
+        p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+        std::memcpy(to + i, &p, 4);
+      }
+    }
+  } else {
+    SDL_ConvertPixels(img.width, img.height, SDL_PIXELFORMAT_ABGR8888, img.rgba.data(), img.width * 4, format, out,
+                      pitch);
   }
 }
 
@@ -189,15 +219,28 @@ SDL_Texture* Upload(SDL_Renderer* r, Texture& tex) {
   // The renderer's own format: blits without conversion are several times faster in software.
   SDL_RendererInfo info{};
   Uint32 format = SDL_PIXELFORMAT_ARGB8888;
-  if (SDL_GetRendererInfo(r, &info) == 0 && info.num_texture_formats > 0 &&
-      SDL_BYTESPERPIXEL(info.texture_formats[0]) == 4 && SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[0]))
+  const bool known = SDL_GetRendererInfo(r, &info) == 0;
+  if (known && info.num_texture_formats > 0 && SDL_BYTESPERPIXEL(info.texture_formats[0]) == 4 &&
+      SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[0]))
     format = info.texture_formats[0];
-  SDL_Texture* t = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+  // A software renderer's texture is a surface in memory: the pixels are converted straight into it.
+  const bool software = known && (info.flags & SDL_RENDERER_SOFTWARE);
+  SDL_Texture* t = SDL_CreateTexture(r, format, software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                     img.width, img.height);
   if (!t) return nullptr;
-  std::vector<std::uint8_t> converted(img.rgba.size());
-  SDL_ConvertPixels(img.width, img.height, SDL_PIXELFORMAT_ABGR8888, img.rgba.data(), img.width * 4, format,
-                    converted.data(), img.width * 4);
-  SDL_UpdateTexture(t, nullptr, converted.data(), img.width * 4);
+  void* pixels = nullptr;
+  int pitch = 0;
+  std::vector<std::uint8_t> converted;
+  if (!software || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+    converted.resize(img.rgba.size());
+    pixels = converted.data();
+    pitch = img.width * 4;
+  }
+  ConvertPixels(img, format, static_cast<std::uint8_t*>(pixels), pitch);
+  if (converted.empty())
+    SDL_UnlockTexture(t);
+  else
+    SDL_UpdateTexture(t, nullptr, converted.data(), pitch);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   FindOpaqueRect(img, tex.opaqueRect);
   const std::uint8_t* first = img.rgba.data();
