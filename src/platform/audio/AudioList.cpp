@@ -1,11 +1,14 @@
 #include "platform/audio/AudioList.h"
 
+#include <algorithm>
 #include <array>
-#include <future>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/fs/FileSystem.h"
 #include "platform/json/ConfigReader.h"
+#include "platform/threads/ParallelFor.h"
 
 namespace Platform::Audio {
 
@@ -176,25 +179,36 @@ std::vector<AudioInfoParams> LoadAudioListParams(const std::filesystem::path& fi
 }
 
 AudioList BuildAudioList(const std::vector<AudioInfoParams>& entries, int sampleRate, StopFlag stop) {
-  std::vector<std::vector<std::future<AudioClip>>> jobs;
-  for (const auto& params : entries) {
-    auto& row = jobs.emplace_back();
-    for (std::size_t c = 0; c < params.clips.size(); ++c) {
-      std::string name = params.clips.size() == 1 ? params.id : params.id + "_" + std::to_string(c);
-      row.push_back(std::async(std::launch::async, [&recipe = params.clips[c], name, sampleRate, stop] {
-        return Render(recipe, name, sampleRate, stop);
-      }));
-    }
-  }
+  struct Job {
+    std::string name;
+    const ClipRecipe* recipe;
+  };
+  std::vector<Job> jobs;
+  for (const auto& params : entries)
+    for (std::size_t c = 0; c < params.clips.size(); ++c)
+      jobs.push_back(
+          {params.clips.size() == 1 ? params.id : params.id + "_" + std::to_string(c), &params.clips[c]});
+  std::vector<std::shared_ptr<const AudioClip>> clips(jobs.size());
+  std::vector<std::string> errors(jobs.size());
+  // One core is left to the frames drawn meanwhile.
+  ParallelFor(
+      jobs.size(),
+      [&](std::size_t i) {
+        try {
+          clips[i] =
+              std::make_shared<const AudioClip>(Render(*jobs[i].recipe, jobs[i].name, sampleRate, stop));
+        } catch (const std::invalid_argument& e) {
+          errors[i] = e.what();
+        }
+      },
+      std::max<std::size_t>(1, UsableCores() - 1));
   AudioList list;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    AudioInfo info{entries[i].id, entries[i].audioType, {}};
-    for (auto& job : jobs[i]) {
-      try {
-        info.clips.push_back(std::make_shared<const AudioClip>(job.get()));
-      } catch (const std::invalid_argument& e) {
-        throw AudioConfigError("audio_list.json: " + entries[i].id + ": " + e.what());
-      }
+  std::size_t i = 0;
+  for (const auto& params : entries) {
+    AudioInfo info{params.id, params.audioType, {}};
+    for (std::size_t c = 0; c < params.clips.size(); ++c, ++i) {
+      if (!errors[i].empty()) throw AudioConfigError("audio_list.json: " + params.id + ": " + errors[i]);
+      info.clips.push_back(std::move(clips[i]));
     }
     list.audioInfos.push_back(std::move(info));
   }

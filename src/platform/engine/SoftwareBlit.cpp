@@ -57,7 +57,8 @@ void FindOpaqueRect(const PixelImage& img, int out[4]) {
 void ConvertPixels(const PixelImage& img, Uint32 format, std::uint8_t* out, int pitch) {
   const std::size_t row = static_cast<std::size_t>(img.width) * 4;
   if (format == SDL_PIXELFORMAT_ABGR8888) {
-    for (int y = 0; y < img.height; ++y) std::memcpy(out + static_cast<std::size_t>(y) * pitch, img.At(0, y), row);
+    for (int y = 0; y < img.height; ++y)
+      std::memcpy(out + static_cast<std::size_t>(y) * pitch, img.At(0, y), row);
   } else if (format == SDL_PIXELFORMAT_ARGB8888) {
     for (int y = 0; y < img.height; ++y) {
       const std::uint8_t* in = img.At(0, y);
@@ -70,8 +71,8 @@ void ConvertPixels(const PixelImage& img, Uint32 format, std::uint8_t* out, int 
       }
     }
   } else {
-    SDL_ConvertPixels(img.width, img.height, SDL_PIXELFORMAT_ABGR8888, img.rgba.data(), img.width * 4, format, out,
-                      pitch);
+    SDL_ConvertPixels(img.width, img.height, SDL_PIXELFORMAT_ABGR8888, img.rgba.data(), img.width * 4, format,
+                      out, pitch);
   }
 }
 
@@ -225,8 +226,8 @@ SDL_Texture* Upload(SDL_Renderer* r, Texture& tex) {
     format = info.texture_formats[0];
   // A software renderer's texture is a surface in memory: the pixels are converted straight into it.
   const bool software = known && (info.flags & SDL_RENDERER_SOFTWARE);
-  SDL_Texture* t = SDL_CreateTexture(r, format, software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
-                                     img.width, img.height);
+  SDL_Texture* t = SDL_CreateTexture(
+      r, format, software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, img.width, img.height);
   if (!t) return nullptr;
   void* pixels = nullptr;
   int pitch = 0;

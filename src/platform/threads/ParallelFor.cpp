@@ -13,19 +13,17 @@
 
 namespace Platform {
 
-namespace {
-
-// The cores this process may run on, which a pinned or confined process has fewer of than the machine.
-// (Not called in a browser page, which has no worker threads.)
-[[maybe_unused]] std::size_t UsableCores() {
+std::size_t UsableCores() {
+#ifdef __EMSCRIPTEN__
+  return 1;
+#else
 #ifdef __linux__
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
 #endif
   return std::max(1u, std::thread::hardware_concurrency());
+#endif
 }
-
-}  // namespace
 
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body, std::size_t threads) {
   if (count == 0) return;
