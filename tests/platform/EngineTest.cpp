@@ -10,6 +10,7 @@
 #include "core/Routine.h"
 #include "core/Runner.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/LabelCache.h"
 #include "platform/engine/Space.h"
 #include "platform/tween/Tween.h"
 
@@ -322,6 +323,96 @@ TEST_F(HeadlessEngineTest, ALabelIsLaidOutAgainOnlyWhenItsTextOrStyleChanges) {
     ASSERT_FALSE(t->layout.pieces.empty()) << what;
     EXPECT_NE(t->layout.pieces[0].texture, before) << what;
   }
+}
+
+// Labels taken after a frame are made from their pictures on a later launch: all of a label's pieces
+// or none, and only under the names they were taken with.
+TEST_F(HeadlessEngineTest, KeptLabelsAreMadeFromTheirPicturesWhenWholeAndNamedAsTaken) {
+  namespace Labels = Platform::Engine::LabelCache;
+  Labels::Clear();
+  auto addLabel = [&](const std::string& text, float outline) {
+    Node* n = engine->CreateNode(text, engine->ActiveScene().Find("canvas"));
+    n->Rect().sizeDelta = {600, 100};
+    auto* t = n->AddComponent<Text>();
+    t->outlineWidth = outline;
+    t->SetText(text);
+    return t;
+  };
+  Labels::Record();
+  Text* plain = addLabel("Score 100", 0);
+  Text* outlined = addLabel("STAGE 1", 3);
+  engine->Step(0.016f);
+  const std::vector<Labels::Picture> taken = Labels::Take();
+  ASSERT_EQ(taken.size(), 3u) << "one piece, and an outline with its fill";
+  const auto fresh = [](const Text* t) {
+    std::vector<Platform::PixelImage> images;
+    for (const auto& p : t->layout.pieces) images.push_back(p.texture->Image());
+    return images;
+  };
+  const auto plainFresh = fresh(plain), outlinedFresh = fresh(outlined);
+  // Every kept picture is painted over, so a label made from them tells itself from a fresh one.
+  std::vector<Labels::Picture> painted;
+  for (const auto& picture : taken) {
+    auto img = std::make_shared<Platform::PixelImage>(*picture.pixels);
+    std::fill(img->rgba.begin(), img->rgba.end(), 200);
+    painted.push_back({picture.name, img});
+  }
+  auto named = [&](const std::string& text) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < painted.size(); ++i)
+      if (painted[i].name.ends_with("|" + text)) at.push_back(i);
+    return at;
+  };
+  ASSERT_EQ(named("Score 100").size(), 1u);
+  ASSERT_EQ(named("STAGE 1").size(), 2u);
+  const auto outlineIndex = named("STAGE 1");
+  struct Case {
+    const char* what;
+    std::function<std::vector<Labels::Picture>()> pictures;
+    bool plainKept, outlinedKept;
+  };
+  auto without = [&](std::size_t drop) {
+    auto out = painted;
+    out.erase(out.begin() + static_cast<long>(drop));
+    return out;
+  };
+  auto renamed = [&](std::size_t at, std::string from, std::string to) {
+    auto out = painted;
+    out[at].name.replace(out[at].name.find(from), from.size(), to);
+    return out;
+  };
+  const std::size_t plainIndex = named("Score 100")[0];
+  const Case cases[] = {
+      {"all of them", [&] { return painted; }, true, true},
+      {"a piece missing", [&] { return without(outlineIndex[1]); }, true, false},
+      {"not a label", [&] { return renamed(plainIndex, "label|", "other|"); }, false, true},
+      {"a bad number", [&] { return renamed(plainIndex, "label|0|1|", "label|0|x|"); }, false, true},
+      {"a piece past the count", [&] { return renamed(plainIndex, "label|0|1|", "label|1|1|"); }, false,
+       true},
+      {"cut short", [&] { return renamed(plainIndex, "|Score 100", ""); }, false, true},
+  };
+  for (const auto& c : cases) {
+    Labels::Clear();
+    Labels::Seed(c.pictures());
+    Text* p = addLabel("Score 100", 0);
+    Text* o = addLabel("STAGE 1", 3);
+    engine->Step(0.016f);
+    auto check = [&](const Text* t, const std::vector<Platform::PixelImage>& freshImages, bool kept) {
+      ASSERT_EQ(t->layout.pieces.size(), freshImages.size()) << c.what;
+      for (std::size_t i = 0; i < freshImages.size(); ++i) {
+        const auto& shown = t->layout.pieces[i].texture->Image().rgba;
+        EXPECT_EQ(shown,
+                  kept ? std::vector<std::uint8_t>(freshImages[i].rgba.size(), 200) : freshImages[i].rgba)
+            << c.what << ", " << t->GetText() << " piece " << i;
+      }
+    };
+    check(p, plainFresh, c.plainKept);
+    check(o, outlinedFresh, c.outlinedKept);
+    EXPECT_EQ(o->layout.size, outlined->layout.size) << c.what;
+    p->GetNode()->Destroy();
+    o->GetNode()->Destroy();
+  }
+  Labels::Clear();
 }
 
 // The renderer's own blends of tinted, scaled and translucent pictures and of a dimming cover follow

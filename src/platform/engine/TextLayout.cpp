@@ -1,12 +1,19 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <tuple>
 
+#include <fmt/format.h>
+
 #include "platform/engine/EngineInternals.h"
+#include "platform/engine/LabelCache.h"
 #include "platform/log/Log.h"
 
 namespace Platform::Engine {
@@ -95,7 +102,141 @@ std::vector<std::vector<Text::Run>> Wrap(const std::vector<std::vector<Text::Run
   return out;
 }
 
+// Labels kept for the next launch (LabelCache), by everything their layout was made from.
+struct Labels {
+  bool recording = false;
+  std::map<std::string, Text::Layout> recorded, seeded;
+};
+
+Labels& KeptLabels() {
+  static Labels labels;
+  return labels;
+}
+
+// A float by its bits: exact, and the same text in every locale.
+std::string Bits(float v) { return fmt::format("{:08x}", std::bit_cast<std::uint32_t>(v)); }
+std::optional<float> FromBits(std::string_view text) {
+  std::uint32_t bits = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bits, 16);
+  if (error != std::errc{} || end != text.data() + text.size() || text.size() != 8) return std::nullopt;
+  return std::bit_cast<float>(bits);
+}
+std::optional<int> FromInt(std::string_view text) {
+  int v = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+std::string KeyName(const Text::LayoutKey& k) {
+  return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}", k.fontSize, k.bold, k.richText, k.wrap, Bits(k.outlineWidth),
+                     Bits(k.scale), k.maxWidthTenths, k.text);
+}
+
+// A piece's picture name: "label|piece|pieces|x|y|outline|r,g,b,a|width|height|" and the label's key.
+constexpr std::string_view kLabelPrefix = "label|";
+constexpr int kPieceFields = 8;
+
 }  // namespace
+
+namespace LabelCache {
+
+void Record() { KeptLabels().recording = true; }
+
+std::vector<Picture> Take() {
+  Labels& labels = KeptLabels();
+  std::vector<Picture> out;
+  for (const auto& [key, layout] : labels.recorded) {
+    const auto& pieces = layout.pieces;
+    if (pieces.empty() || std::any_of(pieces.begin(), pieces.end(), [](const auto& p) { return !p.texture; }))
+      continue;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const Text::Piece& p = pieces[i];
+      out.push_back({fmt::format("{}{}|{}|{}|{}|{}|{},{},{},{}|{}|{}|{}", kLabelPrefix, i, pieces.size(),
+                                 Bits(p.offset.x), Bits(p.offset.y), p.outline ? 1 : 0, Bits(p.color.r),
+                                 Bits(p.color.g), Bits(p.color.b), Bits(p.color.a), Bits(layout.size.x),
+                                 Bits(layout.size.y), key),
+                     std::make_shared<const PixelImage>(p.texture->Image())});
+    }
+  }
+  labels.recorded.clear();
+  labels.recording = false;
+  return out;
+}
+
+void Seed(const std::vector<Picture>& pictures) {
+  struct Partial {
+    Text::Layout layout;
+    std::size_t found = 0;
+  };
+  std::map<std::string, Partial> partial;
+  for (const Picture& picture : pictures) {
+    std::string_view name = picture.name;
+    if (!name.starts_with(kLabelPrefix) || !picture.pixels || picture.pixels->Empty()) continue;
+    name.remove_prefix(kLabelPrefix.size());
+    std::string_view fields[kPieceFields];
+    bool whole = true;
+    for (auto& field : fields) {
+      const auto bar = name.find('|');
+      if (bar == std::string_view::npos) {
+        whole = false;
+        break;
+      }
+      field = name.substr(0, bar);
+      name.remove_prefix(bar + 1);
+    }
+    if (!whole) continue;
+    const auto index = FromInt(fields[0]), count = FromInt(fields[1]);
+    const auto x = FromBits(fields[2]), y = FromBits(fields[3]), w = FromBits(fields[6]),
+               h = FromBits(fields[7]);
+    std::optional<float> color[4];
+    std::string_view channels = fields[5];
+    for (int c = 0; c < 4; ++c) {
+      const auto comma = c < 3 ? channels.find(',') : channels.size();
+      if (comma == std::string_view::npos) break;
+      color[c] = FromBits(channels.substr(0, comma));
+      channels.remove_prefix(std::min(channels.size(), comma + 1));
+    }
+    if (!index || !count || *count <= 0 || *index < 0 || *index >= *count || !x || !y || !w || !h ||
+        (fields[4] != "0" && fields[4] != "1") || !color[0] || !color[1] || !color[2] || !color[3])
+      continue;
+    Partial& label = partial[std::string(name)];
+    auto& pieces = label.layout.pieces;
+    if (pieces.empty()) pieces.resize(static_cast<std::size_t>(*count));
+    if (pieces.size() != static_cast<std::size_t>(*count) || pieces[*index].texture) continue;
+    pieces[*index] = {std::make_shared<Texture>(*picture.pixels),
+                      {*x, *y},
+                      {*color[0], *color[1], *color[2], *color[3]},
+                      fields[4] == "1"};
+    label.layout.size = {*w, *h};
+    ++label.found;
+  }
+  Labels& labels = KeptLabels();
+  for (auto& [key, label] : partial)
+    if (label.found == label.layout.pieces.size()) labels.seeded[key] = std::move(label.layout);
+}
+
+void Clear() { KeptLabels() = {}; }
+
+std::string FontStamp() {
+  SDL_version ttf;
+  SDL_TTF_VERSION(&ttf);
+  int ft[3] = {0, 0, 0}, hb[3] = {0, 0, 0};
+  TTF_GetFreeTypeVersion(&ft[0], &ft[1], &ft[2]);
+  TTF_GetHarfBuzzVersion(&hb[0], &hb[1], &hb[2]);
+  std::string out = fmt::format("SDL_ttf {}.{}.{}, FreeType {}.{}.{}, HarfBuzz {}.{}.{}", ttf.major,
+                                ttf.minor, ttf.patch, ft[0], ft[1], ft[2], hb[0], hb[1], hb[2]);
+  for (const std::string& path : {g_fontPath, g_boldFontPath}) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    const auto written = std::filesystem::last_write_time(path, error);
+    out += error ? fmt::format(", {} (missing)", path)
+                 : fmt::format(", {} ({} bytes, {})", path, size, written.time_since_epoch().count());
+  }
+  return out;
+}
+
+}  // namespace LabelCache
 
 void SetFontPaths(const std::string& regular, const std::string& bold) {
   g_fontPath = regular;
@@ -120,6 +261,15 @@ void LayoutText(Text& t, float scale, float maxWidth) {
     return;
   t.layout = {};
   t.layout.key = {t.GetText(), t.fontSize, t.bold, t.richText, t.wrap, t.outlineWidth, scale, maxWidthTenths};
+  Labels& labels = KeptLabels();
+  std::string keyName;
+  if (labels.recording || !labels.seeded.empty()) keyName = KeyName(t.layout.key);
+  if (auto it = labels.seeded.find(keyName); it != labels.seeded.end()) {
+    t.layout.size = it->second.size;
+    t.layout.pieces = it->second.pieces;
+    if (labels.recording) labels.recorded.emplace(keyName, t.layout);
+    return;
+  }
   auto lines = Text::Parse(t.GetText(), t.richText, t.fontSize, t.bold);
   if (t.wrap && maxWidth > 0) lines = Wrap(lines, scale, maxWidth);
   int outlinePx = t.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t.outlineWidth * scale))) : 0;
@@ -171,6 +321,7 @@ void LayoutText(Text& t, float scale, float maxWidth) {
     }
   }
   t.layout.size = {blockW, y};
+  if (labels.recording) labels.recorded.emplace(keyName, t.layout);
 }
 
 }  // namespace Platform::Engine
