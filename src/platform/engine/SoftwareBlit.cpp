@@ -15,8 +15,9 @@ namespace {
 
 std::uintptr_t g_rendererGeneration = 0;
 
-// The largest rectangle of fully opaque pixels (largest rectangle under a histogram of opaque runs).
-// Drawn at full alpha it is a plain copy: blending in software costs several times more.
+// A large rectangle of fully opaque pixels (largest rectangle under a histogram of opaque runs, looked
+// for on every fourth row and the last). Drawn at full alpha it is a plain copy: blending in software
+// costs several times more.
 void FindOpaqueRect(const PixelImage& img, int out[4]) {
   out[0] = out[1] = out[2] = out[3] = 0;
   const int w = img.width, h = img.height;
@@ -34,6 +35,8 @@ void FindOpaqueRect(const PixelImage& img, int out[4]) {
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* row = img.At(0, y);
     for (int x = 0; x < w; ++x) heights[x] = row[x * 4 + 3] == 255 ? heights[x] + 1 : 0;
+    // A rectangle found a few rows early is at most three rows short, for a quarter of the work.
+    if (y % 4 != 3 && y != h - 1) continue;
     stack.clear();
     for (int x = 0; x <= w; ++x) {
       int hx = x < w ? heights[x] : 0;
