@@ -78,14 +78,16 @@ bool Start(Eng::Engine& engine, const std::string& scene) {
     auto sounds = Audio::LoadAudioListParams(config / "audio_list.json");
     assets = GameScenes::LoadAssets(config, engine.ScreenSize(),
                                     Platform::Art::ArtCache::FileIn(Platform::DataFolder::Get()));
-    // The first frame needs no sound: it renders after the art, on workers, and is readied for the
-    // mixer there too; a quit meanwhile cuts it short.
+    // The first frame needs no sound: it renders after the art, on workers, which then open the mixer
+    // (loading its library) and ready the sounds for it; a quit meanwhile cuts it short. The player
+    // stays silent until the device is open.
     kit->audioPlayer = Audio::CreateMixerAudioPlayer(engine.Options().headless);
     g_stopSounds = std::make_shared<std::atomic<bool>>(false);
     kit->audioList = std::async(std::launch::async, [sounds = std::move(sounds), player = kit->audioPlayer,
                                                      stop = Audio::StopFlag(g_stopSounds)] {
                        auto list = std::make_shared<const Audio::AudioList>(
                            Audio::BuildAudioList(sounds, Audio::kSampleRate, stop));
+                       if (!Audio::Stopped(stop)) player->Open();
                        for (const auto& info : list->audioInfos)
                          for (const auto& clip : info.clips)
                            if (!Audio::Stopped(stop)) player->Prepare(clip);
@@ -128,7 +130,7 @@ void Restart(Eng::Engine& engine) {
 }
 
 void Shutdown() {
-  // The worker may be handing a clip to the mixer: it is done before the mixer goes.
+  // The worker may be opening the mixer or handing it a clip: it is done before the mixer goes.
   if (g_stopSounds) g_stopSounds->store(true);
   if (g_sounds.valid()) g_sounds.wait();
   g_sounds = {};

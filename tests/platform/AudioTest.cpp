@@ -203,6 +203,7 @@ TEST(AudioWavTest, EncodesSixteenBitMonoPcm) {
 
 TEST(AudioPlayerTest, EffectsOverlapAndMusicPausesAndResumes) {
   auto player = CreateMixerAudioPlayer(true);
+  player->Open();
   ASSERT_TRUE(player->IsOpen());
   ClipRef effect = Clip("beep", 0.2f, kSampleRate * 2);
   player->PlayOneShot(effect);

@@ -192,6 +192,7 @@ TEST_F(AudioJobTest, OnTheMixerABurstOccupiesOneChannel) {
   {
     TestSupport::LogCapture log;
     std::shared_ptr<Platform::Audio::IAudioPlayer> mixer = Platform::Audio::CreateMixerAudioPlayer(true);
+    mixer->Open();
     ASSERT_TRUE(mixer->IsOpen());
     Player();
     Start(mixer);

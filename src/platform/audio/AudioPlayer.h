@@ -13,10 +13,13 @@ class IAudioPlayer {
  public:
   virtual ~IAudioPlayer() = default;
 
-  // False (logged) when there is no audio device; every other call is then a no-op.
+  // Any thread, once: loads what playback needs and opens the device, which takes a while. Until it
+  // has finished, and for good when there is no audio at all (logged), IsOpen() is false and every
+  // other call is a no-op but for the state it keeps (the music clip, its volume).
+  virtual void Open() {}
   virtual bool IsOpen() const = 0;
 
-  // Any thread: readies the clip for playing, so that its first play does not convert it.
+  // Any thread, once open: readies the clip for playing, so that its first play does not convert it.
   virtual void Prepare(const ClipRef&) {}
   virtual void PlayOneShot(const ClipRef& clip) = 0;
   // Number of effects still sounding.
@@ -33,8 +36,8 @@ class IAudioPlayer {
   virtual float MusicVolume() const = 0;
 };
 
-// SDL2_mixer. Headless runs ask for SDL's dummy driver (as does SDL_AUDIODRIVER=dummy); a machine
-// without a usable device falls back to it too, so playback state still works, silently.
+// SDL2_mixer, not open yet. Headless runs ask for SDL's dummy driver (as does SDL_AUDIODRIVER=dummy);
+// a machine without a usable device falls back to it too, so playback state still works, silently.
 std::unique_ptr<IAudioPlayer> CreateMixerAudioPlayer(bool headless = false);
 
 }  // namespace Platform::Audio

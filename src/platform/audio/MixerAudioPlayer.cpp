@@ -1,7 +1,5 @@
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -9,6 +7,7 @@
 #include "platform/audio/AudioPlayer.h"
 #include "platform/audio/Wav.h"
 #include "platform/log/Log.h"
+#include "platform/sdl/LateLibraries.h"
 
 namespace Platform::Audio {
 
@@ -27,40 +26,37 @@ void Debug(fmt::format_string<Args...> format, Args&&... args) {
 class MixerAudioPlayer final : public IAudioPlayer {
  public:
   explicit MixerAudioPlayer(bool headless) {
+    // Here, on the creating thread: the environment is not for a worker to change while others read it.
     if (headless) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (!Open()) {
-      Log::Warning("No audio device ({}); sounds are muted", Mix_GetError());
-      SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-      if (!Open()) {
-        Log::Warning("No audio: {}", Mix_GetError());
-        return;
-      }
-    }
-    _open = true;
-    Debug("Audio: driver {}", SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "(none)");
-    Mix_AllocateChannels(kChannels);
-    // Music keeps a channel of its own, so effects never cut it off.
-    Mix_ReserveChannels(1);
   }
 
   ~MixerAudioPlayer() override {
-    if (!_open) return;
-    Mix_HaltChannel(-1);
-    for (auto& [clip, entry] : _chunks) Mix_FreeChunk(entry.chunk);
-    Mix_CloseAudio();
+    const Sdl::MixerLibrary* mix = Opened();
+    if (!mix) return;
+    mix->Mix_HaltChannel(-1);
+    for (auto& [clip, entry] : _chunks) mix->Mix_FreeChunk(entry.chunk);
+    mix->Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
-  bool IsOpen() const override { return _open; }
+  bool IsOpen() const override { return Opened() != nullptr; }
+
+  void Open() override {
+    std::call_once(_opening, [this] {
+      if (const Sdl::MixerLibrary* mix = OpenDevice()) _mixer.store(mix, std::memory_order_release);
+    });
+  }
 
   void Prepare(const ClipRef& clip) override {
-    if (_open && clip) ChunkOf(clip);
+    const Sdl::MixerLibrary* mix = Opened();
+    if (mix && clip) ChunkOf(*mix, clip);
   }
 
   void PlayOneShot(const ClipRef& clip) override {
-    if (!_open || !clip) return;
-    if (Mix_Chunk* chunk = ChunkOf(clip)) {
-      const int channel = Mix_PlayChannel(-1, chunk, 0);
+    const Sdl::MixerLibrary* mix = Opened();
+    if (!mix || !clip) return;
+    if (Mix_Chunk* chunk = ChunkOf(*mix, clip)) {
+      const int channel = mix->Mix_PlayChannel(-1, chunk, 0);
       if (channel < 0) {
         Log::Warning("No free channel for {}", clip->name);
       } else {
@@ -70,30 +66,32 @@ class MixerAudioPlayer final : public IAudioPlayer {
   }
 
   int PlayingEffects() const override {
-    if (!_open) return 0;
+    const Sdl::MixerLibrary* mix = Opened();
+    if (!mix) return 0;
     int n = 0;
     for (int ch = 0; ch < kChannels; ++ch)
-      if (ch != kMusicChannel && Mix_Playing(ch)) ++n;
+      if (ch != kMusicChannel && mix->Mix_Playing(ch)) ++n;
     return n;
   }
 
   void SetMusic(const ClipRef& clip, bool loop) override {
     _music = clip;
     _loop = loop;
-    if (_open) Mix_HaltChannel(kMusicChannel);
+    if (const Sdl::MixerLibrary* mix = Opened()) mix->Mix_HaltChannel(kMusicChannel);
     _paused = false;
   }
 
   ClipRef Music() const override { return _music; }
 
   void PlayMusic() override {
-    if (!_open || !_music) return;
-    if (_paused && Mix_Playing(kMusicChannel)) {
-      Mix_Resume(kMusicChannel);
+    const Sdl::MixerLibrary* mix = Opened();
+    if (!mix || !_music) return;
+    if (_paused && mix->Mix_Playing(kMusicChannel)) {
+      mix->Mix_Resume(kMusicChannel);
       Debug("Audio: music {} resumed", _music->name);
-    } else if (!Mix_Playing(kMusicChannel)) {
-      if (Mix_Chunk* chunk = ChunkOf(_music)) {
-        if (Mix_PlayChannel(kMusicChannel, chunk, _loop ? -1 : 0) == kMusicChannel)
+    } else if (!mix->Mix_Playing(kMusicChannel)) {
+      if (Mix_Chunk* chunk = ChunkOf(*mix, _music)) {
+        if (mix->Mix_PlayChannel(kMusicChannel, chunk, _loop ? -1 : 0) == kMusicChannel)
           Debug("Audio: music {} started on channel {}", _music->name, kMusicChannel);
       }
     }
@@ -102,14 +100,16 @@ class MixerAudioPlayer final : public IAudioPlayer {
   }
 
   void PauseMusic() override {
-    if (!_open || !Mix_Playing(kMusicChannel)) return;
-    Mix_Pause(kMusicChannel);
+    const Sdl::MixerLibrary* mix = Opened();
+    if (!mix || !mix->Mix_Playing(kMusicChannel)) return;
+    mix->Mix_Pause(kMusicChannel);
     _paused = true;
     Debug("Audio: music {} paused", _music->name);
   }
 
   bool IsMusicPlaying() const override {
-    return _open && Mix_Playing(kMusicChannel) && !Mix_Paused(kMusicChannel);
+    const Sdl::MixerLibrary* mix = Opened();
+    return mix && mix->Mix_Playing(kMusicChannel) && !mix->Mix_Paused(kMusicChannel);
   }
 
   void SetMusicVolume(float volume) override {
@@ -120,12 +120,36 @@ class MixerAudioPlayer final : public IAudioPlayer {
   float MusicVolume() const override { return _volume; }
 
  private:
-  static bool Open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024) == 0) return true;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
+  // The library, SDL's audio subsystem and the device; SDL's dummy driver when no device opens, so
+  // that playback state still works, silently. Nothing (logged) when even that fails.
+  static const Sdl::MixerLibrary* OpenDevice() {
+    const Sdl::MixerLibrary* mix = Sdl::Mixer();
+    if (!mix) {
+      Log::Warning("No audio library; sounds are muted");
+      return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      Log::Warning("No audio: {}", SDL_GetError());
+      return nullptr;
+    }
+    if (mix->Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+      Log::Warning("No audio device ({}); sounds are muted", SDL_GetError());
+      // In place of the driver that started, under the subsystem count taken above.
+      if (SDL_AudioInit("dummy") != 0 || mix->Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+        Log::Warning("No audio: {}", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+      }
+    }
+    Debug("Audio: driver {}", SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "(none)");
+    mix->Mix_AllocateChannels(kChannels);
+    // Music keeps a channel of its own, so effects never cut it off.
+    mix->Mix_ReserveChannels(1);
+    return mix;
   }
+
+  // Set once the device is open, so that no call touches the mixer before its opening is done.
+  const Sdl::MixerLibrary* Opened() const { return _mixer.load(std::memory_order_acquire); }
 
   struct Entry {
     ClipRef clip;  // keeps the key alive
@@ -133,10 +157,11 @@ class MixerAudioPlayer final : public IAudioPlayer {
   };
 
   void ApplyVolume() {
-    if (_open) Mix_Volume(kMusicChannel, static_cast<int>(_volume * MIX_MAX_VOLUME + 0.5f));
+    if (const Sdl::MixerLibrary* mix = Opened())
+      mix->Mix_Volume(kMusicChannel, static_cast<int>(_volume * MIX_MAX_VOLUME + 0.5f));
   }
 
-  Mix_Chunk* ChunkOf(const ClipRef& clip) {
+  Mix_Chunk* ChunkOf(const Sdl::MixerLibrary& mix, const ClipRef& clip) {
     {
       std::lock_guard lock(_chunksMutex);
       auto it = _chunks.find(clip.get());
@@ -145,18 +170,19 @@ class MixerAudioPlayer final : public IAudioPlayer {
     // Through WAV, so that SDL converts to whatever format the device opened with. Outside the lock:
     // the music takes a while, and the main thread may want another clip meanwhile.
     std::string wav = EncodeWav(*clip);
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+    Mix_Chunk* chunk = mix.Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
     if (!chunk) {
-      Log::Warning("Can not load clip {}: {}", clip->name, Mix_GetError());
+      Log::Warning("Can not load clip {}: {}", clip->name, SDL_GetError());
       return nullptr;
     }
     std::lock_guard lock(_chunksMutex);
     auto [it, added] = _chunks.emplace(clip.get(), Entry{clip, chunk});
-    if (!added) Mix_FreeChunk(chunk);  // converted twice at once: the first one stays
+    if (!added) mix.Mix_FreeChunk(chunk);  // converted twice at once: the first one stays
     return it->second.chunk;
   }
 
-  bool _open = false;
+  std::once_flag _opening;
+  std::atomic<const Sdl::MixerLibrary*> _mixer{nullptr};
   ClipRef _music;
   bool _loop = true;
   bool _paused = false;

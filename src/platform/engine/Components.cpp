@@ -3,7 +3,6 @@
 #include "platform/engine/EngineInternals.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +16,7 @@
 
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
+#include "platform/sdl/LateLibraries.h"
 
 namespace Platform::Engine {
 
@@ -38,6 +38,11 @@ SpritePtr MakeSprite(PixelImage image, float pixelsPerUnit) {
 bool SavePng(const PixelImage& image, const std::string& path) {
   if (image.Empty()) {
     Log::Error("Can not write an empty image to {}", path);
+    return false;
+  }
+  const Sdl::ImageLibrary* lib = Sdl::Image();
+  if (!lib) {
+    Log::Error("Can not write {}: no PNG writer", path);
     return false;
   }
   SDL_Surface* surface =
@@ -68,19 +73,24 @@ bool SavePng(const PixelImage& image, const std::string& path) {
     SDL_FreeRW(rw);
     return 0;
   };
-  const int rc = IMG_SavePNG_RW(surface, out, 1);
+  const int rc = lib->IMG_SavePNG_RW(surface, out, 1);
   SDL_FreeSurface(surface);
   if (rc != 0) {
-    Log::Error("Can not write {}: {}", path, IMG_GetError());
+    Log::Error("Can not write {}: {}", path, SDL_GetError());
     return false;
   }
   return WriteWhole(path, png);
 }
 
 PixelImage LoadPng(const std::string& path) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
+  const Sdl::ImageLibrary* lib = Sdl::Image();
+  if (!lib) {
+    Log::Error("Can not read {}: no PNG reader", path);
+    return {};
+  }
+  SDL_Surface* loaded = lib->IMG_Load(path.c_str());
   if (!loaded) {
-    Log::Error("Can not read {}: {}", path, IMG_GetError());
+    Log::Error("Can not read {}: {}", path, SDL_GetError());
     return {};
   }
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
