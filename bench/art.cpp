@@ -1,6 +1,17 @@
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/art/ArtCache.h"
 #include "platform/art/UiArt.h"
+#include "platform/engine/Node.h"
+#include "platform/log/Log.h"
+#include "scene/GameScenes.h"
+#include "ui/HudShapes.h"
+#include "ui/UIController.h"
 
 namespace {
 
@@ -19,5 +30,53 @@ void BM_GenerateTiles(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Platform::Art::GenerateTiles(tiles, 1.0f));
 }
 BENCHMARK(BM_GenerateTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A launch's art cache at 540 x 960 in a folder of its own, with the shapes of a game scene's display;
+// the folder goes at exit.
+std::filesystem::path ArtCacheFile() {
+  struct Prepared {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tessel-bench-art-" + std::to_string(getpid()));
+    std::filesystem::path file = Platform::Art::ArtCache::FileIn(dir);
+    Prepared() {
+      auto assets = Tessel::GameScenes::LoadAssets(kConfig, {540, 960}, file);
+      Platform::Engine::Scene scene("Bench");
+      Tessel::HudArt art;
+      art.ui = assets.ui.get();
+      art.tiles = assets.tiles.get();
+      Tessel::BuildHud(scene, art);
+      assets.storeArt();
+      scene.DestroyAll();
+    }
+    ~Prepared() { std::filesystem::remove_all(dir); }
+  };
+  static const Prepared prepared;
+  return prepared.file;
+}
+
+// A launch's reading of the art from the cache (warm in the system's file cache), alone and with the
+// game scene's display built from it.
+void LoadFromArtCache(benchmark::State& state, bool hud) {
+  Platform::Log::SetLevel(Platform::LogLevel::Off);
+  const auto file = ArtCacheFile();
+  for (auto _ : state) {
+    Tessel::HudShapes::ClearCache();
+    auto assets = Tessel::GameScenes::LoadAssets(kConfig, {540, 960}, file);
+    if (hud) {
+      Platform::Engine::Scene scene("Bench");
+      Tessel::HudArt art;
+      art.ui = assets.ui.get();
+      art.tiles = assets.tiles.get();
+      benchmark::DoNotOptimize(Tessel::BuildHud(scene, art));
+      scene.DestroyAll();
+    }
+    benchmark::DoNotOptimize(assets);
+  }
+  state.counters["MiB"] = static_cast<double>(std::filesystem::file_size(file)) / (1 << 20);
+}
+void BM_LoadAssetsFromArtCache(benchmark::State& state) { LoadFromArtCache(state, false); }
+BENCHMARK(BM_LoadAssetsFromArtCache)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_LoadAssetsAndHudFromArtCache(benchmark::State& state) { LoadFromArtCache(state, true); }
+BENCHMARK(BM_LoadAssetsAndHudFromArtCache)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

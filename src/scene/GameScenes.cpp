@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +21,7 @@
 #include "persistence/UserData.h"
 #include "platform/art/ArtCache.h"
 #include "platform/engine/Components.h"
+#include "platform/engine/LabelCache.h"
 #include "platform/log/Log.h"
 #include "platform/threads/ParallelFor.h"
 #include "scene/ArtSprites.h"
@@ -28,6 +32,7 @@
 #include "scene/StageHandlers.h"
 #include "scene/TouchSignalDispatcher.h"
 #include "scene/VisualHelper.h"
+#include "ui/HudShapes.h"
 #include "ui/SettingsLayout.h"
 #include "ui/ShopIAPPopupUI.h"
 #include "ui/UIController.h"
@@ -128,6 +133,69 @@ bool FillFromCache(SceneAssets& assets, const std::vector<Platform::Art::ArtImag
   assets.comboTextConfigs = std::move(combos);
   if (background) assets.screenBackground = *background;
   return true;
+}
+
+// What the scenes keep as they are built, for the next launch to read instead of drawing it: the
+// interface shapes and the laid-out labels.
+bool IsKeptPicture(std::string_view name) {
+  return name.starts_with(HudShapes::kNamePrefix) || name.starts_with(Eng::LabelCache::kNamePrefix);
+}
+
+// Gives the kept pictures among `images` back to the shapes and the labels.
+void SeedKeptPictures(const std::vector<Platform::Art::ArtImage>& images) {
+  HudShapes::Seed(images);
+  std::vector<Eng::LabelCache::Picture> labels;
+  for (const auto& image : images)
+    if (image.name.starts_with(Eng::LabelCache::kNamePrefix)) labels.push_back({image.name, image.pixels});
+  Eng::LabelCache::Seed(labels);
+}
+
+// Every picture kept so far that a file can hold.
+std::vector<Platform::Art::ArtImage> KeptPictures() {
+  namespace Art = Platform::Art;
+  std::vector<Art::ArtImage> kept = HudShapes::Kept();
+  for (auto& label : Eng::LabelCache::Kept())
+    kept.push_back({std::move(label.name), std::move(label.pixels)});
+  std::erase_if(kept, [](const Art::ArtImage& s) { return s.name.size() > Art::ArtCache::kMaxNameBytes; });
+  return kept;
+}
+
+// Writes `images` and the pictures kept so far to the art cache, unless the file (`written` with
+// `images`) already holds all of those pictures; so later calls add only what was kept since. Any
+// thread may call it, one call at a time.
+std::function<void()> ArtStore(std::filesystem::path file, std::string key,
+                               std::vector<Platform::Art::ArtImage> images, bool written) {
+  namespace Art = Platform::Art;
+  struct State {
+    std::mutex mutex;
+    std::filesystem::path file;
+    std::string key;
+    std::vector<Art::ArtImage> art;
+    // The names of the kept pictures the file holds, once it holds this art.
+    std::optional<std::set<std::string>> kept;
+  };
+  auto state = std::make_shared<State>();
+  state->file = std::move(file);
+  state->key = std::move(key);
+  if (written) state->kept.emplace();
+  for (auto& image : images) {
+    if (!IsKeptPicture(image.name))
+      state->art.push_back(std::move(image));
+    else if (written)
+      state->kept->insert(image.name);
+  }
+  return [state] {
+    std::lock_guard lock(state->mutex);
+    auto kept = KeptPictures();
+    if (state->kept &&
+        std::ranges::all_of(kept, [&](const Art::ArtImage& s) { return state->kept->contains(s.name); }))
+      return;
+    std::vector<Art::ArtImage> all = state->art;
+    all.insert(all.end(), kept.begin(), kept.end());
+    if (!Art::ArtCache::Store(state->file, state->key, all)) return;
+    state->kept.emplace();
+    for (const auto& image : kept) state->kept->insert(image.name);
+  };
 }
 
 // The configuration that is not art.
@@ -284,14 +352,20 @@ SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vect
   const bool cached = !artCache.empty() && Art::ArtCache::Enabled();
   std::string key;
   if (cached) {
-    key = fmt::format("tessel {} ({}), drawing {}, screen {}x{}, tiles {:a}, theme {}, {} {}, {} {}",
-                      TESSEL_VERSION, Art::ArtCache::ProgramStamp(), Art::ArtCache::kDrawingVersion,
-                      screen ? screenW : 0, screen ? screenH : 0, tileScale, theme.id,
-                      tileFile.filename().string(), Art::ArtCache::Digest(tileText),
-                      uiFile.filename().string(), Art::ArtCache::Digest(uiText));
+    key =
+        fmt::format("tessel {} ({}), drawing {}, fonts {}, screen {}x{}, tiles {:a}, theme {}, {} {}, {} {}",
+                    TESSEL_VERSION, Art::ArtCache::ProgramStamp(), Art::ArtCache::kDrawingVersion,
+                    Eng::LabelCache::FontStamp(), screen ? screenW : 0, screen ? screenH : 0, tileScale,
+                    theme.id, tileFile.filename().string(), Art::ArtCache::Digest(tileText),
+                    uiFile.filename().string(), Art::ArtCache::Digest(uiText));
     if (auto images = Art::ArtCache::Load(artCache, key)) {
-      if (FillFromCache(assets, *images, tileParams, tileScale, theme, screen))
+      if (FillFromCache(assets, *images, tileParams, tileScale, theme, screen)) {
+        // The shapes and labels the scenes are built with come from here too; any others are drawn
+        // and added.
+        SeedKeptPictures(*images);
+        assets.storeArt = ArtStore(artCache, key, std::move(*images), true);
         return WithConfigs(std::move(assets), configFolder);
+      }
     }
   }
 
@@ -313,9 +387,7 @@ SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vect
     for (const auto& combo : assets.comboTextConfigs)
       images.insert(images.end(), combo.sprites.begin(), combo.sprites.end());
     if (!assets.screenBackground.Empty()) images.push_back(assets.screenBackground);
-    assets.storeArt = [artCache, key, images = std::move(images)] {
-      Art::ArtCache::Store(artCache, key, images);
-    };
+    assets.storeArt = ArtStore(artCache, key, std::move(images), false);
   }
   return WithConfigs(std::move(assets), configFolder);
 }

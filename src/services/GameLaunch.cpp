@@ -12,6 +12,7 @@
 #include "platform/app/OutsideServices.h"
 #include "platform/app/ServiceSettings.h"
 #include "platform/art/ArtCache.h"
+#include "platform/engine/LabelCache.h"
 #include "platform/fs/AssetsFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/json/ConfigError.h"
@@ -46,20 +47,32 @@ std::vector<RemoteConfigJob::DefaultText> LoadRemoteDefaults(const std::filesyst
   return texts;
 }
 
-// The art drawn for the art cache, being written on a worker; a quit waits for it.
+// The art for the art cache, being written on a worker; a quit waits for it.
 std::future<void> g_storeArt;
+
+// On a worker, after any store still running.
+void StoreArtOnWorker(const std::function<void()>& store) {
+  g_storeArt = std::async(std::launch::async, [before = std::move(g_storeArt), store] {
+    if (before.valid()) before.wait();
+    store();
+  });
+}
 
 // Once the first frame is shown, so that writing the cache does not delay it.
 GameCore::Routine StoreArtAfterFirstFrame(std::function<void()> store) {
   co_await GameCore::WaitForEndOfFrame();
-  g_storeArt = std::async(std::launch::async, std::move(store));
+  StoreArtOnWorker(store);
 }
 
-// The switch takes effect after this frame; the next one draws the scene.
-GameCore::Routine AnnounceShown(std::string scene) {
+// The switch takes effect after this frame; the next one draws the scene. Its shapes and labels then
+// join the art cache, for the next launch.
+GameCore::Routine AnnounceShown(std::string scene, std::function<void()> storeArt) {
   co_await GameCore::NextFrame();
   co_await GameCore::WaitForEndOfFrame();
   Platform::Log::Info("First scene {} shown", scene);
+  // The labels a launch shows first have been laid out by now.
+  Eng::LabelCache::Stop();
+  if (storeArt) StoreArtOnWorker(storeArt);
 }
 
 }  // namespace
@@ -76,6 +89,9 @@ bool Start(Eng::Engine& engine, const std::string& scene) {
         settings, [](std::function<void()> work) { GameCore::Runner::CallOnMainThread(std::move(work)); });
     kit->privacyPageUrl = settings.privacyPageUrl;
     auto sounds = Audio::LoadAudioListParams(config / "audio_list.json");
+    // Until the first scene is shown, labels are kept for the art cache, so that the next launch
+    // need not lay them out before its first frame.
+    if (Platform::Art::ArtCache::Enabled()) Eng::LabelCache::Record();
     assets = GameScenes::LoadAssets(config, engine.ScreenSize(),
                                     Platform::Art::ArtCache::FileIn(Platform::DataFolder::Get()));
     // The first frame needs no sound: it renders after the art, on workers, which then open the mixer
@@ -100,9 +116,9 @@ bool Start(Eng::Engine& engine, const std::string& scene) {
   }
   VAD_AutoInitialize::LoadConsoleScene();
   kit->remoteDefaults = LoadRemoteDefaults(config / "remote");
-  kit->loadScene = [&engine](const std::string& name) {
+  kit->loadScene = [&engine, storeArt = assets.storeArt](const std::string& name) {
     engine.LoadScene(name);
-    GameCore::Runner::StartRoutine(AnnounceShown(name));
+    GameCore::Runner::StartRoutine(AnnounceShown(name, storeArt));
   };
   kit->setTargetFrameRate = [&engine](int fps) { engine.SetTargetFrameRate(fps); };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -74,8 +75,10 @@ std::mutex& CacheMutex() {
   static std::mutex mutex;
   return mutex;
 }
-std::map<std::string, Platform::PixelImage>& Cache() {
-  static std::map<std::string, Platform::PixelImage> cache;
+// Immutable once kept: the art cache's writer reads them on a worker while scenes copy them out.
+using Pixels = std::shared_ptr<const Platform::PixelImage>;
+std::map<std::string, Pixels>& Cache() {
+  static std::map<std::string, Pixels> cache;
   return cache;
 }
 
@@ -86,18 +89,18 @@ Platform::PixelImage Cached(const std::string& key, Make make) {
   auto& cache = Cache();
   {
     std::lock_guard lock(mutex);
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    if (auto it = cache.find(key); it != cache.end()) return *it->second;
   }
-  Platform::PixelImage img = make();
+  auto drawn = std::make_shared<const Platform::PixelImage>(make());
   std::lock_guard lock(mutex);
-  cache.emplace(key, img);
-  return img;
+  return *cache.try_emplace(key, std::move(drawn)).first->second;
 }
 
+// Floats in their shortest exact form: styles a hair apart are different pictures.
 std::string Key(const char* kind, int w, int h, float r, const Style& s) {
-  auto c = [](Platform::Color v) { return fmt::format("{:.3f},{:.3f},{:.3f},{:.3f}", v.r, v.g, v.b, v.a); };
-  return fmt::format("{}|{}|{}|{:.2f}|{}|{}|{:.2f}|{:.2f}|{:.2f}", kind, w, h, r, c(s.fill), c(s.border),
-                     s.borderWidth, s.gloss, s.dropShadow);
+  auto c = [](Platform::Color v) { return fmt::format("{},{},{},{}", v.r, v.g, v.b, v.a); };
+  return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}", kind, w, h, r, c(s.fill), c(s.border), s.borderWidth,
+                     s.gloss, s.dropShadow);
 }
 
 }  // namespace
@@ -105,6 +108,21 @@ std::string Key(const char* kind, int w, int h, float r, const Style& s) {
 void ClearCache() {
   std::lock_guard lock(CacheMutex());
   Cache().clear();
+}
+
+std::vector<Platform::Art::ArtImage> Kept() {
+  std::lock_guard lock(CacheMutex());
+  std::vector<Platform::Art::ArtImage> images;
+  images.reserve(Cache().size());
+  for (const auto& [key, pixels] : Cache()) images.push_back({std::string(kNamePrefix) + key, pixels});
+  return images;
+}
+
+void Seed(const std::vector<Platform::Art::ArtImage>& images) {
+  std::lock_guard lock(CacheMutex());
+  for (const auto& image : images)
+    if (image.name.starts_with(kNamePrefix) && !image.Empty())
+      Cache().try_emplace(image.name.substr(kNamePrefix.size()), image.pixels);
 }
 
 Platform::PixelImage RoundedRect(int width, int height, float radius, const Style& style) {

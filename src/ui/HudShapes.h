@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string_view>
+#include <vector>
+
+#include "platform/art/TileArt.h"
 #include "platform/math/PixelImage.h"
 #include "platform/math/Vector.h"
 
@@ -29,5 +33,15 @@ Platform::PixelImage Pointer(int width, int height, bool up, Platform::Color col
 
 // Shapes are drawn once per process and kept; this forgets them (benchmarks of the first build).
 void ClearCache();
+
+// Kept shapes are named this followed by everything they were drawn from, so that a name stands for
+// exactly one picture (of this build's drawing code).
+inline constexpr std::string_view kNamePrefix = "hud/";
+
+// Every shape kept so far, in name order; the pictures are shared, not copied.
+std::vector<Platform::Art::ArtImage> Kept();
+// Keeps pictures drawn earlier (by a launch of this build) under their names, so that asking for those
+// shapes draws nothing. Names without the prefix, and shapes already kept, are left alone.
+void Seed(const std::vector<Platform::Art::ArtImage>& images);
 
 }  // namespace Tessel::HudShapes

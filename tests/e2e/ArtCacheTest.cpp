@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "platform/art/ArtCache.h"
 #include "platform/engine/Components.h"
+#include "support/Consent.h"
 #include "support/Shell.h"
 #include "support/TempDir.h"
 
@@ -32,6 +34,32 @@ TEST(ArtCacheTest, TheSecondLaunchReadsTheArtAndShowsTheSameFrame) {
   ASSERT_EQ(a.width, 540);
   ASSERT_EQ(b.height, 960);
   EXPECT_TRUE(a.rgba == b.rgba) << "the frames differ";
+}
+
+// Through the start-up scene, the first frame shows only the start-up's own shapes and labels: those
+// of the first scene after it are stored once it is shown, so the next launch reads them too. A launch
+// that shows what the one before it showed (the first one's coins differ) has nothing to add.
+TEST(ArtCacheTest, TheFullStartUpStoresTheShapesAndLabelsOfTheFirstSceneItShows) {
+  TempDir dir;
+  TestSupport::GiveConsent(dir / "data");
+  const auto file = Platform::Art::ArtCache::FileIn(dir / "data");
+  auto run = [&] {
+    const auto r = TestSupport::RunShell(
+        "'" + TestSupport::GameBinary().string() + "' --data-dir '" + (dir / "data").string() +
+            "' --headless --fixed-dt 0.02 --size 540x960 --seed 7 --frames 30",
+        dir / "output.txt");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("First scene MainMenu shown"), std::string::npos) << r.output;
+    return std::make_pair(r.output, TestSupport::ReadFile(file));
+  };
+  const auto [firstOutput, first] = run();
+  EXPECT_NE(first.find("hud/gear"), std::string::npos) << "no shape of the menu in the art cache";
+  EXPECT_NE(first.find("label|"), std::string::npos) << "no label in the art cache";
+  const auto [secondOutput, second] = run();
+  EXPECT_NE(secondOutput.find("images read"), std::string::npos) << secondOutput;
+  const auto [thirdOutput, third] = run();
+  EXPECT_NE(thirdOutput.find("images read"), std::string::npos) << thirdOutput;
+  EXPECT_TRUE(third == second) << "a launch showing the same wrote the art cache again";
 }
 
 }  // namespace

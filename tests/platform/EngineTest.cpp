@@ -325,8 +325,9 @@ TEST_F(HeadlessEngineTest, ALabelIsLaidOutAgainOnlyWhenItsTextOrStyleChanges) {
   }
 }
 
-// Labels taken after a frame are made from their pictures on a later launch: all of a label's pieces
-// or none, and only under the names they were taken with.
+// Labels kept over a frame are made from their pictures on a later launch: all of a label's pieces
+// or none, and only under the names they were kept with. Labels made from them are kept again, so
+// that what is kept always holds every label shown while keeping.
 TEST_F(HeadlessEngineTest, KeptLabelsAreMadeFromTheirPicturesWhenWholeAndNamedAsTaken) {
   namespace Labels = Platform::Engine::LabelCache;
   Labels::Clear();
@@ -342,7 +343,7 @@ TEST_F(HeadlessEngineTest, KeptLabelsAreMadeFromTheirPicturesWhenWholeAndNamedAs
   Text* plain = addLabel("Score 100", 0);
   Text* outlined = addLabel("STAGE 1", 3);
   engine->Step(0.016f);
-  const std::vector<Labels::Picture> taken = Labels::Take();
+  const std::vector<Labels::Picture> taken = Labels::Kept();
   ASSERT_EQ(taken.size(), 3u) << "one piece, and an outline with its fill";
   const auto fresh = [](const Text* t) {
     std::vector<Platform::PixelImage> images;
@@ -412,6 +413,19 @@ TEST_F(HeadlessEngineTest, KeptLabelsAreMadeFromTheirPicturesWhenWholeAndNamedAs
     p->GetNode()->Destroy();
     o->GetNode()->Destroy();
   }
+
+  Labels::Clear();
+  Labels::Seed(painted);
+  Labels::Record();
+  addLabel("Score 100", 0);
+  engine->Step(0.016f);
+  Labels::Stop();
+  addLabel("Score 200", 0);
+  engine->Step(0.016f);
+  const auto kept = Labels::Kept();
+  ASSERT_EQ(kept.size(), 1u) << "the label made from its pictures, and not the one laid out after Stop";
+  EXPECT_EQ(kept[0].name, painted[plainIndex].name);
+  EXPECT_EQ(kept[0].pixels->rgba, painted[plainIndex].pixels->rgba);
   Labels::Clear();
 }
 

@@ -9,6 +9,7 @@
 #include "scene/GameScenes.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "ui/HudShapes.h"
 
 using namespace Tessel;
 namespace Art = Platform::Art;
@@ -85,8 +86,11 @@ TEST(ArtCacheAssetsTest, ALaunchAfterTheFirstReadsTheSamePicturesFromTheCache) {
   ASSERT_FALSE(cached.bytes.empty());
   TestSupport::LogCapture log;
   const auto read = GameScenes::LoadAssets(Config(), kScreen, cached.file);
-  EXPECT_FALSE(read.storeArt) << "a hit has nothing to write";
   EXPECT_TRUE(log.Contains("images read"));
+  ASSERT_TRUE(read.storeArt);
+  read.storeArt();
+  EXPECT_EQ(TestSupport::ReadFile(cached.file), cached.bytes)
+      << "a hit with no new shapes has nothing to write";
   ExpectSamePictures(Fresh(), read);
   // The other themes are drawn when they are first shown, as without a cache.
   EXPECT_TRUE(read.tiles->themeConfigs.Drawn(0));
@@ -94,6 +98,37 @@ TEST(ArtCacheAssetsTest, ALaunchAfterTheFirstReadsTheSamePicturesFromTheCache) {
   EXPECT_EQ(read.tiles->themeConfigs[1].id, "gems");
   EXPECT_EQ(read.tiles->themeConfigs[1].spriteConfigs.front().sprs.front().Width(),
             Fresh().tiles->themeConfigs[1].spriteConfigs.front().sprs.front().Width());
+}
+
+// The interface shapes drawn before the store are what the next launch reads instead of drawing them,
+// byte for byte; a shape first drawn after a hit joins the file at the next store.
+TEST(ArtCacheAssetsTest, TheInterfaceShapesDrawnBeforeTheStoreAreReadBackAsDrawn) {
+  const HudShapes::Style s = HudShapes::ButtonFace();
+  auto draw = [&] {
+    return std::vector<Platform::PixelImage>{HudShapes::RoundedRect(401, 100, 30, s),
+                                             HudShapes::Circle(72, s), HudShapes::Gear(96, 8, s),
+                                             HudShapes::Pointer(76, 62, true, s.border)};
+  };
+  HudShapes::ClearCache();
+  const auto fresh = draw();
+  Cached cached;
+  HudShapes::ClearCache();
+  auto read = GameScenes::LoadAssets(Config(), kScreen, cached.file);
+  ASSERT_EQ(HudShapes::Kept().size(), fresh.size());
+  const auto again = draw();
+  EXPECT_EQ(HudShapes::Kept().size(), fresh.size()) << "a shape was kept under another name than it was read";
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
+    EXPECT_EQ(again[i].width, fresh[i].width) << i;
+    EXPECT_EQ(again[i].height, fresh[i].height) << i;
+    EXPECT_TRUE(again[i].rgba == fresh[i].rgba) << i;
+  }
+
+  (void)HudShapes::RoundedRect(200, 80, 40, s);
+  read.storeArt();
+  HudShapes::ClearCache();
+  (void)GameScenes::LoadAssets(Config(), kScreen, cached.file);
+  EXPECT_EQ(HudShapes::Kept().size(), fresh.size() + 1);
+  HudShapes::ClearCache();
 }
 
 TEST(ArtCacheAssetsTest, ABadCacheFileFallsBackToDrawingAndIsWrittenAgain) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "ui/HudShapes.h"
@@ -36,6 +38,35 @@ TEST(HudShapesTest, WideRectanglesKeepTheEndsOfShortOnes) {
     for (int x = 38; x < width - 38; ++x)
       EXPECT_EQ(Column(wide, x), Column(wide, 38)) << width << " column " << x;
   }
+}
+
+// A shape is kept under a name that stands for exactly what it was drawn from: a picture seeded under
+// that name is what the next ask returns, and styles a hair apart are not taken for one another.
+TEST(HudShapesTest, SeededPicturesAreServedUnderTheirExactNames) {
+  HudShapes::Style s;
+  s.fill = {0.5f, 0.5f, 0.5f, 1};
+  HudShapes::ClearCache();
+  const auto drawn = HudShapes::RoundedRect(60, 40, 5, s);
+  const auto kept = HudShapes::Kept();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0].name.starts_with(HudShapes::kNamePrefix)) << kept[0].name;
+  EXPECT_TRUE(kept[0].pixels->rgba == drawn.rgba);
+
+  auto marker = std::make_shared<Platform::PixelImage>(60, 40);
+  marker->rgba[0] = 7;
+  HudShapes::ClearCache();
+  HudShapes::Seed(
+      {{kept[0].name, marker}, {"ui/coin", marker}, {std::string(HudShapes::kNamePrefix), nullptr}});
+  ASSERT_EQ(HudShapes::Kept().size(), 1u);
+  EXPECT_TRUE(HudShapes::RoundedRect(60, 40, 5, s).rgba == marker->rgba);
+
+  HudShapes::Style hair = s;
+  hair.fill.r = 0.5004f;
+  for (const auto& other :
+       {HudShapes::RoundedRect(60, 40, 5.004f, s), HudShapes::RoundedRect(60, 40, 5, hair)})
+    EXPECT_FALSE(other.rgba == marker->rgba);
+  EXPECT_EQ(HudShapes::Kept().size(), 3u);
+  HudShapes::ClearCache();
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace {
 constexpr char kMagic[8] = {'T', 'E', 'S', 'S', 'A', 'R', 'T', '\n'};
 constexpr std::uint32_t kFormatVersion = 1;
 // Bounds on what a file may declare, so that a damaged header cannot ask for absurd allocations.
-constexpr std::uint32_t kMaxKey = 4096, kMaxImages = 4096, kMaxName = 256, kMaxSide = 16384;
+constexpr std::uint32_t kMaxKey = 4096, kMaxImages = 4096, kMaxSide = 16384;
 
 // A 64-bit hash of four independent lanes, so that hashing runs near memory speed.
 constexpr std::uint64_t kP1 = 0x9E3779B185EBCA87ull, kP2 = 0xC2B2AE3D27D4EB4Full, kP3 = 0x165667B19E3779F9ull;
@@ -144,8 +144,9 @@ std::optional<std::vector<ArtImage>> Read(const std::filesystem::path& file, std
   std::uint64_t total = 0;
   for (std::uint64_t i = 0; i < count; ++i) {
     std::uint64_t w = 0, h = 0, bytes = 0;
-    if (!in.Text(images[i].name, kMaxName) || !in.Field(w, 4) || !in.Field(h, 4) || !in.Field(bytes, 8) ||
-        w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || bytes != w * h * 4 || bytes > size) {
+    if (!in.Text(images[i].name, kMaxNameBytes) || !in.Field(w, 4) || !in.Field(h, 4) ||
+        !in.Field(bytes, 8) || w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || bytes != w * h * 4 ||
+        bytes > size) {
       why = "damaged header";
       return std::nullopt;
     }
@@ -236,7 +237,7 @@ bool Store(const std::filesystem::path& file, std::string_view key, const std::v
   for (const auto& image : images) {
     if (image.Empty() ||
         image.pixels->rgba.size() != static_cast<std::size_t>(image.Width()) * image.Height() * 4 ||
-        image.name.size() > kMaxName) {
+        image.name.size() > kMaxNameBytes) {
       Log::Warning("Art cache {}: image '{}' cannot be stored", file.string(), image.name);
       return false;
     }

@@ -16,8 +16,12 @@
 namespace Platform::Art::ArtCache {
 
 // Part of every key: bump it whenever code that draws cached pictures changes (tiles, interface
-// art, combo captions, the background's resample), so that no launch shows pictures of the old code.
-inline constexpr int kDrawingVersion = 1;
+// art, combo captions, the background's resample, the interface shapes), so that no launch shows
+// pictures of the old code.
+inline constexpr int kDrawingVersion = 2;
+
+// The longest image name a file may hold.
+inline constexpr std::size_t kMaxNameBytes = 256;
 
 // Off in a browser page, whose data folder is copied to the browser's storage after every write.
 bool Enabled();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <tuple>
 
@@ -28,14 +29,19 @@ std::map<std::tuple<bool, int, int>, TTF_Font*>& Fonts() {
   return fonts;
 }
 
-TTF_Font* Font(bool bold, int px, int outline) {
+bool OpenTtf() {
   if (!g_ttfOpen) {
     if (TTF_Init() != 0) {
       Log::Error("Text is not available: {}", TTF_GetError());
-      return nullptr;
+      return false;
     }
     g_ttfOpen = true;
   }
+  return true;
+}
+
+TTF_Font* Font(bool bold, int px, int outline) {
+  if (!OpenTtf()) return nullptr;
   auto key = std::make_tuple(bold, px, outline);
   auto it = Fonts().find(key);
   if (it != Fonts().end()) return it->second;
@@ -102,8 +108,10 @@ std::vector<std::vector<Text::Run>> Wrap(const std::vector<std::vector<Text::Run
   return out;
 }
 
-// Labels kept for the next launch (LabelCache), by everything their layout was made from.
+// Labels kept for the next launch (LabelCache), by everything their layout was made from. Laid out
+// on the main thread; the kept ones are read from the art cache's writer.
 struct Labels {
+  std::mutex mutex;
   bool recording = false;
   std::map<std::string, Text::Layout> recorded, seeded;
 };
@@ -134,17 +142,27 @@ std::string KeyName(const Text::LayoutKey& k) {
 }
 
 // A piece's picture name: "label|piece|pieces|x|y|outline|r,g,b,a|width|height|" and the label's key.
-constexpr std::string_view kLabelPrefix = "label|";
 constexpr int kPieceFields = 8;
 
 }  // namespace
 
 namespace LabelCache {
 
-void Record() { KeptLabels().recording = true; }
-
-std::vector<Picture> Take() {
+void Record() {
   Labels& labels = KeptLabels();
+  std::lock_guard lock(labels.mutex);
+  labels.recording = true;
+}
+
+void Stop() {
+  Labels& labels = KeptLabels();
+  std::lock_guard lock(labels.mutex);
+  labels.recording = false;
+}
+
+std::vector<Picture> Kept() {
+  Labels& labels = KeptLabels();
+  std::lock_guard lock(labels.mutex);
   std::vector<Picture> out;
   for (const auto& [key, layout] : labels.recorded) {
     const auto& pieces = layout.pieces;
@@ -152,15 +170,14 @@ std::vector<Picture> Take() {
       continue;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       const Text::Piece& p = pieces[i];
-      out.push_back({fmt::format("{}{}|{}|{}|{}|{}|{},{},{},{}|{}|{}|{}", kLabelPrefix, i, pieces.size(),
+      out.push_back({fmt::format("{}{}|{}|{}|{}|{}|{},{},{},{}|{}|{}|{}", kNamePrefix, i, pieces.size(),
                                  Bits(p.offset.x), Bits(p.offset.y), p.outline ? 1 : 0, Bits(p.color.r),
                                  Bits(p.color.g), Bits(p.color.b), Bits(p.color.a), Bits(layout.size.x),
                                  Bits(layout.size.y), key),
-                     std::make_shared<const PixelImage>(p.texture->Image())});
+                     // A texture's pixels never change: shared with it rather than copied.
+                     std::shared_ptr<const PixelImage>(p.texture, &p.texture->Image())});
     }
   }
-  labels.recorded.clear();
-  labels.recording = false;
   return out;
 }
 
@@ -172,8 +189,8 @@ void Seed(const std::vector<Picture>& pictures) {
   std::map<std::string, Partial> partial;
   for (const Picture& picture : pictures) {
     std::string_view name = picture.name;
-    if (!name.starts_with(kLabelPrefix) || !picture.pixels || picture.pixels->Empty()) continue;
-    name.remove_prefix(kLabelPrefix.size());
+    if (!name.starts_with(kNamePrefix) || !picture.pixels || picture.pixels->Empty()) continue;
+    name.remove_prefix(kNamePrefix.size());
     std::string_view fields[kPieceFields];
     bool whole = true;
     for (auto& field : fields) {
@@ -212,17 +229,25 @@ void Seed(const std::vector<Picture>& pictures) {
     ++label.found;
   }
   Labels& labels = KeptLabels();
+  std::lock_guard lock(labels.mutex);
   for (auto& [key, label] : partial)
     if (label.found == label.layout.pieces.size()) labels.seeded[key] = std::move(label.layout);
 }
 
-void Clear() { KeptLabels() = {}; }
+void Clear() {
+  Labels& labels = KeptLabels();
+  std::lock_guard lock(labels.mutex);
+  labels.recording = false;
+  labels.recorded.clear();
+  labels.seeded.clear();
+}
 
 std::string FontStamp() {
   SDL_version ttf;
   SDL_TTF_VERSION(&ttf);
   int ft[3] = {0, 0, 0}, hb[3] = {0, 0, 0};
-  TTF_GetFreeTypeVersion(&ft[0], &ft[1], &ft[2]);
+  // FreeType's version is known once it has started.
+  if (OpenTtf()) TTF_GetFreeTypeVersion(&ft[0], &ft[1], &ft[2]);
   TTF_GetHarfBuzzVersion(&hb[0], &hb[1], &hb[2]);
   std::string out = fmt::format("SDL_ttf {}.{}.{}, FreeType {}.{}.{}, HarfBuzz {}.{}.{}", ttf.major,
                                 ttf.minor, ttf.patch, ft[0], ft[1], ft[2], hb[0], hb[1], hb[2]);
@@ -262,6 +287,7 @@ void LayoutText(Text& t, float scale, float maxWidth) {
   t.layout = {};
   t.layout.key = {t.GetText(), t.fontSize, t.bold, t.richText, t.wrap, t.outlineWidth, scale, maxWidthTenths};
   Labels& labels = KeptLabels();
+  std::unique_lock lock(labels.mutex);
   std::string keyName;
   if (labels.recording || !labels.seeded.empty()) keyName = KeyName(t.layout.key);
   if (auto it = labels.seeded.find(keyName); it != labels.seeded.end()) {
@@ -270,6 +296,8 @@ void LayoutText(Text& t, float scale, float maxWidth) {
     if (labels.recording) labels.recorded.emplace(keyName, t.layout);
     return;
   }
+  // The fonts are the main thread's alone.
+  lock.unlock();
   auto lines = Text::Parse(t.GetText(), t.richText, t.fontSize, t.bold);
   if (t.wrap && maxWidth > 0) lines = Wrap(lines, scale, maxWidth);
   int outlinePx = t.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t.outlineWidth * scale))) : 0;
@@ -321,6 +349,7 @@ void LayoutText(Text& t, float scale, float maxWidth) {
     }
   }
   t.layout.size = {blockW, y};
+  lock.lock();
   if (labels.recording) labels.recorded.emplace(keyName, t.layout);
 }
 
