@@ -187,8 +187,8 @@ std::function<void()> ArtStore(std::filesystem::path file, std::string key,
   return [state] {
     std::lock_guard lock(state->mutex);
     auto kept = KeptPictures();
-    if (state->kept &&
-        std::ranges::all_of(kept, [&](const Art::ArtImage& s) { return state->kept->contains(s.name); }))
+    if (state->kept && std::all_of(kept.begin(), kept.end(),
+                                   [&](const Art::ArtImage& s) { return state->kept->contains(s.name); }))
       return;
     std::vector<Art::ArtImage> all = state->art;
     all.insert(all.end(), kept.begin(), kept.end());

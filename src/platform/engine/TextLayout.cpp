@@ -1,9 +1,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -121,13 +121,21 @@ Labels& KeptLabels() {
   return labels;
 }
 
-// A float by its bits: exact, and the same text in every locale.
-std::string Bits(float v) { return fmt::format("{:08x}", std::bit_cast<std::uint32_t>(v)); }
+// A float by its bits: exact, and the same text in every locale. Copied rather than bit_cast, which
+// the browser build's standard library lacks.
+static_assert(sizeof(float) == sizeof(std::uint32_t));
+std::string Bits(float v) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  return fmt::format("{:08x}", bits);
+}
 std::optional<float> FromBits(std::string_view text) {
   std::uint32_t bits = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bits, 16);
   if (error != std::errc{} || end != text.data() + text.size() || text.size() != 8) return std::nullopt;
-  return std::bit_cast<float>(bits);
+  float v = 0;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
 }
 std::optional<int> FromInt(std::string_view text) {
   int v = 0;
