@@ -23,6 +23,16 @@ void Debug(fmt::format_string<Args...> format, Args&&... args) {
     Log::Write(LogLevel::Debug, fmt::format(format, std::forward<Args>(args)...));
 }
 
+// SDL keeps data per thread (its error text) and frees it by itself only on threads it started: a
+// thread of ours that calls into SDL frees it when it ends.
+void FreeSdlThreadDataAtExit() {
+  struct Freer {
+    ~Freer() { SDL_TLSCleanup(); }
+  };
+  thread_local Freer freer;
+  (void)freer;
+}
+
 class MixerAudioPlayer final : public IAudioPlayer {
  public:
   explicit MixerAudioPlayer(bool headless) {
@@ -42,6 +52,7 @@ class MixerAudioPlayer final : public IAudioPlayer {
   bool IsOpen() const override { return Opened() != nullptr; }
 
   void Open() override {
+    FreeSdlThreadDataAtExit();
     std::call_once(_opening, [this] {
       if (const Sdl::MixerLibrary* mix = OpenDevice()) _mixer.store(mix, std::memory_order_release);
     });
