@@ -31,6 +31,14 @@ void BM_GenerateTiles(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The game scene's display, built into `scene` from the art of `assets`.
+void BuildGameHud(Platform::Engine::Scene& scene, const Tessel::GameScenes::SceneAssets& assets) {
+  Tessel::HudArt art;
+  art.ui = assets.ui.get();
+  art.tiles = assets.tiles.get();
+  benchmark::DoNotOptimize(Tessel::BuildHud(scene, art));
+}
+
 // A launch's art cache at 540 x 960 in a folder of its own, with the shapes of a game scene's display;
 // the folder goes at exit.
 std::filesystem::path ArtCacheFile() {
@@ -41,10 +49,7 @@ std::filesystem::path ArtCacheFile() {
     Prepared() {
       auto assets = Tessel::GameScenes::LoadAssets(kConfig, {540, 960}, file);
       Platform::Engine::Scene scene("Bench");
-      Tessel::HudArt art;
-      art.ui = assets.ui.get();
-      art.tiles = assets.tiles.get();
-      Tessel::BuildHud(scene, art);
+      BuildGameHud(scene, assets);
       assets.storeArt();
       scene.DestroyAll();
     }
@@ -64,10 +69,7 @@ void LoadFromArtCache(benchmark::State& state, bool hud) {
     auto assets = Tessel::GameScenes::LoadAssets(kConfig, {540, 960}, file);
     if (hud) {
       Platform::Engine::Scene scene("Bench");
-      Tessel::HudArt art;
-      art.ui = assets.ui.get();
-      art.tiles = assets.tiles.get();
-      benchmark::DoNotOptimize(Tessel::BuildHud(scene, art));
+      BuildGameHud(scene, assets);
       scene.DestroyAll();
     }
     benchmark::DoNotOptimize(assets);

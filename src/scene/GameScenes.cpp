@@ -141,21 +141,12 @@ bool IsKeptPicture(std::string_view name) {
   return name.starts_with(HudShapes::kNamePrefix) || name.starts_with(Eng::LabelCache::kNamePrefix);
 }
 
-// Gives the kept pictures among `images` back to the shapes and the labels.
-void SeedKeptPictures(const std::vector<Platform::Art::ArtImage>& images) {
-  HudShapes::Seed(images);
-  std::vector<Eng::LabelCache::Picture> labels;
-  for (const auto& image : images)
-    if (image.name.starts_with(Eng::LabelCache::kNamePrefix)) labels.push_back({image.name, image.pixels});
-  Eng::LabelCache::Seed(labels);
-}
-
 // Every picture kept so far that a file can hold.
 std::vector<Platform::Art::ArtImage> KeptPictures() {
   namespace Art = Platform::Art;
   std::vector<Art::ArtImage> kept = HudShapes::Kept();
-  for (auto& label : Eng::LabelCache::Kept())
-    kept.push_back({std::move(label.name), std::move(label.pixels)});
+  const auto labels = Eng::LabelCache::Kept();
+  kept.insert(kept.end(), labels.begin(), labels.end());
   std::erase_if(kept, [](const Art::ArtImage& s) { return s.name.size() > Art::ArtCache::kMaxNameBytes; });
   return kept;
 }
@@ -362,7 +353,8 @@ SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vect
       if (FillFromCache(assets, *images, tileParams, tileScale, theme, screen)) {
         // The shapes and labels the scenes are built with come from here too; any others are drawn
         // and added.
-        SeedKeptPictures(*images);
+        HudShapes::Seed(*images);
+        Eng::LabelCache::Seed(*images);
         assets.storeArt = ArtStore(artCache, key, std::move(*images), true);
         return WithConfigs(std::move(assets), configFolder);
       }

@@ -32,9 +32,9 @@ struct SceneAssets {
   // The background resampled to cover that screen pixel for pixel (empty without a screen size).
   Platform::Art::ArtImage screenBackground;
   float backgroundPixelsPerUnit = 100;
-  // Set when an art cache was named: writes the art drawn, with the interface shapes and labels
-  // kept up to then, when the file lacks any of them. Any thread may run it, once the first frame no longer
-  // needs the processor; a later run adds the shapes drawn since.
+  // Set when an art cache was named: writes the art, with the interface shapes and labels kept up
+  // to then, when the file lacks any of them; a later run adds those kept since. Any thread may run
+  // it, once the first frame no longer needs the processor.
   std::function<void()> storeArt;
 };
 
@@ -62,8 +62,8 @@ Platform::Engine::Node* AddBackdrop(Platform::Engine::Engine& engine, const Plat
 // With a screen size, the tiles are drawn at the whole, even number of pixels they take on that
 // screen and the background is resampled to it, so that the software renderer copies them
 // without scaling. With an art cache file, the art is read from it when it holds exactly this art,
-// together with the interface shapes and labels it holds, and otherwise drawn. Throws LevelConfigError or
-// Platform::Art::ArtConfigError naming the file and field at fault.
+// together with the interface shapes and labels it holds, and otherwise drawn. Throws
+// LevelConfigError or Platform::Art::ArtConfigError naming the file and field at fault.
 SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vector2 screenSize = {},
                        const std::filesystem::path& artCache = {});
 

@@ -343,7 +343,7 @@ TEST_F(HeadlessEngineTest, KeptLabelsAreMadeFromTheirPicturesWhenWholeAndNamedAs
   Text* plain = addLabel("Score 100", 0);
   Text* outlined = addLabel("STAGE 1", 3);
   engine->Step(0.016f);
-  const std::vector<Labels::Picture> taken = Labels::Kept();
+  const std::vector<Platform::Art::ArtImage> taken = Labels::Kept();
   ASSERT_EQ(taken.size(), 3u) << "one piece, and an outline with its fill";
   const auto fresh = [](const Text* t) {
     std::vector<Platform::PixelImage> images;
@@ -352,7 +352,7 @@ TEST_F(HeadlessEngineTest, KeptLabelsAreMadeFromTheirPicturesWhenWholeAndNamedAs
   };
   const auto plainFresh = fresh(plain), outlinedFresh = fresh(outlined);
   // Every kept picture is painted over, so a label made from them tells itself from a fresh one.
-  std::vector<Labels::Picture> painted;
+  std::vector<Platform::Art::ArtImage> painted;
   for (const auto& picture : taken) {
     auto img = std::make_shared<Platform::PixelImage>(*picture.pixels);
     std::fill(img->rgba.begin(), img->rgba.end(), 200);
@@ -369,7 +369,7 @@ TEST_F(HeadlessEngineTest, KeptLabelsAreMadeFromTheirPicturesWhenWholeAndNamedAs
   const auto outlineIndex = named("STAGE 1");
   struct Case {
     const char* what;
-    std::function<std::vector<Labels::Picture>()> pictures;
+    std::function<std::vector<Platform::Art::ArtImage>()> pictures;
     bool plainKept, outlinedKept;
   };
   auto without = [&](std::size_t drop) {

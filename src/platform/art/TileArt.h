@@ -15,20 +15,11 @@
 #include <vector>
 
 #include "platform/art/ArtConfig.h"
+#include "platform/art/ArtImage.h"
 #include "platform/math/PixelImage.h"
 #include "platform/math/Vector.h"
 
 namespace Platform::Art {
-
-// A generated image, shared by everything that shows it; the engine makes its texture from the pixels.
-struct ArtImage {
-  std::string name;  // export path without extension: "cats/red/2", "ui/coin"
-  std::shared_ptr<const PixelImage> pixels;
-
-  bool Empty() const { return !pixels || pixels->Empty(); }
-  int Width() const { return pixels ? pixels->width : 0; }
-  int Height() const { return pixels ? pixels->height : 0; }
-};
 
 // What the explosion particles of one colour are tinted with.
 struct ExplosionMaterial {

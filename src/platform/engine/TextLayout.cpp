@@ -168,10 +168,10 @@ void Stop() {
   labels.recording = false;
 }
 
-std::vector<Picture> Kept() {
+std::vector<Art::ArtImage> Kept() {
   Labels& labels = KeptLabels();
   std::lock_guard lock(labels.mutex);
-  std::vector<Picture> out;
+  std::vector<Art::ArtImage> out;
   for (const auto& [key, layout] : labels.recorded) {
     const auto& pieces = layout.pieces;
     if (pieces.empty() || std::any_of(pieces.begin(), pieces.end(), [](const auto& p) { return !p.texture; }))
@@ -189,13 +189,13 @@ std::vector<Picture> Kept() {
   return out;
 }
 
-void Seed(const std::vector<Picture>& pictures) {
+void Seed(const std::vector<Art::ArtImage>& pictures) {
   struct Partial {
     Text::Layout layout;
     std::size_t found = 0;
   };
   std::map<std::string, Partial> partial;
-  for (const Picture& picture : pictures) {
+  for (const Art::ArtImage& picture : pictures) {
     std::string_view name = picture.name;
     if (!name.starts_with(kNamePrefix) || !picture.pixels || picture.pixels->Empty()) continue;
     name.remove_prefix(kNamePrefix.size());
