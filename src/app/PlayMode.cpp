@@ -1,5 +1,6 @@
 #include "app/PlayMode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "services/GameLaunch.h"
+#include "services/StartupMoments.h"
 
 namespace Tessel {
 
@@ -27,6 +29,12 @@ void AddPlayOptions(CLI::App& app, PlayOptions& o) {
   app.add_option("--size", o.size, "Window or off-screen size in pixels, WxH (default 540x960)");
   app.add_option("--fixed-dt", o.fixedDt, "Step time by this many seconds per frame, without sleeping");
   app.add_option("--frames", o.frames, "Quit after this many frames");
+  app.add_option("--start-at", o.startAt,
+                 "Count --frames, screenshot frames and script times from this moment: consent, update, "
+                 "first-scene or startup-done");
+  app.add_option(
+      "--start-within", o.startWithin,
+      "Fail the run when it has not reached --start-at after this many real seconds (default 120)");
   app.add_option("--screenshot", o.screenshots,
                  "Write a PNG of the last frame (FILE) or of frame N (FILE@N)");
   app.add_option("--script", o.script, "JSON file of timed input: [{\"at\": s, \"tap\": [x, y]}, ...]");
@@ -94,8 +102,19 @@ int RunPlay(const PlayOptions& o) {
     Platform::Log::Error("--frames {}: expected 1 or more", *o.frames);
     return 2;
   }
+  if (!o.startAt.empty() && std::find(StartupMoments::kAll.begin(), StartupMoments::kAll.end(), o.startAt) ==
+                                StartupMoments::kAll.end()) {
+    Platform::Log::Error("--start-at '{}': expected consent, update, first-scene or startup-done", o.startAt);
+    return 2;
+  }
+  if (!std::isfinite(o.startWithin) || o.startWithin <= 0) {
+    Platform::Log::Error("--start-within {}: expected seconds above 0", o.startWithin);
+    return 2;
+  }
   eo.fixedDt = o.fixedDt;
   eo.frames = o.frames;
+  eo.startAt = o.startAt;
+  eo.startWithin = o.startWithin;
   for (const auto& s : o.screenshots) {
     Eng::ScreenshotRequest r;
     if (!ParseShot(s, r)) {

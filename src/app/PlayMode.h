@@ -15,6 +15,10 @@ struct PlayOptions {
   std::string size;  // "WxH"
   std::optional<float> fixedDt;
   std::optional<std::int64_t> frames;
+  // A moment of the start-up (StartupMoments) that --frames, the screenshots' frames and the script
+  // count from, and the real seconds the run may take to reach it.
+  std::string startAt;
+  double startWithin = 120;
   std::vector<std::string> screenshots;  // FILE or FILE@N
   std::string script;
   std::optional<std::uint64_t> seed;

@@ -6,6 +6,7 @@
 #include "services/AudioJob.h"
 #include "services/ForceUpdateJob.h"
 #include "services/GDPRJob.h"
+#include "services/StartupMoments.h"
 
 namespace Tessel {
 
@@ -31,15 +32,23 @@ void Bootstrap::Start() {
   _sequence->Add(std::make_shared<ServicesJob>());
   _sequence->Add(std::make_shared<RemoteConfigJob>(kit.remoteDefaults));
   _sequence->Add(std::make_shared<ForceUpdateJob>(_screens.forceUpdatePopup, _screens.forceUpdateMessage,
-                                                  _screens.updateButton));
-  _sequence->Add(std::make_shared<GDPRJob>(_screens.consentGroup, _screens.playButton));
+                                                  _screens.updateButton, Reaching(StartupMoments::kUpdate)));
+  _sequence->Add(std::make_shared<GDPRJob>(_screens.consentGroup, _screens.playButton,
+                                           Reaching(StartupMoments::kConsent)));
   _sequence->Add(MakeAudioJob(kit));
   _sequence->Add(std::make_shared<LoadSceneJob>(kit.loadScene, kit.sceneOverride));
   _sequence->Add(std::make_shared<AnalyticsJob>());
   _sequence->Add(std::make_shared<AdsJob>());
   _sequence->Add(std::make_shared<FetchRemoteConfigJob>());
+  _sequence->OnFinished.Add([reach = Reaching(StartupMoments::kStartupDone)](GameCore::Job*) { reach(); });
   _sequence->Run();
   HasRun = true;
+}
+
+std::function<void()> Bootstrap::Reaching(const char* moment) const {
+  return [reach = _kit->reach, moment] {
+    if (reach) reach(moment);
+  };
 }
 
 void Bootstrap::OnTOS() { Platform::Os::OpenAddress(_kit->privacyPageUrl); }

@@ -25,6 +25,8 @@ struct StartupKit {
   std::string sceneOverride;
   std::string privacyPageUrl;
   std::function<void(int)> setTargetFrameRate;
+  // Names a moment of the start-up as it comes (StartupMoments).
+  std::function<void(const char*)> reach;
 };
 
 // The start-up scene's screens that the jobs drive.
@@ -50,6 +52,9 @@ class Bootstrap : public Platform::Engine::Component {
   const GameCore::SequenceGroupJob* Sequence() const { return _sequence.get(); }
 
  private:
+  // Tells the kit that `moment` has come.
+  std::function<void()> Reaching(const char* moment) const;
+
   std::shared_ptr<const StartupKit> _kit;
   StartupScreens _screens;
   std::shared_ptr<GameCore::SequenceGroupJob> _sequence;

@@ -52,6 +52,7 @@ GameCore::Routine ForceUpdateJob::ExecuteRoutine() {
       const std::string url = infos->ForceUpdateUrl();
       _buttonUpdate->onClick.AddListener([url] { Platform::Os::OpenAddress(url); });
     }
+    if (_blocked) _blocked();
   }
   co_await GameCore::WaitUntil([this] { return _canPass; });
 }

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/JobRoutine.h"
 #include "platform/engine/Components.h"
@@ -16,9 +18,13 @@ class ForceUpdateJob : public GameCore::RoutineJob {
  public:
   static constexpr std::array<std::int64_t, 5> kVersionValues{10000, 1000, 100, 10, 1};
 
+  // `blocked` is called once the popup is up, for good.
   ForceUpdateJob(Platform::Engine::Node* forceUpdatePopup, Platform::Engine::Text* message,
-                 Platform::Engine::Button* buttonUpdate)
-      : _forceUpdatePopup(forceUpdatePopup), _message(message), _buttonUpdate(buttonUpdate) {}
+                 Platform::Engine::Button* buttonUpdate, std::function<void()> blocked = {})
+      : _forceUpdatePopup(forceUpdatePopup),
+        _message(message),
+        _buttonUpdate(buttonUpdate),
+        _blocked(std::move(blocked)) {}
 
   // Each of the first five dot-separated parts times its place value: "1.2.3" gives 12300. None when
   // a part is not a decimal integer (digits only, within 32 bits).
@@ -34,6 +40,7 @@ class ForceUpdateJob : public GameCore::RoutineJob {
   Platform::Engine::Node* _forceUpdatePopup;
   Platform::Engine::Text* _message;
   Platform::Engine::Button* _buttonUpdate;
+  std::function<void()> _blocked;
   bool _canPass = true;
 };
 

@@ -54,6 +54,7 @@ GameCore::Routine GDPRJob::ExecuteRoutine() {
       store.Flush();
     });
   }
+  if (_waiting) _waiting();
   co_await GameCore::WaitUntil([this] { return _consent; });
   if (_groupGraphics) {
     co_await GameCore::WaitForCompletion(Platform::Tweening::Fade(_groupGraphics, 0, kFadeSeconds));

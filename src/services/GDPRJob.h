@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "core/JobRoutine.h"
 #include "platform/engine/Components.h"
 
@@ -13,8 +16,10 @@ class GDPRJob : public GameCore::RoutineJob {
   static constexpr const char* kConsentKey = "GDPR_Consent";
   static constexpr float kFadeSeconds = 0.5f;
 
-  GDPRJob(Platform::Engine::CanvasGroup* groupGraphics, Platform::Engine::Button* playButton)
-      : _groupGraphics(groupGraphics), _playButton(playButton) {}
+  // `waiting` is called once the screen is up and PLAY answers.
+  GDPRJob(Platform::Engine::CanvasGroup* groupGraphics, Platform::Engine::Button* playButton,
+          std::function<void()> waiting = {})
+      : _groupGraphics(groupGraphics), _playButton(playButton), _waiting(std::move(waiting)) {}
 
   // A new version restarts the rating timer (and, when the rating settings say so, the answer).
   static void NoteVersion();
@@ -25,6 +30,7 @@ class GDPRJob : public GameCore::RoutineJob {
  private:
   Platform::Engine::CanvasGroup* _groupGraphics;
   Platform::Engine::Button* _playButton;
+  std::function<void()> _waiting;
   bool _consent = false;
 };
 

@@ -20,6 +20,7 @@
 #include "scene/ArtSprites.h"
 #include "scene/GameScenes.h"
 #include "services/Bootstrap.h"
+#include "services/StartupMoments.h"
 #include "services/StartupScene.h"
 
 namespace Tessel::GameLaunch {
@@ -66,10 +67,11 @@ GameCore::Routine StoreArtAfterFirstFrame(std::function<void()> store) {
 
 // The switch takes effect after this frame; the next one draws the scene. Its shapes and labels then
 // join the art cache, for the next launch.
-GameCore::Routine AnnounceShown(std::string scene, std::function<void()> storeArt) {
+GameCore::Routine AnnounceShown(std::string scene, std::function<void()> storeArt, Eng::Engine& engine) {
   co_await GameCore::NextFrame();
   co_await GameCore::WaitForEndOfFrame();
   Platform::Log::Info("First scene {} shown", scene);
+  engine.Reach(StartupMoments::kFirstScene);
   // The labels a launch shows first have been laid out by now.
   Eng::LabelCache::Stop();
   if (storeArt) StoreArtOnWorker(storeArt);
@@ -118,13 +120,18 @@ bool Start(Eng::Engine& engine, const std::string& scene) {
   kit->remoteDefaults = LoadRemoteDefaults(config / "remote");
   kit->loadScene = [&engine, storeArt = assets.storeArt](const std::string& name) {
     engine.LoadScene(name);
-    GameCore::Runner::StartRoutine(AnnounceShown(name, storeArt));
+    GameCore::Runner::StartRoutine(AnnounceShown(name, storeArt, engine));
   };
   kit->setTargetFrameRate = [&engine](int fps) { engine.SetTargetFrameRate(fps); };
+  kit->reach = [&engine](const char* moment) { engine.Reach(moment); };
 
   const bool direct = !scene.empty() && Platform::AppInfo::IsDevelopmentBuild();
   if (!direct) kit->sceneOverride = scene;
-  if (assets.storeArt) GameCore::Runner::StartRoutine(StoreArtAfterFirstFrame(std::move(assets.storeArt)));
+  // A scene opened directly is drawn by the first frame.
+  if (direct)
+    GameCore::Runner::StartRoutine(AnnounceShown(scene, std::move(assets.storeArt), engine));
+  else if (assets.storeArt)
+    GameCore::Runner::StartRoutine(StoreArtAfterFirstFrame(std::move(assets.storeArt)));
   StartupScene::Look look{assets.ui, assets.screenBackground, assets.backgroundPixelsPerUnit};
   GameCore::Locator<LevelConfig>::Set(assets.levelConfig);
   GameScenes::Register(engine, std::move(assets), [kit](Eng::Engine& e, Eng::Scene&) {

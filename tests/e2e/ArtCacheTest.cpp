@@ -46,7 +46,7 @@ TEST(ArtCacheTest, TheFullStartUpStoresTheShapesAndLabelsOfTheFirstSceneItShows)
   auto run = [&] {
     const auto r = TestSupport::RunShell(
         "'" + TestSupport::GameBinary().string() + "' --data-dir '" + (dir / "data").string() +
-            "' --headless --fixed-dt 0.02 --size 540x960 --seed 7 --frames 30",
+            "' --headless --fixed-dt 0.02 --size 540x960 --seed 7 --start-at first-scene --frames 2",
         dir / "output.txt");
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("First scene MainMenu shown"), std::string::npos) << r.output;

@@ -104,6 +104,8 @@ TEST(HeadlessTest, BadOptionsAreRefusedBeforeTheRun) {
       {"--size 540by960", "--size"},
       {"--fixed-dt -1", "--fixed-dt"},
       {"--screenshot 'x.png@zero'", "--screenshot"},
+      {"--start-at nowhere", "--start-at 'nowhere': expected consent, update, first-scene or startup-done"},
+      {"--start-within 0", "--start-within"},
       {"--script /dev/zero", "/dev/zero: can not read the file: expected a regular file"},
       {"--script '" + (dir / "fifo").string() + "'", "fifo: can not read the file: expected a regular file"},
   };

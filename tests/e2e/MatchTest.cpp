@@ -93,10 +93,12 @@ Json PlayOnScreen(const TempDir& dir, const Plan& plan, float seconds, const std
   WriteSavedMatch(dir / "game");
   TestSupport::GiveConsent(dir / "game");
   TestSupport::WriteFile(dir / "script.json", plan.script);
-  const auto r = Run(dir, fmt::format("--data-dir '{}' --headless --size 540x960 --fixed-dt 0.02 --frames {} "
-                                      "--seed 3 --script '{}' {}",
-                                      (dir / "game").string(), static_cast<int>(seconds / 0.02f),
-                                      (dir / "script.json").string(), extra));
+  const auto r = Run(
+      dir,
+      fmt::format(
+          "--data-dir '{}' --headless --size 540x960 --fixed-dt 0.02 --start-at first-scene --frames {} "
+          "--seed 3 --script '{}' {}",
+          (dir / "game").string(), static_cast<int>(seconds / 0.02f), (dir / "script.json").string(), extra));
   EXPECT_EQ(r.code, 0) << r.output;
   const auto saved = dir / "game" / MainGameController::kSaveFileName;
   if (!std::filesystem::exists(saved)) return {};

@@ -100,7 +100,8 @@ TEST(PlaySceneTest, EveryRemovalIsSavedAndTheNextLaunchRestoresTheSavedBoard) {
   TestSupport::GiveConsent(dir.Path());
   // No saved match: the menu comes first, and New Game opens the game, which saves its new match.
   TestSupport::WriteFile(dir / "menu.json", R"([{"at": 0.3, "tap": [540, 1070]}])");
-  auto first = RunGame(dir, "--frames 300 --script '" + (dir / "menu.json").string() + "'");
+  auto first =
+      RunGame(dir, "--start-at first-scene --frames 300 --script '" + (dir / "menu.json").string() + "'");
   ASSERT_EQ(first.code, 0) << first.output;
   ASSERT_TRUE(std::filesystem::exists(dir / "SaveGame.data")) << first.output;
 
@@ -117,7 +118,8 @@ TEST(PlaySceneTest, EveryRemovalIsSavedAndTheNextLaunchRestoresTheSavedBoard) {
     if (!singleTap) script += fmt::format(R"(, {{"at": 5.6, "tap": [{}, {}]}})", px.x, px.y);
     script += "]";
     TestSupport::WriteFile(dir / "taps.json", script);
-    auto run = RunGame(dir, "--frames 400 --script '" + (dir / "taps.json").string() + "'");
+    auto run =
+        RunGame(dir, "--start-at first-scene --frames 400 --script '" + (dir / "taps.json").string() + "'");
     ASSERT_EQ(run.code, 0) << run.output;
 
     std::shared_ptr<MainGameData> expected;

@@ -70,24 +70,25 @@ std::string ServeRemoteConfig(LoopbackServer& server, const TempDir& dir,
 // where the next launch goes.
 TEST(StartupTest, ConsentIsAskedOnceAndASavedMatchIsWhereTheGameReopens) {
   TempDir dir;
-  const auto idle = RunGame(dir, "--frames 90");
+  const auto idle = RunGame(dir, "--start-at consent --frames 30");
   ASSERT_EQ(idle.code, 0) << idle.output;
   EXPECT_TRUE(Has(idle.output, Finished("ForceUpdateJob"))) << idle.output;
   EXPECT_FALSE(Has(idle.output, Finished("GDPRJob"))) << idle.output;
   EXPECT_EQ(StoredConsent(dir), 0);
 
   // PLAY is 440 reference pixels above the bottom of the screen.
-  TestSupport::WriteFile(dir / "play.json", R"([{"at": 0.8, "tap": [540, 1480]}])");
-  const auto accepted = RunGame(dir, "--frames 120 --script '" + (dir / "play.json").string() + "'");
+  TestSupport::WriteFile(dir / "play.json", R"([{"at": 0.1, "tap": [540, 1480]}])");
+  const auto accepted =
+      RunGame(dir, "--start-at consent --frames 60 --script '" + (dir / "play.json").string() + "'");
   ASSERT_EQ(accepted.code, 0) << accepted.output;
   EXPECT_TRUE(Has(accepted.output, "First scene: MainMenu")) << accepted.output;
   EXPECT_EQ(StoredConsent(dir), 1);
 
-  const auto again = RunGame(dir, "--frames 10");
+  const auto again = RunGame(dir, "--start-at first-scene --frames 1");
   EXPECT_TRUE(Has(again.output, "First scene: MainMenu")) << again.output;
 
   TestSupport::WriteFile(dir / "data" / "SaveGame.data", "{}");
-  const auto saved = RunGame(dir, "--frames 10");
+  const auto saved = RunGame(dir, "--start-at first-scene --frames 1");
   EXPECT_TRUE(Has(saved.output, "First scene: MainGame")) << saved.output;
 }
 
@@ -102,14 +103,14 @@ TEST(StartupTest, AForcedUpdateFromTheServerBlocksTheNextLaunchesForGood) {
   ASSERT_FALSE(env.empty());
   TestSupport::GiveConsent(dir / "data");
 
-  const auto fetching = RunGame(dir, "--frames 60", env);
+  const auto fetching = RunGame(dir, "--start-at startup-done --frames 1", env);
   ASSERT_EQ(fetching.code, 0) << fetching.output;
   EXPECT_TRUE(Has(fetching.output, "First scene: MainMenu")) << fetching.output;
   EXPECT_TRUE(Has(fetching.output, Finished("FetchRemoteConfigJob"))) << fetching.output;
 
   server.Stop();
   const auto shot = dir / "update.png";
-  const auto blocked = RunGame(dir, "--frames 60 --screenshot '" + shot.string() + "'", env);
+  const auto blocked = RunGame(dir, "--start-at update --frames 5 --screenshot '" + shot.string() + "'", env);
   if (blocked.code != 0 && fs::is_directory(dir / "data/Crashes"))
     for (const auto& report : fs::directory_iterator(dir / "data/Crashes"))
       std::cerr << TestSupport::ReadFile(report.path());
@@ -118,6 +119,11 @@ TEST(StartupTest, AForcedUpdateFromTheServerBlocksTheNextLaunchesForGood) {
   EXPECT_FALSE(Has(blocked.output, Finished("ForceUpdateJob"))) << blocked.output;
   EXPECT_FALSE(Has(blocked.output, "First scene")) << blocked.output;
   EXPECT_TRUE(fs::exists(shot));
+
+  // A run waiting for a scene that never comes says so and fails.
+  const auto waiting = RunGame(dir, "--start-at first-scene --start-within 1 --frames 1", env);
+  EXPECT_EQ(waiting.code, 1) << waiting.output;
+  EXPECT_TRUE(Has(waiting.output, "The run did not reach first-scene within 1 s")) << waiting.output;
 }
 
 // The analytics events the game wrote, one parsed JSON object a line.
@@ -150,12 +156,12 @@ TEST(StartupTest, ServedAdSettingsGateTheInterstitialAfterANewStage) {
   ASSERT_FALSE(env.empty());
   TestSupport::GiveConsent(dir / "data");
 
-  const auto fetching = RunGame(dir, "--frames 60", env);
+  const auto fetching = RunGame(dir, "--start-at startup-done --frames 1", env);
   ASSERT_EQ(fetching.code, 0) << fetching.output;
   ASSERT_TRUE(Has(fetching.output, Finished("FetchRemoteConfigJob"))) << fetching.output;
   server.Stop();
 
-  const auto storing = RunGame(dir, "--frames 60", env);
+  const auto storing = RunGame(dir, "--start-at first-scene --frames 5", env);
   ASSERT_EQ(storing.code, 0) << storing.output;
   {
     Platform::SqlitePreferenceStore store(dir / "data" / Platform::SqlitePreferenceStore::kFileName);
@@ -174,8 +180,8 @@ TEST(StartupTest, ServedAdSettingsGateTheInterstitialAfterANewStage) {
   TestSupport::WriteFile(dir / "play.json", script);
   const auto shot = dir / "interstitial.png";
   const auto play = RunGame(dir,
-                            "--dev --frames 620 --script '" + (dir / "play.json").string() +
-                                "' --screenshot '" + shot.string() + "@560'",
+                            "--dev --start-at first-scene --frames 620 --script '" +
+                                (dir / "play.json").string() + "' --screenshot '" + shot.string() + "@560'",
                             env);
   ASSERT_EQ(play.code, 0) << play.output;
   EXPECT_EQ(Occurrences(play.output, "[Console] stage cleared").size(), 2u) << play.output;

@@ -39,6 +39,11 @@ function watch(on) {
   on.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
 }
 
+// Waits until the game has reached a moment of its start-up ("consent", "first-scene", ...).
+async function reached(moment, on = page) {
+  await on.waitForFunction((m) => window.tesselStats.moments[m] !== undefined, { timeout: 30000 }, moment);
+}
+
 async function load(on = page) {
   await on.goto(url, { waitUntil: 'load' });
   await on.waitForFunction(() => window.tesselStats.firstFrameAt !== null, { timeout: 30000 });
@@ -131,12 +136,14 @@ after(async () => {
 test('the first launch asks for consent, then shows the main menu', async () => {
   const firstFrame = await load();
   console.log(`figure: load to first frame ${firstFrame.toFixed(0)} ms`);
-  await sleep(1500);
+  await reached('consent');
   await page.screenshot({ path: `${shots}/1-first-frame.png` });
   // Browsers start sound only after a gesture: silent until the first tap, playing after it.
   assert.equal(await audioState(), 'suspended', 'the sound waits for a gesture');
   await page.touchscreen.tap(consentPlay.x, consentPlay.y);
-  await sleep(2500);
+  await reached('first-scene');
+  // The welcome gift's popup comes in.
+  await sleep(1500);
   assert.equal(await audioState(), 'running', 'the first tap starts the sound');
   // A fresh player gets the welcome gift over the menu first.
   await page.touchscreen.tap(claimButton.x, claimButton.y);
@@ -189,7 +196,8 @@ test('a tap on New Game opens the board, and a touch pops a group', async () => 
 test('a reload restores the same board and score', async () => {
   const before = await savedMatch();
   await load();
-  await sleep(3000);
+  await reached('first-scene');
+  await sleep(1500);
   await page.screenshot({ path: `${shots}/5-reloaded.png` });
   const restored = await savedMatch();
   const a = JSON.parse(before);
@@ -269,9 +277,10 @@ test('figures at 1080 x 1920', async () => {
   console.log(`figure: load to first frame, median of 5 fresh loads ${percentile(loads, 0.5).toFixed(0)} ms ` +
     `(${loads.map((ms) => ms.toFixed(0)).join(', ')})`);
   // Where this screen shows consent's Play, the gift's Claim and New Game.
-  await sleep(1500);
+  await reached('consent', fresh);
   await fresh.touchscreen.tap(180, 491);
-  await sleep(2500);
+  await reached('first-scene', fresh);
+  await sleep(1500);
   await fresh.touchscreen.tap(180, 425);
   await sleep(3000);
   for (let i = 0; i < 5 && !(await savedMatch(fresh)); ++i) {

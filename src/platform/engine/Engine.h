@@ -42,6 +42,12 @@ struct EngineOptions {
   std::optional<std::int64_t> frames;
   std::vector<ScreenshotRequest> screenshots;
   std::vector<ScriptEntry> script;
+  // When set, `frames`, the screenshots' frame numbers and the script's times count from this moment
+  // of the game's (see Engine::Reach) instead of from the first frame, so that a run waits for the
+  // game however long its background work takes; one that has not reached it after `startWithin`
+  // real seconds fails.
+  std::string startAt;
+  double startWithin = 120;
   int targetFrameRate = 60;
   bool vsync = true;
   std::string title = "Tessel";
@@ -161,6 +167,13 @@ class Engine {
   bool QuitRequested() const { return _quit; }
   std::int64_t FrameCount() const { return _frame; }
   double Time() const { return _time; }
+  // The game names a moment of its own as it comes (a screen waiting for the player, the first scene
+  // shown); the run's counting starts after the frame that reaches the one it starts at.
+  void Reach(const std::string& moment);
+  // Frames since the run's start: the first frame, or the moment it starts at (0 until then).
+  std::int64_t RunFrame() const { return _started ? _frame - _startFrame : 0; }
+  // The run has had the frames it was given.
+  bool FramesDone() const { return _options.frames && _started && RunFrame() >= *_options.frames; }
 
   // The last rendered frame.
   PixelImage ReadPixels();
@@ -208,6 +221,9 @@ class Engine {
   bool _initialized = false;
   std::int64_t _frame = 0;
   double _time = 0;
+  bool _started = false;  // the run's counting has begun
+  std::int64_t _startFrame = 0;
+  double _startTime = 0;
   std::size_t _scriptNext = 0;
   std::vector<ScriptEntry> _pendingUps;
   struct Pointer;

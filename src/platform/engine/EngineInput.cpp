@@ -108,7 +108,8 @@ void Engine::RunScript() {
   for (auto& up : _pendingUps) InjectPointer(ScriptEntry::Kind::Up, up.position);
   _pendingUps.clear();
   auto& script = _options.script;
-  while (_scriptNext < script.size() && script[_scriptNext].at <= _time + 1e-6) {
+  if (!_started) return;
+  while (_scriptNext < script.size() && script[_scriptNext].at <= _time - _startTime + 1e-6) {
     const auto& e = script[_scriptNext++];
     if (e.kind == ScriptEntry::Kind::Key) {
       InjectKey(e.key);

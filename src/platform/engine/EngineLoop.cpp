@@ -42,6 +42,7 @@ Engine::Engine(EngineOptions options)
   g_current = this;
   _screenW = _options.width;
   _screenH = _options.height;
+  _started = _options.startAt.empty();
   SetFontPaths(_options.fontPath, _options.boldFontPath);
   UpdateSpace();
 }
@@ -183,6 +184,22 @@ void Engine::UpdateSpace() {
   Space::Set(m);
 }
 
+void Engine::Reach(const std::string& moment) {
+#ifdef __EMSCRIPTEN__
+  // For the page's own tests, which wait for the game as the headless runs do.
+  EM_ASM(
+      {
+        if (window.tesselStats) window.tesselStats.moments[UTF8ToString($0)] = performance.now();
+      },
+      moment.c_str());
+#endif
+  if (_started || moment != _options.startAt) return;
+  _started = true;
+  _startFrame = _frame;
+  _startTime = _time;
+  Log::Info("The run starts at {} (frame {})", moment, _frame);
+}
+
 void Engine::Step(float dt) {
   ++_frame;
   if (hooks.begin) hooks.begin(dt);
@@ -235,8 +252,7 @@ int Engine::Run() {
         } catch (const std::exception& e) {
           Log::Error("Frame {} failed: {}", engine.FrameCount(), e.what());
         }
-        if (engine.QuitRequested() || (options.frames && engine.FrameCount() >= *options.frames))
-          emscripten_cancel_main_loop();
+        if (engine.QuitRequested() || engine.FramesDone()) emscripten_cancel_main_loop();
       },
       this, 0, true);
   return 0;
@@ -246,6 +262,9 @@ int Engine::Run() {
   if (!Init()) return 1;
   using clock = std::chrono::steady_clock;
   auto last = clock::now();
+  const auto startBy =
+      last + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(_options.startWithin));
+  int rc = 0;
   while (!_quit) {
     auto now = clock::now();
     float dt = _options.fixedDt ? *_options.fixedDt
@@ -256,7 +275,13 @@ int Engine::Run() {
     } catch (const std::exception& e) {
       Log::Error("Frame {} failed: {}", _frame, e.what());
     }
-    if (_options.frames && _frame >= *_options.frames) break;
+    if (FramesDone()) break;
+    if (!_started && clock::now() > startBy) {
+      Log::Error("The run did not reach {} within {} s (frame {})", _options.startAt, _options.startWithin,
+                 _frame);
+      rc = 1;
+      break;
+    }
     // A presented frame waited for the display already when it syncs; one that presented nothing
     // sleeps until the next frame is due or an event arrives, whichever is first.
     if (!_options.fixedDt && (!_sdl->vsync || !_sdl->presented) && _options.targetFrameRate > 0) {
@@ -272,7 +297,7 @@ int Engine::Run() {
     }
   }
   TakeScreenshots(true);
-  return 0;
+  return rc;
 }
 #endif
 

@@ -44,7 +44,7 @@ void Engine::Render() {
   if (_sdl->window && !_options.fixedDt) {
     const std::uint64_t shown = Fingerprint(items, _camera.background, _screenW, _screenH);
     bool shot = std::any_of(_options.screenshots.begin(), _options.screenshots.end(),
-                            [this](const ScreenshotRequest& s) { return s.frame == _frame; });
+                            [this](const ScreenshotRequest& s) { return s.frame == RunFrame(); });
     if (shown == _sdl->shown && !_sdl->redraw && !shot) {
       items.clear();
       _sdl->presented = false;
@@ -193,11 +193,13 @@ bool Engine::Screenshot(const std::string& path) {
   return true;
 }
 
-void Engine::RequestScreenshot(const std::string& path) { _options.screenshots.push_back({path, _frame}); }
+void Engine::RequestScreenshot(const std::string& path) {
+  _options.screenshots.push_back({path, RunFrame()});
+}
 
 void Engine::TakeScreenshots(bool last) {
   for (auto& s : _options.screenshots) {
-    if (last ? s.frame < 0 : s.frame == _frame) {
+    if (last ? s.frame < 0 : s.frame == RunFrame()) {
       PixelImage img = last ? (_sdl->lastFrame.Empty() ? ReadPixels() : _sdl->lastFrame) : ReadPixels();
       if (!img.Empty() && SavePng(img, s.path))
         Log::Info("Screenshot of frame {} written to {}", _frame, s.path);
