@@ -9,10 +9,10 @@ namespace {
 
 // Dealt on every new match and every new stage; the old tiles are released each time, as in play.
 void BM_RandomTiles(benchmark::State& state) {
-  Platform::Random::Seed(1);
+  Platform::SeededRandom random(1);
   Tessel::MainGameData data;
   for (auto _ : state) {
-    Tessel::GameUtils::RandomTiles(data);
+    Tessel::GameUtils::RandomTiles(data, random);
     benchmark::DoNotOptimize(data.tiles[9][9].get());
   }
 }

@@ -6,11 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "core/Locator.h"
 #include "core/SignalHub.h"
 #include "hub/GameHub.h"
 #include "persistence/DataSystem.h"
+#include "persistence/FileStore.h"
 #include "persistence/IDataSerializer.h"
+#include "platform/fs/BackgroundWriter.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
@@ -33,20 +34,20 @@ class World {
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
     _dir = pattern;
     Platform::Log::SetLevel(Platform::LogLevel::Off);
-    Platform::DataFolder::Set(_dir);
-    Platform::Random::Seed(42);
     _system = std::make_shared<DataSystem>(_dir);
     _system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
     _system->SetSyncWrites(false);
-    GameCore::Locator<IDataSystem>::Set(_system);
-    GameCore::Locator<LevelConfig>::Set(std::make_shared<LevelConfig>(
-        LevelConfig::Load(std::filesystem::path(TESSEL_SOURCE_DIR) / "assets" / LevelConfig::kAssetPath)));
-    RegisterRuleExecutors(hub);
+    RuleContext rules;
+    rules.levels = std::make_shared<const LevelConfig>(
+        LevelConfig::Load(std::filesystem::path(TESSEL_SOURCE_DIR) / "assets" / LevelConfig::kAssetPath));
+    rules.records = _system;
+    rules.random = &_random;
+    rules.store = std::make_shared<FolderFileStore>(_dir, Platform::BackgroundWriter::Shared());
+    RegisterRuleExecutors(hub, std::move(rules));
     _system->Get<UserData>()->isSingleTap = true;
   }
   ~World() {
-    GameCore::Locator<IDataSystem>::Set(nullptr);
-    GameCore::Locator<LevelConfig>::Set(nullptr);
+    Platform::BackgroundWriter::Shared().Flush();
     std::error_code error;
     std::filesystem::remove_all(_dir, error);
   }
@@ -58,6 +59,7 @@ class World {
  private:
   std::filesystem::path _dir;
   std::shared_ptr<DataSystem> _system;
+  Platform::SeededRandom _random{42};
 };
 
 // No two neighbours share a colour, except a 2 x 3 block of colour 4 in the bottom left corner
@@ -122,9 +124,9 @@ void BM_GreedyMatch(benchmark::State& state) {
 BENCHMARK(BM_GreedyMatch)->Unit(benchmark::kMillisecond);
 
 void BM_SerializeSavedMatch(benchmark::State& state) {
-  Platform::Random::Seed(3);
+  Platform::SeededRandom random(3);
   MainGameData data;
-  GameUtils::RandomTiles(data);
+  GameUtils::RandomTiles(data, random);
   for (int colour = 0; colour < 5; ++colour) data.sprIndice[colour] = colour;
   data.SetGameState(GameCore::GameState::Playing);
   for (auto _ : state) {
@@ -135,9 +137,9 @@ void BM_SerializeSavedMatch(benchmark::State& state) {
 BENCHMARK(BM_SerializeSavedMatch);
 
 void BM_DeserializeSavedMatch(benchmark::State& state) {
-  Platform::Random::Seed(3);
+  Platform::SeededRandom random(3);
   MainGameData data;
-  GameUtils::RandomTiles(data);
+  GameUtils::RandomTiles(data, random);
   for (int colour = 0; colour < 5; ++colour) data.sprIndice[colour] = colour;
   data.SetGameState(GameCore::GameState::Playing);
   const std::string text = SaveGameFormat::Serialize(data);

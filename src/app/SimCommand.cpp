@@ -15,11 +15,11 @@
 
 #include <fmt/format.h>
 
-#include "core/Locator.h"
 #include "core/SignalHub.h"
 #include "core/TypeName.h"
 #include "hub/GameHub.h"
 #include "persistence/DataSystem.h"
+#include "persistence/FileStore.h"
 #include "persistence/IDataSerializer.h"
 #include "persistence/UserData.h"
 #include "platform/fs/AssetsFolder.h"
@@ -91,12 +91,17 @@ class EventPrinter final : public GameCore::EventHandler<E> {
 
 // Stands in for the unlock popup: closing it acknowledges the unlock, as a player would.
 class UnlockAcknowledger final : public GameCore::EventHandler<UnlockItemEvent> {
+ public:
+  explicit UnlockAcknowledger(UserData& user) : _user(user) {}
+
  protected:
   void Handle(const UnlockItemEvent& event) override {
-    UserData& user = *GameCore::Locator<IDataSystem>::Instance()->Get<UserData>();
-    user.powerupUnlocked[event.type] = true;
-    user.Save(true);
+    _user.powerupUnlocked[event.type] = true;
+    _user.Save(true);
   }
+
+ private:
+  UserData& _user;
 };
 
 template <typename... E>
@@ -137,15 +142,16 @@ class SimWorld {
     // A tool run survives no power cut worth waiting for.
     _system->SetSyncWrites(false);
     _system->Load();
-    GameCore::Locator<IDataSystem>::Set(_system);
-    GameCore::Locator<LevelConfig>::Set(std::make_shared<LevelConfig>(std::move(levels)));
-    RegisterRuleExecutors(hub);
+    RuleContext rules;
+    rules.levels = std::make_shared<const LevelConfig>(std::move(levels));
+    rules.records = _system;
+    rules.random = &Platform::Random::Get();
+    rules.store = std::make_shared<FolderFileStore>(_dir, Platform::BackgroundWriter::Shared());
+    RegisterRuleExecutors(hub, std::move(rules));
   }
 
   ~SimWorld() {
     Platform::BackgroundWriter::Shared().Flush();
-    GameCore::Locator<IDataSystem>::Set(nullptr);
-    GameCore::Locator<LevelConfig>::Set(nullptr);
     if (_ownDir) {
       std::error_code error;
       fs::remove_all(_dir, error);
@@ -205,7 +211,7 @@ int RunReplay(const SimOptions& options) {
 
   auto settings = std::make_shared<SerializerSettings>();
   world.hub.EnqueueEndTurn(std::make_shared<CheckShowRandomGiftAction>());
-  world.hub.EnqueueEndTurn(std::make_shared<SaveGameAction>(settings, "SaveGame.data", true));
+  world.hub.EnqueueEndTurn(std::make_shared<SaveGameAction>(settings, SaveGameFormat::kFileName, true));
   world.hub.EnqueueEndTurn(std::make_shared<LogBoardAction>());
   world.hub.Process(std::make_shared<NewGameAction>());
   if (board) BoardSetup::Fill(world.Data(), *board);
@@ -240,7 +246,7 @@ int RunMatches(const SimOptions& options) {
   const bool greedy = options.policy == "greedy";
   SimWorld world(options, LoadLevels(options));
   world.User().isSingleTap = true;
-  world.hub.Register(std::make_shared<UnlockAcknowledger>());
+  world.hub.Register(std::make_shared<UnlockAcknowledger>(world.User()));
   // Saving and logging every turn would measure the disk, not the rules; the player record stays in
   // memory.
   world.KeepRecordsInMemory();

@@ -13,7 +13,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/tween/Shortcuts.h"
-#include "scene/MainGameController.h"
+#include "rules/SaveGameFormat.h"
 #include "services/IAudioSystem.h"
 #include "ui/BasePopupUI.h"
 #include "ui/SettingPopupUI.h"
@@ -73,7 +73,7 @@ void MainMenuController::Load(const std::string& scene) {
 bool MainMenuController::HasSaveFile() { return Platform::FileExists(SaveFilePath()); }
 
 std::string MainMenuController::SaveFilePath() {
-  return (Platform::DataFolder::Get() / MainGameController::kSaveFileName).string();
+  return (Platform::DataFolder::Get() / SaveGameFormat::kFileName).string();
 }
 
 void MainMenuController::OnNewGamePressed() {

@@ -7,6 +7,7 @@
 #include "hub/Requests.h"
 #include "rules/LevelConfig.h"
 #include "rules/MainGameData.h"
+#include "rules/RuleContext.h"
 
 namespace Tessel {
 
@@ -21,7 +22,10 @@ class EndStageCommand final : public GameCore::Requests::Command {
   bool clear = true;
 };
 
-class EndStageCommandExecutor final : public GameCore::CommandExecutor<EndStageCommand> {
+class EndStageCommandExecutor final : public RuleExecutor<GameCore::CommandExecutor<EndStageCommand>> {
+ public:
+  using RuleExecutor::RuleExecutor;
+
  public:
   // Why the stage can not end that way now, or nullopt when it can.
   static std::optional<std::string> Refusal(const MainGameData& data, const LevelConfig& levels, bool clear);

@@ -2,7 +2,6 @@
 
 #include "rules/EndStageCommand.h"
 #include "rules/GameRequests.h"
-#include "rules/RuleServices.h"
 
 namespace Tessel {
 
@@ -16,8 +15,8 @@ std::optional<std::string> EndStageCommandExecutor::Refusal(const MainGameData& 
 }
 
 bool EndStageCommandExecutor::Execute(const EndStageCommand& request) {
-  const MainGameData& data = RuleServices::GameData(*DataSource());
-  const LevelConfig& levels = RuleServices::Levels();
+  const MainGameData& data = Match();
+  const LevelConfig& levels = Rules().Levels();
   if (Refusal(data, levels, request.clear)) return false;
   auto& source = *DataSource();
   const int target = levels.GetTargetPoint(data.stage);

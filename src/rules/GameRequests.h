@@ -99,9 +99,7 @@ class LoadGameAction final : public GameCore::Requests::Action {
   LoadGameAction(SerializerSettingsPtr settings, std::string fileName)
       : fileName(std::move(fileName)), settings(std::move(settings)) {}
 
-  // Resolved when asked, so a data folder chosen later still counts.
-  std::filesystem::path FilePath() const;
-
+  // In the rules' file store.
   std::string fileName;
   SerializerSettingsPtr settings;
 };
@@ -110,9 +108,11 @@ class RemapDataAction final : public GameCore::Requests::Action {};
 
 class SaveGameAction final : public GameCore::Requests::Action {
  public:
-  SaveGameAction(SerializerSettingsPtr settings, const std::string& fileName, bool deleteWhenEnded);
+  SaveGameAction(SerializerSettingsPtr settings, std::string fileName, bool deleteWhenEnded)
+      : fileName(std::move(fileName)), deleteWhenEnded(deleteWhenEnded), settings(std::move(settings)) {}
 
-  std::filesystem::path filePath;
+  // In the rules' file store.
+  std::string fileName;
   bool deleteWhenEnded = true;
   SerializerSettingsPtr settings;
 };

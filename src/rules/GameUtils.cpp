@@ -45,7 +45,7 @@ std::string TimeToString(int time) {
   return TwoDigits(minutes) + ":" + TwoDigits(seconds);
 }
 
-void RandomTiles(MainGameData& gameData) {
+void RandomTiles(MainGameData& gameData, Platform::IRandom& random) {
   // One allocation for the whole deal: every tile shares the block's lifetime, so a tile kept by an
   // event or an animation stays valid after the board moves on.
   auto block =
@@ -59,7 +59,7 @@ void RandomTiles(MainGameData& gameData) {
   int remaining = kTileCount;
   for (int c = 0; c < MainGameData::kBoardWidth; ++c)
     for (int r = 0; r < MainGameData::kBoardHeight; ++r) {
-      const int drawn = Platform::Random::Range(0, remaining);
+      const int drawn = random.Range(0, remaining);
       const int id = pool[drawn];
       std::memmove(pool.data() + drawn, pool.data() + drawn + 1,
                    static_cast<std::size_t>(remaining - drawn - 1));

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/random/Random.h"
 #include "rules/MainGameData.h"
 
 // A namespace rather than a class, so the presentation layer can add its own GameUtils functions
@@ -18,6 +19,6 @@ bool IsValidIndex(int c, int r);
 std::string TimeToString(int time);
 // Deals a fresh board: twenty tiles of each colour with ids 0 to 99, placed at random. Only the
 // tiles change.
-void RandomTiles(MainGameData& gameData);
+void RandomTiles(MainGameData& gameData, Platform::IRandom& random);
 
 }  // namespace Tessel::GameUtils

@@ -3,6 +3,7 @@
 #include "hub/RequestHandler.h"
 #include "hub/Requests.h"
 #include "rules/BoardSetup.h"
+#include "rules/RuleContext.h"
 
 namespace Tessel {
 
@@ -17,7 +18,10 @@ class LoadBoardCommand final : public GameCore::Requests::Command {
   BoardSetup::ColourGrid colours{};
 };
 
-class LoadBoardCommandExecutor final : public GameCore::CommandExecutor<LoadBoardCommand> {
+class LoadBoardCommandExecutor final : public RuleExecutor<GameCore::CommandExecutor<LoadBoardCommand>> {
+ public:
+  using RuleExecutor::RuleExecutor;
+
  protected:
   bool Execute(const LoadBoardCommand& request) override;
 };

@@ -2,12 +2,11 @@
 
 #include "rules/GameRequests.h"
 #include "rules/LoadBoardCommand.h"
-#include "rules/RuleServices.h"
 
 namespace Tessel {
 
 bool LoadBoardCommandExecutor::Execute(const LoadBoardCommand& request) {
-  MainGameData& data = RuleServices::GameData(*DataSource());
+  MainGameData& data = Match();
   if (data.GameState() != GameCore::GameState::Playing) return false;
   BoardSetup::Fill(data, request.colours);
   // A highlighted group belongs to the board that is gone.

@@ -1,13 +1,9 @@
 #include <algorithm>
 
-#include "platform/fs/BackgroundWriter.h"
-#include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
-#include "platform/random/Random.h"
 #include "rules/GameEvents.h"
 #include "rules/GameExecutors.h"
 #include "rules/GameUtils.h"
-#include "rules/RuleServices.h"
 
 namespace Tessel {
 namespace {
@@ -24,45 +20,37 @@ void StopPlaying(UserData& user) {
 }
 
 // An unlock whose popup the player never closed (the game was closed first) is shown now.
-void RaiseOwedUnlock(GameCore::IDataSource& source) {
-  const PowerupType owed = RuleServices::PlayerRecord().unlockPopupOwed;
+void RaiseOwedUnlock(GameCore::IDataSource& source, const UserData& user) {
+  const PowerupType owed = user.unlockPopupOwed;
   if (owed != PowerupType::None) source.AddEvent(UnlockItemEvent(owed));
 }
 
-void RaiseStartEvents(GameCore::IDataSource& source, int score) {
+void RaiseStartEvents(GameCore::IDataSource& source, const UserData& user, int score) {
   source.AddEvent(UpdateScoreEvent(0, score, true));
   source.AddEvent(UpdatePowerupStateEvent(false));
   source.AddEvent(UpdateStageEvent{});
   source.AddEvent(UpdateCoinEvent{});
   source.AddEvent(UpdateScoreDescriptionEvent(0));
   source.AddEvent(NewGameEvent{});
-  RaiseOwedUnlock(source);
+  RaiseOwedUnlock(source, user);
 }
 
 }  // namespace
 
-std::filesystem::path LoadGameAction::FilePath() const { return Platform::DataFolder::Get() / fileName; }
-
-SaveGameAction::SaveGameAction(SerializerSettingsPtr settings, const std::string& fileName,
-                               bool deleteWhenEnded)
-    : filePath(Platform::DataFolder::Get() / fileName),
-      deleteWhenEnded(deleteWhenEnded),
-      settings(std::move(settings)) {}
-
-std::shared_ptr<MainGameData> NewGameActionExecutor::NewMatchData() {
+std::shared_ptr<MainGameData> NewGameActionExecutor::NewMatchData(Platform::IRandom& random) {
   auto data = std::make_shared<MainGameData>();
-  GameUtils::RandomTiles(*data);
+  GameUtils::RandomTiles(*data, random);
   for (int colour = 0; colour < kColorCount; ++colour)
-    data->sprIndice[colour] = Platform::Random::Range(0, MainGameData::kSpriteVariantCount);
+    data->sprIndice[colour] = random.Range(0, MainGameData::kSpriteVariantCount);
   data->SetGameState(GameCore::GameState::Playing);
   return data;
 }
 
 bool NewGameActionExecutor::Execute(const NewGameAction& /*request*/) {
-  DataSource()->ReplaceGameData(NewMatchData());
-  RaiseStartEvents(*DataSource(), 0);
+  UserData& user = Rules().Player();
+  DataSource()->ReplaceGameData(NewMatchData(Rules().Random()));
+  RaiseStartEvents(*DataSource(), user, 0);
 
-  UserData& user = RuleServices::PlayerRecord();
   StopPlaying(user);
   while (user.matchRecords.size() >= kMaxMatchRecords) user.matchRecords.pop_back();
   user.matchRecords.push_back(MatchRecord{0, 0, true});
@@ -98,41 +86,20 @@ void NewCustomGameActionExecutor::CreateMatchRecord(UserData& user, const MatchR
 bool NewCustomGameActionExecutor::Execute(const NewCustomGameAction& request) {
   if (!request.record) return false;
   const MatchRecord record = *request.record;
-  auto data = NewGameActionExecutor::NewMatchData();
+  auto data = NewGameActionExecutor::NewMatchData(Rules().Random());
   // The record comes from a file: bounded like a saved match's numbers.
   data->stage = std::clamp(record.stage, 0, SaveGameFormat::kMaxStage);
   data->score = std::clamp(record.score, 0, SaveGameFormat::kMaxCount);
   data->lastScore = data->score;
   const int score = data->score;
   DataSource()->ReplaceGameData(std::move(data));
-  RaiseStartEvents(*DataSource(), score);
-  CreateMatchRecord(RuleServices::PlayerRecord(), *request.record);
+  RaiseStartEvents(*DataSource(), Rules().Player(), score);
+  CreateMatchRecord(Rules().Player(), *request.record);
   return true;
 }
 
-namespace SaveGameLoading {
-
-std::optional<std::string> ReadText(const std::filesystem::path& path) {
-  return Platform::ReadFileBounded(path, Platform::kDefaultReadLimit, false);
-}
-
-void SetAside(const std::filesystem::path& path, std::string_view reason) {
-  std::string error;
-  const auto bad = Platform::MoveAside(path, ".bad", error);
-  if (!bad) {
-    Platform::Log::Warning("Saved match {} is unusable ({}); it could not be kept as {}.bad: {}",
-                           path.string(), reason, path.string(), error);
-    Platform::DeleteFile(path);
-    return;
-  }
-  Platform::Log::Warning("Saved match {} is unusable ({}); kept as {}, a new match starts", path.string(),
-                         reason, bad->string());
-}
-
-}  // namespace SaveGameLoading
-
 bool RemapDataActionExecutor::Execute(const RemapDataAction& /*request*/) {
-  const MainGameData& data = RuleServices::GameData(*DataSource());
+  const MainGameData& data = Match();
   auto& source = *DataSource();
   source.AddEvent(UpdateScoreEvent(0, data.score, false));
   source.AddEvent(UpdateStageEvent{});
@@ -141,30 +108,30 @@ bool RemapDataActionExecutor::Execute(const RemapDataAction& /*request*/) {
   source.AddEvent(UpdateScoreDescriptionEvent(0));
   source.AddEvent(NewGameEvent{});
   if (data.isStageClear) source.AddEvent(StageClearEvent(true, false));
-  RaiseOwedUnlock(source);
+  RaiseOwedUnlock(source, Rules().Player());
   // A board brought in from outside may have no group left; its stage ends now rather than never.
   source.Enqueue(std::make_shared<CheckEndStateAction>());
   return true;
 }
 
 bool SaveGameActionExecutor::Execute(const SaveGameAction& request) {
-  const MainGameData& data = RuleServices::GameData(*DataSource());
-  // The disk is the background writer's: the turn only serializes. A failed write is logged there and
+  const MainGameData& data = Match();
+  // The disk is the store's: the turn only serializes. A failed write is logged there and
   // leaves the previous file whole.
   if (data.GameState() == GameCore::GameState::Ended && request.deleteWhenEnded) {
-    Platform::BackgroundWriter::Shared().Delete(request.filePath);
+    Rules().Store().Delete(request.fileName);
     return true;
   }
   if (!DataSource()->DataChanged()) return true;
-  Platform::BackgroundWriter::Shared().Write(
-      request.filePath,
+  Rules().Store().Write(
+      request.fileName,
       SaveGameFormat::Serialize(data, request.settings ? *request.settings : SerializerSettings{}));
   return true;
 }
 
 bool LogBoardActionExecutor::Execute(const LogBoardAction& /*request*/) {
   if (!DataSource()->DataChanged()) return true;
-  const MainGameData& data = RuleServices::GameData(*DataSource());
+  const MainGameData& data = Match();
   Platform::Log::Info("v{} \n{}", data.Version(), SaveGameFormat::BoardText(data));
   return true;
 }

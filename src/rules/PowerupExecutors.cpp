@@ -1,11 +1,9 @@
 #include <array>
 #include <vector>
 
-#include "platform/random/Random.h"
 #include "rules/GameEvents.h"
 #include "rules/GameExecutors.h"
 #include "rules/GameUtils.h"
-#include "rules/RuleServices.h"
 
 namespace Tessel {
 namespace {
@@ -18,8 +16,7 @@ bool HoldsTile(const MainGameData& data, TilePos pos) {
   return GameUtils::IsValidIndex(pos.col, pos.row) && data.tiles[pos.col][pos.row] != nullptr;
 }
 
-void UseOne(PowerupType type) {
-  UserData& user = RuleServices::PlayerRecord();
+void UseOne(UserData& user, PowerupType type) {
   user.powerupQuantities[type] -= 1;
   user.Save(true);
 }
@@ -35,20 +32,20 @@ void EnqueueAfterBlast(GameCore::IDataSource& source) {
 }  // namespace
 
 bool ChangeColorPowerupCommandExecutor::Execute(const ChangeColorPowerupCommand& request) {
-  MainGameData& data = RuleServices::GameData(*DataSource());
+  MainGameData& data = Match();
   // A colour outside the five would leave a tile that no view can show.
   if (!HoldsTile(data, request.pos) || request.newTypeId < 0 || request.newTypeId >= kColorCount)
     return false;
   const TileRef& tile = data.tiles[request.pos.col][request.pos.row];
   tile->typeId = request.newTypeId;
-  UseOne(PowerupType::ChangeColor);
+  UseOne(Rules().Player(), PowerupType::ChangeColor);
   DataSource()->AddEvent(ChangeColorPowerupEvent(tile));
   DataSource()->AddEvent(UpdatePowerupStateEvent(false));
   return true;
 }
 
 bool ShuffleBoardPowerupCommandExecutor::Execute(const ShuffleBoardPowerupCommand& request) {
-  MainGameData& data = RuleServices::GameData(*DataSource());
+  MainGameData& data = Match();
   if (!HoldsTile(data, request.pos)) return false;
 
   std::array<std::array<bool, kH>, kW> taken{};
@@ -84,12 +81,12 @@ bool ShuffleBoardPowerupCommandExecutor::Execute(const ShuffleBoardPowerupComman
   };
 
   while (!colours.empty()) {
-    const int pick = Platform::Random::Range(0, static_cast<int>(colours.size()));
+    const int pick = Rules().Random().Range(0, static_cast<int>(colours.size()));
     auto& list = byColour[colours[pick]];
     const int left = static_cast<int>(list.size());
     const int low = std::min(2, left);
     const int high = std::min(10, left);
-    const int run = low == high ? low : Platform::Random::Range(low, high);
+    const int run = low == high ? low : Rules().Random().Range(low, high);
     for (int i = 0; i < run; ++i) {
       TileRef tile = std::move(list.back());
       list.pop_back();
@@ -98,21 +95,21 @@ bool ShuffleBoardPowerupCommandExecutor::Execute(const ShuffleBoardPowerupComman
     if (list.empty()) colours.erase(colours.begin() + pick);
   }
 
-  UseOne(PowerupType::Shuffle);
+  UseOne(Rules().Player(), PowerupType::Shuffle);
   DataSource()->AddEvent(ShuffleBoardPowerupEvent{});
   DataSource()->AddEvent(UpdatePowerupStateEvent(false));
   return true;
 }
 
 bool RocketPowerupCommandExecutor::Execute(const RocketPowerupCommand& request) {
-  MainGameData& data = RuleServices::GameData(*DataSource());
+  MainGameData& data = Match();
   if (!HoldsTile(data, request.pos)) return false;
   std::vector<TileRef> removed;
   for (int r = 0; r < kH; ++r) {
     TileRef& cell = data.tiles[request.pos.col][r];
     if (cell) removed.push_back(std::move(cell));
   }
-  UseOne(PowerupType::Rocket);
+  UseOne(Rules().Player(), PowerupType::Rocket);
   DataSource()->AddEvent(RocketPowerupEvent(std::move(removed), kFlatScore));
   DataSource()->AddEvent(UpdatePowerupStateEvent(false));
   EnqueueAfterBlast(*DataSource());
@@ -120,7 +117,7 @@ bool RocketPowerupCommandExecutor::Execute(const RocketPowerupCommand& request) 
 }
 
 bool BombPowerupCommandExecutor::Execute(const BombPowerupCommand& request) {
-  MainGameData& data = RuleServices::GameData(*DataSource());
+  MainGameData& data = Match();
   if (!HoldsTile(data, request.pos)) return false;
   TileRef mainTile = data.tiles[request.pos.col][request.pos.row];
   std::vector<TileRef> removed;
@@ -130,7 +127,7 @@ bool BombPowerupCommandExecutor::Execute(const BombPowerupCommand& request) {
       TileRef& cell = data.tiles[c][r];
       if (cell) removed.push_back(std::move(cell));
     }
-  UseOne(PowerupType::Bomb);
+  UseOne(Rules().Player(), PowerupType::Bomb);
   DataSource()->AddEvent(BombPowerupEvent(std::move(mainTile), std::move(removed), kFlatScore));
   DataSource()->AddEvent(UpdatePowerupStateEvent(false));
   EnqueueAfterBlast(*DataSource());

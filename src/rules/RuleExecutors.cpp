@@ -6,29 +6,30 @@
 
 namespace Tessel {
 
-void RegisterRuleExecutors(GameCore::IGameHub& hub) {
-  hub.Register(std::make_shared<NewGameActionExecutor>());
-  hub.Register(std::make_shared<NewCustomGameActionExecutor>());
-  hub.Register(std::make_shared<NewStateCommandExecutor>());
-  hub.Register(std::make_shared<SaveGameActionExecutor>());
-  hub.Register(std::make_shared<LoadGameActionExecutor<MainGameData>>());
-  hub.Register(std::make_shared<RemapDataActionExecutor>());
-  hub.Register(std::make_shared<CheckEndStateActionExecutor>());
-  hub.Register(std::make_shared<CheckStageClearActionExecutor>());
-  hub.Register(std::make_shared<CheckShowRandomGiftActionExecutor>());
-  hub.Register(std::make_shared<CheckShowChestActionExecutor>());
-  hub.Register(std::make_shared<TapOnTileActionExecutor>());
-  hub.Register(std::make_shared<LogBoardActionExecutor>());
-  hub.Register(std::make_shared<DestroyTilesCommandExecutor>());
-  hub.Register(std::make_shared<CheckShiftTilesCommandExecutor>());
-  hub.Register(std::make_shared<UpdateScoreCommandExecutor>());
-  hub.Register(std::make_shared<ChangeColorPowerupCommandExecutor>());
-  hub.Register(std::make_shared<ShuffleBoardPowerupCommandExecutor>());
-  hub.Register(std::make_shared<RocketPowerupCommandExecutor>());
-  hub.Register(std::make_shared<BombPowerupCommandExecutor>());
-  hub.Register(std::make_shared<CalculateBonusScoreCommandExecutor>());
-  hub.Register(std::make_shared<EndStageCommandExecutor>());
-  hub.Register(std::make_shared<LoadBoardCommandExecutor>());
+void RegisterRuleExecutors(GameCore::GameHub<MainGameData>& hub, RuleContext context) {
+  const auto rules = std::make_shared<const RuleAccess>(std::move(context), hub);
+  hub.Register(std::make_shared<NewGameActionExecutor>(rules));
+  hub.Register(std::make_shared<NewCustomGameActionExecutor>(rules));
+  hub.Register(std::make_shared<NewStateCommandExecutor>(rules));
+  hub.Register(std::make_shared<SaveGameActionExecutor>(rules));
+  hub.Register(std::make_shared<LoadGameActionExecutor<MainGameData>>(rules));
+  hub.Register(std::make_shared<RemapDataActionExecutor>(rules));
+  hub.Register(std::make_shared<CheckEndStateActionExecutor>(rules));
+  hub.Register(std::make_shared<CheckStageClearActionExecutor>(rules));
+  hub.Register(std::make_shared<CheckShowRandomGiftActionExecutor>(rules));
+  hub.Register(std::make_shared<CheckShowChestActionExecutor>(rules));
+  hub.Register(std::make_shared<TapOnTileActionExecutor>(rules));
+  hub.Register(std::make_shared<LogBoardActionExecutor>(rules));
+  hub.Register(std::make_shared<DestroyTilesCommandExecutor>(rules));
+  hub.Register(std::make_shared<CheckShiftTilesCommandExecutor>(rules));
+  hub.Register(std::make_shared<UpdateScoreCommandExecutor>(rules));
+  hub.Register(std::make_shared<ChangeColorPowerupCommandExecutor>(rules));
+  hub.Register(std::make_shared<ShuffleBoardPowerupCommandExecutor>(rules));
+  hub.Register(std::make_shared<RocketPowerupCommandExecutor>(rules));
+  hub.Register(std::make_shared<BombPowerupCommandExecutor>(rules));
+  hub.Register(std::make_shared<CalculateBonusScoreCommandExecutor>(rules));
+  hub.Register(std::make_shared<EndStageCommandExecutor>(rules));
+  hub.Register(std::make_shared<LoadBoardCommandExecutor>(rules));
 }
 
 }  // namespace Tessel

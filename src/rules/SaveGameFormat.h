@@ -30,6 +30,9 @@ class SaveGameError : public std::runtime_error {
 
 namespace SaveGameFormat {
 
+// The saved match's file in the data folder.
+inline constexpr const char* kFileName = "SaveGame.data";
+
 // The largest stage, and score, turn or save count, a match may start from: far above any real
 // match, and far enough below the top of int that play can go on adding to them.
 inline constexpr int kMaxStage = 1'000'000;

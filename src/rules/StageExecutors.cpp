@@ -1,13 +1,11 @@
 #include <vector>
 
 #include "core/SignalHub.h"
-#include "platform/random/Random.h"
 #include "rules/BoardGroups.h"
 #include "rules/GameEvents.h"
 #include "rules/GameExecutors.h"
 #include "rules/GameSignals.h"
 #include "rules/GameUtils.h"
-#include "rules/RuleServices.h"
 
 namespace Tessel {
 namespace {
@@ -18,9 +16,9 @@ constexpr int kH = MainGameData::kBoardHeight;
 }  // namespace
 
 bool CheckStageClearActionExecutor::Execute(const CheckStageClearAction& /*request*/) {
-  MainGameData& data = RuleServices::GameData(*DataSource());
+  MainGameData& data = Match();
   if (data.isStageClear) return true;
-  if (data.score < RuleServices::Levels().GetTargetPoint(data.stage)) return true;
+  if (data.score < Rules().Levels().GetTargetPoint(data.stage)) return true;
   data.isStageClear = true;
   DataSource()->AddEvent(StageClearEvent(true, true));
   return true;
@@ -29,8 +27,7 @@ bool CheckStageClearActionExecutor::Execute(const CheckStageClearAction& /*reque
 bool CheckEndStateActionExecutor::HasMove(const MainGameData& data) { return BoardGroups::AnyGroup(data); }
 
 bool CheckEndStateActionExecutor::Execute(const CheckEndStateAction& /*request*/) {
-  if (!HasMove(RuleServices::GameData(*DataSource())))
-    DataSource()->Enqueue(std::make_shared<CalculateBonusScoreCommand>());
+  if (!HasMove(Match())) DataSource()->Enqueue(std::make_shared<CalculateBonusScoreCommand>());
   return true;
 }
 
@@ -39,7 +36,7 @@ int CalculateBonusScoreCommandExecutor::Bonus(int remainingTiles) {
 }
 
 bool CalculateBonusScoreCommandExecutor::Execute(const CalculateBonusScoreCommand& /*request*/) {
-  MainGameData& data = RuleServices::GameData(*DataSource());
+  MainGameData& data = Match();
   std::vector<TileRef> remaining;
   for (int c = 0; c < kW; ++c)
     for (int r = 0; r < kH; ++r)
@@ -50,7 +47,7 @@ bool CalculateBonusScoreCommandExecutor::Execute(const CalculateBonusScoreComman
   if (bonus > 0) data.score += bonus;
   DataSource()->AddEvent(CalculateBonusScoreEvent(std::move(remaining), old));
 
-  const int target = RuleServices::Levels().GetTargetPoint(data.stage);
+  const int target = Rules().Levels().GetTargetPoint(data.stage);
   if (data.score >= target) {
     DataSource()->Enqueue(std::make_shared<NewStateCommand>());
     return true;
@@ -58,7 +55,7 @@ bool CalculateBonusScoreCommandExecutor::Execute(const CalculateBonusScoreComman
 
   data.SetGameState(GameCore::GameState::Ended);
   DataSource()->AddEvent(EndGameEvent(data.score, target));
-  UserData& user = RuleServices::PlayerRecord();
+  UserData& user = Rules().Player();
   if (user.highscore < data.score) {
     user.highscore = data.score;
     user.Save(true);
@@ -82,7 +79,8 @@ PowerupType NewStateCommandExecutor::GetUnlockPowerupType(UserData& user, const 
   return PowerupType::None;
 }
 
-void NewStateCommandExecutor::GenerateChangeColorTutorialBoard(MainGameData& data) {
+void NewStateCommandExecutor::GenerateChangeColorTutorialBoard(MainGameData& data,
+                                                               Platform::IRandom& random) {
   std::vector<TileRef> pool;
   pool.reserve(kW * kH);
   for (int t = 0; t < kColorCount; ++t)
@@ -104,12 +102,12 @@ void NewStateCommandExecutor::GenerateChangeColorTutorialBoard(MainGameData& dat
   for (int c = 0; c < kW; ++c)
     for (int r = 0; r < kH; ++r)
       if (!data.tiles[c][r])
-        place(static_cast<std::size_t>(Platform::Random::Range(0, static_cast<int>(pool.size()))), c, r);
+        place(static_cast<std::size_t>(random.Range(0, static_cast<int>(pool.size()))), c, r);
 }
 
 bool NewStateCommandExecutor::Execute(const NewStateCommand& request) {
-  MainGameData& data = RuleServices::GameData(*DataSource());
-  UserData& user = RuleServices::PlayerRecord();
+  MainGameData& data = Match();
+  UserData& user = Rules().Player();
   if (request.advanceStage) {
     data.turn = 0;
     data.lastScore = data.score;
@@ -120,7 +118,7 @@ bool NewStateCommandExecutor::Execute(const NewStateCommand& request) {
   data.isStageClear = false;
   if (user.maxStage < data.stage) user.maxStage = data.stage;
 
-  const PowerupType unlock = GetUnlockPowerupType(user, RuleServices::Levels(), data.stage);
+  const PowerupType unlock = GetUnlockPowerupType(user, Rules().Levels(), data.stage);
   // Recorded (and saved below) as the stage is reached: closing the game before the popup's
   // "Got it!" must not lose it. The popup is owed until then.
   if (unlock != PowerupType::None) {
@@ -128,9 +126,9 @@ bool NewStateCommandExecutor::Execute(const NewStateCommand& request) {
     user.unlockPopupOwed = unlock;
   }
   if (unlock == PowerupType::ChangeColor)
-    GenerateChangeColorTutorialBoard(data);
+    GenerateChangeColorTutorialBoard(data, Rules().Random());
   else
-    GameUtils::RandomTiles(data);
+    GameUtils::RandomTiles(data, Rules().Random());
 
   auto& source = *DataSource();
   source.AddEvent(StageClearEvent(false, true));
@@ -148,19 +146,18 @@ bool NewStateCommandExecutor::Execute(const NewStateCommand& request) {
 }
 
 bool CheckShowChestActionExecutor::Execute(const CheckShowChestAction& /*request*/) {
-  const MainGameData& data = RuleServices::GameData(*DataSource());
-  const LevelRewardConfig next =
-      RuleServices::Levels().GetNextReward(RuleServices::PlayerRecord().lastReceivedRewardStage);
+  const MainGameData& data = Match();
+  const LevelRewardConfig next = Rules().Levels().GetNextReward(Rules().Player().lastReceivedRewardStage);
   if (next.stage <= data.stage) DataSource()->AddEvent(ShowChestEvent{});
   return true;
 }
 
 bool CheckShowRandomGiftActionExecutor::Execute(const CheckShowRandomGiftAction& /*request*/) {
-  MainGameData& data = RuleServices::GameData(*DataSource());
+  MainGameData& data = Match();
   if (DataSource()->DataChanged()) ++data.turn;
 
-  UserData& user = RuleServices::PlayerRecord();
-  const RandomRewardConfig& gift = RuleServices::Levels().randomRewardConfig;
+  UserData& user = Rules().Player();
+  const RandomRewardConfig& gift = Rules().Levels().randomRewardConfig;
   if (!user.unlockedRandomGift) {
     if (data.stage >= gift.stageUnlock) {
       user.unlockedRandomGift = true;
@@ -169,7 +166,7 @@ bool CheckShowRandomGiftActionExecutor::Execute(const CheckShowRandomGiftAction&
     if (!user.unlockedRandomGift) return true;
   }
   if (data.turn != gift.requireEndTurn || data.isShowRandomGift) return true;
-  if (Platform::Random::Value() <= gift.ratePerStage) DataSource()->AddEvent(ShowRandomGiftEvent{});
+  if (Rules().Random().Value() <= gift.ratePerStage) DataSource()->AddEvent(ShowRandomGiftEvent{});
   data.isShowRandomGift = true;
   return true;
 }

@@ -4,7 +4,6 @@
 #include "rules/GameEvents.h"
 #include "rules/GameExecutors.h"
 #include "rules/GameUtils.h"
-#include "rules/RuleServices.h"
 
 namespace Tessel {
 namespace {
@@ -21,14 +20,14 @@ std::vector<TileRef> TapOnTileActionExecutor::GetSelectingTiles(const MainGameDa
 }
 
 bool TapOnTileActionExecutor::Execute(const TapOnTileAction& request) {
-  MainGameData& data = RuleServices::GameData(*DataSource());
+  MainGameData& data = Match();
   if (!GameUtils::IsValidIndex(request.pos.col, request.pos.row)) {
     data.selectingTiles.clear();
     DataSource()->AddEvent(TapOnTileEvent({}, false));
     DataSource()->AddEvent(UpdateScoreDescriptionEvent(0));
     return false;
   }
-  if (RuleServices::PlayerRecord().isSingleTap)
+  if (Rules().Player().isSingleTap)
     SingleTap(data, request.pos);
   else
     TwoTap(data, request.pos);
@@ -65,7 +64,7 @@ void TapOnTileActionExecutor::RemoveGroup(MainGameData& data, TileRef mainTile) 
 }
 
 bool DestroyTilesCommandExecutor::Execute(const DestroyTilesCommand& request) {
-  MainGameData& data = RuleServices::GameData(*DataSource());
+  MainGameData& data = Match();
   for (const TileRef& tile : request.tiles) {
     if (!tile || !GameUtils::IsValidIndex(tile->pos.col, tile->pos.row)) continue;
     // Only the tile itself leaves; a cell that already holds another tile keeps it.
@@ -80,7 +79,7 @@ bool DestroyTilesCommandExecutor::Execute(const DestroyTilesCommand& request) {
 }
 
 bool UpdateScoreCommandExecutor::Execute(const UpdateScoreCommand& request) {
-  MainGameData& data = RuleServices::GameData(*DataSource());
+  MainGameData& data = Match();
   const int old = data.score;
   data.score = old + request.score;
   DataSource()->AddEvent(UpdateScoreEvent(old, data.score, true));
@@ -88,7 +87,7 @@ bool UpdateScoreCommandExecutor::Execute(const UpdateScoreCommand& request) {
 }
 
 bool CheckShiftTilesCommandExecutor::Execute(const CheckShiftTilesCommand& /*request*/) {
-  MainGameData& data = RuleServices::GameData(*DataSource());
+  MainGameData& data = Match();
   auto& tiles = data.tiles;
 
   std::vector<TileRef> fallen;

@@ -5,9 +5,13 @@
 
 #include "core/Locator.h"
 #include "core/SignalHub.h"
+#include "persistence/FileStore.h"
 #include "persistence/IDataSystem.h"
 #include "persistence/MemCache.h"
 #include "persistence/UserData.h"
+#include "platform/fs/BackgroundWriter.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/random/Random.h"
 #include "rules/GameExecutors.h"
 #include "rules/GameRequests.h"
 #include "rules/GameUtils.h"
@@ -87,7 +91,6 @@ void MainGameController::SetEventHandler(EventHandlerSlot slot, EventHandlerFact
 
 MainGameController::MainGameController(std::shared_ptr<MainGameSharedData> sharedData)
     : _sharedData(std::move(sharedData)) {
-  if (_sharedData && _sharedData->levelConfig) GameCore::Locator<LevelConfig>::Set(_sharedData->levelConfig);
   if (auto audio = GameCore::Locator<IAudioSystem>::Instance()) audio->SetMusicVolume(0.8f);
 }
 
@@ -101,7 +104,13 @@ void MainGameController::InitGameHub() {
   _gameHub = std::make_unique<GameCore::GameHub<MainGameData>>();
   _gameHub->SetControllerData(_sharedData);
   _gameHub->Register(std::make_shared<InitGameActionExecutor>());
-  RegisterRuleExecutors(*_gameHub);
+  RuleContext rules;
+  rules.levels = _sharedData ? _sharedData->levelConfig : nullptr;
+  rules.records = GameCore::Locator<IDataSystem>::Instance();
+  rules.random = &Platform::Random::Get();
+  rules.store =
+      std::make_shared<FolderFileStore>(Platform::DataFolder::Get(), Platform::BackgroundWriter::Shared());
+  RegisterRuleExecutors(*_gameHub, std::move(rules));
   for (const auto& factory : EventHandlerTable())
     if (factory) _gameHub->Register(factory());
 }
@@ -110,7 +119,8 @@ void MainGameController::InitGame() {
   _sharedData->SetGameData(_gameHub->GameData());
   _gameHub->Process(std::make_shared<InitGameAction>(_sharedData));
   _gameHub->EnqueueEndTurn(std::make_shared<CheckShowRandomGiftAction>());
-  _gameHub->EnqueueEndTurn(std::make_shared<SaveGameAction>(serializerSettings(), kSaveFileName, true));
+  _gameHub->EnqueueEndTurn(
+      std::make_shared<SaveGameAction>(serializerSettings(), SaveGameFormat::kFileName, true));
   _gameHub->EnqueueEndTurn(std::make_shared<LogBoardAction>());
 
   std::shared_ptr<MatchRecord> custom;
@@ -123,7 +133,8 @@ void MainGameController::InitGame() {
     _gameHub->Process(std::make_shared<NewCustomGameAction>(custom));
     return;
   }
-  if (_gameHub->Process(std::make_shared<LoadGameAction>(serializerSettings(), kSaveFileName)).isValid)
+  if (_gameHub->Process(std::make_shared<LoadGameAction>(serializerSettings(), SaveGameFormat::kFileName))
+          .isValid)
     _gameHub->Process(std::make_shared<RemapDataAction>());
   else
     _gameHub->Process(std::make_shared<NewGameAction>());

@@ -47,7 +47,6 @@ enum class EventHandlerSlot : std::size_t {
 // powerup buttons into requests.
 class MainGameController final : public Platform::Engine::Component {
  public:
-  static constexpr const char* kSaveFileName = "SaveGame.data";
   static constexpr std::size_t kEventHandlerCount =
       static_cast<std::size_t>(EventHandlerSlot::UpdateMatchRecord) + 1;
   using EventHandlerFactory = std::function<GameCore::EventHandlerPtr()>;

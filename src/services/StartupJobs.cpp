@@ -21,8 +21,8 @@
 #include "platform/log/Log.h"
 #include "platform/remote/RemoteConfigService.h"
 #include "rules/GameSignals.h"
+#include "rules/SaveGameFormat.h"
 #include "scene/GameScenes.h"
-#include "scene/MainGameController.h"
 #include "services/RemoteConfig.h"
 
 namespace Tessel {
@@ -63,7 +63,7 @@ void RemoteConfigJob::Execute() {
 
 bool LoadSceneJob::HasSaveFile() {
   std::error_code error;
-  return std::filesystem::exists(Platform::DataFolder::Get() / MainGameController::kSaveFileName, error);
+  return std::filesystem::exists(Platform::DataFolder::Get() / SaveGameFormat::kFileName, error);
 }
 
 std::string LoadSceneJob::FirstScene() {

@@ -58,9 +58,7 @@ class ConsoleFixture : public SceneTest::SceneFixture {
       if (record.value("$type", "").starts_with("Tessel.UserData")) return record;
     return {};
   }
-  Json SavedMatch() const {
-    return Json::parse(TestSupport::ReadFile(dir / MainGameController::kSaveFileName));
-  }
+  Json SavedMatch() const { return Json::parse(TestSupport::ReadFile(dir / SaveGameFormat::kFileName)); }
 
   std::unique_ptr<Console::DevConsole> console;
   int restarts = 0;

@@ -46,7 +46,7 @@ void WriteSavedMatch(const std::filesystem::path& dataDir) {
   for (int t = 0; t < 5; ++t) data.sprIndice[t] = 0;
   data.turn = 1;  // the turn that dealt the board
   data.SetGameState(GameCore::GameState::Playing);
-  TestSupport::WriteFile(dataDir / MainGameController::kSaveFileName,
+  TestSupport::WriteFile(dataDir / SaveGameFormat::kFileName,
                          SaveGameFormat::Serialize(data, *MainGameController::serializerSettings()));
 }
 
@@ -100,7 +100,7 @@ Json PlayOnScreen(const TempDir& dir, const Plan& plan, float seconds, const std
           "--seed 3 --script '{}' {}",
           (dir / "game").string(), static_cast<int>(seconds / 0.02f), (dir / "script.json").string(), extra));
   EXPECT_EQ(r.code, 0) << r.output;
-  const auto saved = dir / "game" / MainGameController::kSaveFileName;
+  const auto saved = dir / "game" / SaveGameFormat::kFileName;
   if (!std::filesystem::exists(saved)) return {};
   return Json::parse(TestSupport::ReadFile(saved));
 }

@@ -6,13 +6,15 @@
 #include <vector>
 
 #include "BoardOnCanvas.h"
-#include "core/Locator.h"
 #include "hub/GameHub.h"
 #include "persistence/DataSystem.h"
+#include "persistence/FileStore.h"
 #include "persistence/IDataSerializer.h"
 #include "persistence/UserData.h"
 #include "platform/engine/Components.h"
+#include "platform/fs/BackgroundWriter.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/random/Random.h"
 #include "rules/GameExecutors.h"
 #include "rules/LevelConfig.h"
 #include "rules/SaveGameFormat.h"
@@ -46,19 +48,16 @@ class Referee {
   explicit Referee(const TempDir& playerDir) {
     std::filesystem::copy(playerDir.Path() / "SharedData", _dir.Path() / "SharedData",
                           std::filesystem::copy_options::recursive);
-    Platform::DataFolder::Set(_dir.Path());
     _system = std::make_shared<DataSystem>(_dir.Path());
     _system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
     _system->Load();
-    GameCore::Locator<IDataSystem>::Set(_system);
-    GameCore::Locator<LevelConfig>::Set(std::make_shared<LevelConfig>(
-        LevelConfig::Load(TestSupport::SourceDir() / "assets" / "config" / "level_config.json")));
-    RegisterRuleExecutors(_hub);
-  }
-  ~Referee() {
-    GameCore::Locator<IDataSystem>::Set(nullptr);
-    GameCore::Locator<LevelConfig>::Set(nullptr);
-    Platform::DataFolder::Reset();
+    RuleContext rules;
+    rules.levels = std::make_shared<const LevelConfig>(
+        LevelConfig::Load(TestSupport::SourceDir() / "assets" / "config" / "level_config.json"));
+    rules.records = _system;
+    rules.random = &_random;
+    rules.store = std::make_shared<FolderFileStore>(_dir.Path(), Platform::BackgroundWriter::Shared());
+    RegisterRuleExecutors(_hub, std::move(rules));
   }
   std::shared_ptr<MainGameData> Tap(std::shared_ptr<MainGameData> match, TilePos pos, int times) {
     _hub.ReplaceGameData(match);
@@ -69,6 +68,8 @@ class Referee {
  private:
   TempDir _dir;
   std::shared_ptr<DataSystem> _system;
+  // A tap draws nothing; a stage's new board would.
+  Platform::SeededRandom _random{1};
   GameCore::GameHub<MainGameData> _hub;
 };
 

@@ -7,7 +7,7 @@
 #include "menus/StageRewardPopupUI.h"
 #include "menus/WelcomeGiftPopupUI.h"
 #include "persistence/MemCache.h"
-#include "scene/MainGameController.h"
+#include "rules/SaveGameFormat.h"
 #include "services/IAudioSystem.h"
 #include "support/LogCapture.h"
 #include "ui/SettingPopupUI.h"
@@ -26,7 +26,7 @@ class MainMenuTest : public MenuFixture {
     GameCore::Locator<IAudioSystem>::Set(nullptr);
     MenuFixture::TearDown();
   }
-  fs::path SaveFile() const { return dir.Path() / MainGameController::kSaveFileName; }
+  fs::path SaveFile() const { return dir.Path() / SaveGameFormat::kFileName; }
   void WriteSaveFile() { TestSupport::WriteFile(SaveFile(), "{}"); }
   // A player who has had the welcome gift, so that it does not cover the menu.
   UserData& Player() {

@@ -84,14 +84,14 @@ void ExpectFullFairBoard(const MainGameData& data) {
 TEST(BoardRandomTiles, EveryDealIsFullAndFair) {
   MainGameData data;
   for (std::uint64_t seed : {1u, 2u, 77u, 123456u}) {
-    Platform::Random::Seed(seed);
-    GameUtils::RandomTiles(data);
+    Platform::SeededRandom random(seed);
+    GameUtils::RandomTiles(data, random);
     ExpectFullFairBoard(data);
   }
 }
 
 TEST(BoardRandomTiles, ReplacesEveryTileAndTouchesNothingElse) {
-  Platform::Random::Seed(9);
+  Platform::SeededRandom random(9);
   MainGameData data;
   data.stage = 3;
   data.score = 1234;
@@ -102,7 +102,7 @@ TEST(BoardRandomTiles, ReplacesEveryTileAndTouchesNothingElse) {
   data.tiles[0][0] = old;
   data.selectingTiles = {old};
 
-  GameUtils::RandomTiles(data);
+  GameUtils::RandomTiles(data, random);
 
   ExpectFullFairBoard(data);
   for (const auto& column : data.tiles)
@@ -112,8 +112,8 @@ TEST(BoardRandomTiles, ReplacesEveryTileAndTouchesNothingElse) {
   // A dealt tile held by someone else outlives the next deal.
   const TileRef kept = data.tiles[4][6];
   const int keptId = kept->id;
-  GameUtils::RandomTiles(data);
-  GameUtils::RandomTiles(data);
+  GameUtils::RandomTiles(data, random);
+  GameUtils::RandomTiles(data, random);
   EXPECT_EQ(kept->id, keptId);
   EXPECT_EQ(kept->pos, TilePos(4, 6));
   EXPECT_EQ(data.stage, 3);
@@ -126,24 +126,23 @@ TEST(BoardRandomTiles, ReplacesEveryTileAndTouchesNothingElse) {
 TEST(BoardRandomTiles, DrawsFromTheRemainingTilesInTheirListOrder) {
   MainGameData data;
   // Always the first remaining tile: cells are filled column by column, bottom to top, in id order.
-  Platform::Random::Set(std::make_shared<Platform::ScriptedRandom>(std::vector<int>{0}));
-  GameUtils::RandomTiles(data);
+  Platform::ScriptedRandom scripted0(std::vector<int>{0});
+  GameUtils::RandomTiles(data, scripted0);
   for (int c = 0; c < 10; ++c)
     for (int r = 0; r < 10; ++r) EXPECT_EQ(data.tiles[c][r]->id, c * 10 + r);
 
   // Always the last remaining tile: the reverse order.
-  Platform::Random::Set(std::make_shared<Platform::ScriptedRandom>(std::vector<int>{1000}));
-  GameUtils::RandomTiles(data);
+  Platform::ScriptedRandom scripted1(std::vector<int>{1000});
+  GameUtils::RandomTiles(data, scripted1);
   for (int c = 0; c < 10; ++c)
     for (int r = 0; r < 10; ++r) EXPECT_EQ(data.tiles[c][r]->id, 99 - (c * 10 + r));
 
   // Drawing index 1 and then always 0 takes id 1 first, then 0, 2, 3, ...
-  Platform::Random::Set(std::make_shared<Platform::ScriptedRandom>(std::vector<int>{1, 0, 0}));
-  GameUtils::RandomTiles(data);
+  Platform::ScriptedRandom scripted2(std::vector<int>{1, 0, 0});
+  GameUtils::RandomTiles(data, scripted2);
   EXPECT_EQ(data.tiles[0][0]->id, 1);
   EXPECT_EQ(data.tiles[0][1]->id, 0);
   EXPECT_EQ(data.tiles[0][2]->id, 2);
-  Platform::Random::Seed(1);
 }
 
 }  // namespace

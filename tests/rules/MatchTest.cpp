@@ -157,7 +157,7 @@ TEST_F(MatchTest, SavedAfterChangingTurnsOnlyAndRestoredWithTheBadge) {
 
   // The next visit of the game scene.
   GameCore::GameHub<MainGameData> next;
-  RegisterRuleExecutors(next);
+  RegisterRuleExecutors(next, Context());
   std::vector<Recorded> restored;
   next.Register(std::make_shared<Recorder<StageClearEvent>>(&restored));
   next.Register(std::make_shared<Recorder<UpdateScoreEvent>>(&restored));

@@ -159,7 +159,7 @@ TEST_F(PowerupTest, ShufflePlacesRunsAlongRowsAroundHoles) {
   // Colour 0 has three tiles, colour 1 one; the hole at (1, 0) is skipped.
   StartOn({"0 1", "0 . 0"});
   // Pick colour 0 (index 0), run of 2; then colour 1 (index 1), a run of 1; then colour 0 again.
-  Platform::Random::Set(std::make_shared<Platform::ScriptedRandom>(std::vector<int>{0, 2, 1, 0}));
+  random.Use(std::make_shared<Platform::ScriptedRandom>(std::vector<int>{0, 2, 1, 0}));
   hub.Process(std::make_shared<ShuffleBoardPowerupCommand>(TilePos(0, 0)));
   EXPECT_EQ(Picture(2), (Strings{"10........", "0.0......."}));
   // The colour's last tiles go first.

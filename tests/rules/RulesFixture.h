@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "core/Locator.h"
 #include "core/SignalHub.h"
 #include "core/TypeName.h"
 #include "hub/GameHub.h"
 #include "persistence/DataSystem.h"
+#include "persistence/FileStore.h"
 #include "persistence/IDataSerializer.h"
 #include "persistence/MemCache.h"
+#include "platform/fs/BackgroundWriter.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/random/Random.h"
 #include "rules/BoardSetup.h"
@@ -85,28 +86,42 @@ inline LevelConfig TestLevels() {
   return config;
 }
 
+// The rules' stream in these tests: seeded, until a test scripts its draws.
+class TestRandom final : public Platform::IRandom {
+ public:
+  void Use(std::shared_ptr<Platform::IRandom> random) { _random = std::move(random); }
+  int Range(int min, int maxExclusive) override { return _random->Range(min, maxExclusive); }
+  float Value() override { return _random->Value(); }
+
+ private:
+  std::shared_ptr<Platform::IRandom> _random = std::make_shared<Platform::SeededRandom>(7);
+};
+
 // A hub with every rule registered, a player record in a temporary folder and an event log.
 class RulesFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    Platform::DataFolder::Set(dir.Path());
-    Platform::Random::Seed(7);
     system = std::make_shared<DataSystem>(dir.Path());
     system->SetSyncWrites(false);
     system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
-    GameCore::Locator<IDataSystem>::Set(system);
     levels = std::make_shared<LevelConfig>(TestLevels());
-    GameCore::Locator<LevelConfig>::Set(levels);
-    RegisterRuleExecutors(hub);
+    RegisterRuleExecutors(hub, Context());
     RegisterRecorders();
   }
 
   void TearDown() override {
-    GameCore::Locator<IDataSystem>::Set(nullptr);
-    GameCore::Locator<LevelConfig>::Set(nullptr);
     GameCore::SignalHub::ClearAll();
     MemCache::Reset();
-    Platform::DataFolder::Reset();
+  }
+
+  // What a hub of these tests' rules works with: this fixture's records, tuning, stream and folder.
+  RuleContext Context() {
+    RuleContext context;
+    context.levels = levels;
+    context.records = system;
+    context.random = &random;
+    context.store = std::make_shared<FolderFileStore>(dir.Path(), Platform::BackgroundWriter::Shared());
+    return context;
   }
 
   void RegisterRecorders() {
@@ -206,6 +221,7 @@ class RulesFixture : public ::testing::Test {
   TestSupport::TempDir dir;
   std::shared_ptr<DataSystem> system;
   std::shared_ptr<LevelConfig> levels;
+  TestRandom random;
   GameCore::GameHub<MainGameData> hub;
   std::vector<Recorded> events;
 };

@@ -179,7 +179,7 @@ TEST_F(StageTest, UnlockOrderAndTheTutorialBoard) {
 }
 
 TEST_F(StageTest, ChangeColorTutorialBoardJoinsTwoBlocksThroughOneTile) {
-  NewStateCommandExecutor::GenerateChangeColorTutorialBoard(Data());
+  NewStateCommandExecutor::GenerateChangeColorTutorialBoard(Data(), random);
   const std::pair<TilePos, int> fixed[] = {
       {{2, 2}, 0}, {{3, 2}, 1}, {{4, 2}, 2}, {{2, 3}, 3}, {{3, 3}, 4},  {{4, 3}, 5},  {{5, 3}, 99},
       {{6, 3}, 6}, {{7, 3}, 7}, {{8, 3}, 8}, {{6, 4}, 9}, {{7, 4}, 10}, {{8, 4}, 11},
@@ -258,8 +258,7 @@ TEST_F(RandomGiftTest, DrawnOnceAtTheRequiredTurnAfterTheUnlock) {
 
 TEST_F(RandomGiftTest, MissedDrawStillUsesTheMatchsChance) {
   levels->randomRewardConfig.ratePerStage = 0.5f;
-  Platform::Random::Set(
-      std::make_shared<Platform::ScriptedRandom>(std::vector<int>{}, std::vector<float>{0.75f}));
+  random.Use(std::make_shared<Platform::ScriptedRandom>(std::vector<int>{}, std::vector<float>{0.75f}));
   StartOn({"0 1"});
   Data().stage = 1;
   ChangingTurn();

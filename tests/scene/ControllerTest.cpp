@@ -41,7 +41,7 @@ TEST_F(ControllerTest, ANewMatchStartsWhenThereIsNoSavedOrCustomMatch) {
   ASSERT_NE(User().PlayingMatchRecord(), nullptr);
   Settle(c);
   // The new match was saved at the end of its first turn.
-  auto saved = SaveGameFormat::Deserialize(TestSupport::ReadFile(dir / MainGameController::kSaveFileName));
+  auto saved = SaveGameFormat::Deserialize(TestSupport::ReadFile(dir / SaveGameFormat::kFileName));
   EXPECT_EQ(SaveGameFormat::BoardText(*saved), Board(c));
   EXPECT_EQ(saved->sprIndice, Match(c).sprIndice);
 }
@@ -53,7 +53,7 @@ TEST_F(ControllerTest, ASavedMatchIsRestoredAndACustomMatchWinsOverIt) {
   saved.stage = 3;
   saved.score = 1234;
   saved.SetGameState(GameCore::GameState::Playing);
-  TestSupport::WriteFile(dir / MainGameController::kSaveFileName, SaveGameFormat::Serialize(saved));
+  TestSupport::WriteFile(dir / SaveGameFormat::kFileName, SaveGameFormat::Serialize(saved));
 
   auto* c = OpenGame();
   EXPECT_EQ(Match(c).stage, 3);

@@ -61,7 +61,7 @@ class SkipTest : public StagePresentationFixture {
     EndState s;
     // Each play starts a new match, not the one the last play saved.
     Platform::BackgroundWriter::Shared().Flush();
-    std::filesystem::remove(dir / MainGameController::kSaveFileName);
+    std::filesystem::remove(dir / SaveGameFormat::kFileName);
     auto* c = StartOn({"0000011"});
     bursts = falls = cleared = completed = 0;
     TouchCell(c, 0, 0);

@@ -239,7 +239,7 @@ TEST_F(StagePresentationTest, TwelveTilesLeftStepTheBonusToZeroAndTheStageIsLost
     for (auto& t : column) tiles += t != nullptr;
   EXPECT_EQ(tiles, 100);
   Platform::BackgroundWriter::Shared().Flush();
-  EXPECT_TRUE(std::filesystem::exists(dir / MainGameController::kSaveFileName))
+  EXPECT_TRUE(std::filesystem::exists(dir / SaveGameFormat::kFileName))
       << "the continued match is saved again";
 }
 

@@ -1,0 +1,19 @@
+#include "rules/RuleContext.h"
+
+namespace Tessel {
+
+RuleAccess::RuleAccess(RuleContext context, GameCore::GameHub<MainGameData>& hub)
+    : _context(std::move(context)), _hub(hub) {
+  if (!_context.levels) throw std::logic_error("LevelConfig is not registered!");
+  if (!_context.records) throw std::logic_error("IDataSystem is not registered!");
+  if (!_context.random) throw std::logic_error("The rules have no random stream!");
+  if (!_context.store) throw std::logic_error("The rules have no file store!");
+}
+
+UserData& RuleAccess::Player() const {
+  UserData* user = _context.records->Get<UserData>();
+  if (!user) throw std::logic_error("The data system has no player record!");
+  return *user;
+}
+
+}  // namespace Tessel

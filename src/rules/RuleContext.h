@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include "hub/GameHub.h"
+#include "persistence/FileStore.h"
+#include "persistence/IDataSystem.h"
+#include "persistence/UserData.h"
+#include "platform/random/Random.h"
+#include "rules/LevelConfig.h"
+#include "rules/MainGameData.h"
+
+namespace Tessel {
+
+// What the board rules use besides the match: handed over by the hub's owner, which keeps the
+// random stream alive as long as the hub.
+struct RuleContext {
+  std::shared_ptr<const LevelConfig> levels;
+  // The player record lives there.
+  std::shared_ptr<IDataSystem> records;
+  // The rules' own stream: nothing else draws from it, so a seed deals the same game.
+  Platform::IRandom* random = nullptr;
+  // Where the saved match is kept.
+  std::shared_ptr<IFileStore> store;
+};
+
+// An executor's view of its hub: the context and the hub's match. Throws std::logic_error when a
+// part is missing, since the rules cannot run without it.
+class RuleAccess {
+ public:
+  RuleAccess(RuleContext context, GameCore::GameHub<MainGameData>& hub);
+
+  MainGameData& Match() const { return *_hub.GameData(); }
+  const LevelConfig& Levels() const { return *_context.levels; }
+  UserData& Player() const;
+  Platform::IRandom& Random() const { return *_context.random; }
+  IFileStore& Store() const { return *_context.store; }
+
+ private:
+  RuleContext _context;
+  GameCore::GameHub<MainGameData>& _hub;
+};
+
+// An executor of the board rules: a hub handler (ActionExecutor or CommandExecutor) with the rules'
+// context.
+template <typename Handler>
+class RuleExecutor : public Handler {
+ public:
+  explicit RuleExecutor(std::shared_ptr<const RuleAccess> rules) : _rules(std::move(rules)) {
+    if (!_rules) throw std::logic_error("Rules can not be null");
+  }
+
+ protected:
+  const RuleAccess& Rules() const { return *_rules; }
+  MainGameData& Match() const { return _rules->Match(); }
+
+ private:
+  std::shared_ptr<const RuleAccess> _rules;
+};
+
+}  // namespace Tessel
