@@ -7,6 +7,19 @@ function(tessel_warnings target)
   endif()
 endfunction()
 
+# The include root of one layer: links to its folders of src/ only. A target sees its own layer's
+# root and those of the layers it links, so an include of a higher layer does not build.
+function(tessel_layer_includes target)
+  set(root ${CMAKE_BINARY_DIR}/layers/${target})
+  file(MAKE_DIRECTORY ${root})
+  foreach(dir ${ARGN})
+    if(NOT EXISTS ${root}/${dir})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${dir} ${root}/${dir} SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
 # One library from every .cpp under the given folders of src/; a folder without code adds nothing.
 function(tessel_library target)
   set(sources)
@@ -15,7 +28,7 @@ function(tessel_library target)
     list(APPEND sources ${found})
   endforeach()
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  tessel_layer_includes(${target} ${ARGN})
   tessel_warnings(${target})
 endfunction()
 
