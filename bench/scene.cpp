@@ -10,7 +10,6 @@
 #include <string>
 
 #include "core/Frame.h"
-#include "core/Locator.h"
 #include "core/Runner.h"
 #include "persistence/DataSystem.h"
 #include "persistence/IDataSerializer.h"
@@ -20,6 +19,7 @@
 #include "scene/GameScenes.h"
 #include "scene/PowerupHandlers.h"
 #include "scene/StageHandlers.h"
+#include "services/PlayerData.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void BM_BusiestGameFrame(benchmark::State& state) {
   auto system = std::make_shared<Tessel::DataSystem>(dir);
   system->SetDataSerializer(std::make_shared<Tessel::JsonDataSerializer>());
   system->Load();
-  GameCore::Locator<Tessel::IDataSystem>::Set(system);
+  Tessel::InstallPlayerData(system);
   {
     Eng::EngineOptions o;
     o.headless = true;
@@ -82,7 +82,7 @@ void BM_BusiestGameFrame(benchmark::State& state) {
     state.counters["budget_ms"] = 16.7;
   }
   GameCore::Runner::ResetForTests();
-  GameCore::Locator<Tessel::IDataSystem>::Set(nullptr);
+  Tessel::InstallPlayerData(nullptr);
   fs::remove_all(dir);
 }
 BENCHMARK(BM_BusiestGameFrame)

@@ -10,6 +10,7 @@
 #include "persistence/IDataSystem.h"
 #include "persistence/UserData.h"
 #include "rules/GameSignals.h"
+#include "rules/Wallet.h"
 
 namespace Tessel::Console {
 
@@ -58,11 +59,9 @@ void AddPlayerCommands(CommandRegistry& registry, ConsoleContext& /*context*/) {
                   if (!n)
                     return Reply::Error(
                         fmt::format("expected a whole number from 0 to {}, got '{}'", kMaxCoins, a[0]));
-                  UserData* user = PlayerRecord();
-                  if (!user) return kNoRecord;
-                  user->coin = static_cast<std::int32_t>(*n);
-                  user->Save(true);
-                  GameCore::SignalHub::Fire(BankrollUpdatedSignal{});
+                  auto wallet = GameCore::Locator<Wallet>::Instance();
+                  if (!wallet) return kNoRecord;
+                  wallet->SetCoins(static_cast<int>(*n));
                   return Reply::Done(fmt::format("coins set to {}", *n));
                 }});
 
@@ -76,11 +75,9 @@ void AddPlayerCommands(CommandRegistry& registry, ConsoleContext& /*context*/) {
          if (!n)
            return Reply::Error(
                fmt::format("expected a whole number from 0 to {}, got '{}'", kMaxStock, a[1]));
-         UserData* user = PlayerRecord();
-         if (!user) return kNoRecord;
-         user->powerupQuantities[*type] = static_cast<std::int32_t>(*n);
-         user->Save(true);
-         GameCore::SignalHub::Fire(ItemUpdatedSignal(*type));
+         auto wallet = GameCore::Locator<Wallet>::Instance();
+         if (!wallet) return kNoRecord;
+         wallet->SetStock(*type, static_cast<int>(*n));
          return Reply::Done(fmt::format("{} in stock: {}", ItemName(*type), *n));
        },
        [](std::size_t index, const Args&) { return index == 0 ? ItemNames() : std::vector<std::string>{}; }});

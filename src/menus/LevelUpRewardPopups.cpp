@@ -116,12 +116,11 @@ void LevelUpRewardPopupUI::Show() {
 }
 
 void LevelUpRewardPopupUI::OnReceiveReward() {
-  UserData* user = UiCommon::PlayerRecordOrNull();
-  if (_paid || !user) return;
+  Wallet* wallet = UiCommon::WalletOrNull();
+  if (_paid || !wallet) return;
   _paid = true;
   SetButtons(false);
-  user->coin += _randomCoin;
-  user->Save(true);
+  wallet->Earn(_randomCoin, Wallet::Announce::Later);
   SignalHub::Fire(CoinFlyingSignal{});
   FlyCoins(_p.imageCoin, 1.2f);
 }
@@ -138,18 +137,20 @@ void LevelUpRewardPopupUI::OnReceiveX2Reward() {
 
 void LevelUpRewardPopupUI::OnRewardedAdsCompleted() {
   UserData* user = UiCommon::PlayerRecordOrNull();
-  if (_paid || !user) return;
+  Wallet* wallet = UiCommon::WalletOrNull();
+  if (_paid || !user || !wallet) return;
   _paid = true;
   SetButtons(false);
   SignalHub::Fire(LevelUpRewardAdSignal{});
+  int coins = 2 * _randomCoin;
+  // The step is saved with the coins.
   if (user->currentRandomStep >= kMaxStep) {
-    user->coin += _levelConfig ? _levelConfig->randomRewardConfig.maxCoin : 0;
+    coins = _levelConfig ? _levelConfig->randomRewardConfig.maxCoin : 0;
     user->currentRandomStep = 0;
   } else {
-    user->coin += 2 * _randomCoin;
     ++user->currentRandomStep;
   }
-  user->Save(true);
+  wallet->Earn(coins, Wallet::Announce::Later);
   SignalHub::Fire(CoinFlyingSignal{});
   FlyCoins(_p.imageCoinX2, 1);
 }
@@ -169,7 +170,7 @@ void LevelUpRewardPopupUI::FlyCoins(const Eng::Image* coin, float scale) {
       });
   }
   const float last = kCoinInterval * (kCoins - 1) + kFlightSeconds;
-  seq->InsertCallback(last, [] { SignalHub::Fire(BankrollUpdatedSignal{}); });
+  seq->InsertCallback(last, &Wallet::AnnounceCoins);
   seq->InsertCallback(last + 1, [this] { Hide(); });
   seq->SetTarget(popup).SetLifeGuard(std::weak_ptr<const void>(popup->weak_from_this()));
   seq->Play();

@@ -34,8 +34,8 @@ void RecordItemUI::SetItem(const std::optional<MatchRecord>& record) {
   UiCommon::SetTexts(_p.textLevels, fmt::format("LEVEL {}", record->stage + 1));
   UiCommon::SetTexts(_p.textScores, LosePopupUI::FormatN0(record->score));
   UiCommon::SetTexts(_p.textPrices, std::to_string(price));
-  const UserData* user = UiCommon::PlayerRecordOrNull();
-  if (_p.buttonPrice) _p.buttonPrice->interactable = user && user->coin >= price;
+  const Wallet* wallet = UiCommon::WalletOrNull();
+  if (_p.buttonPrice) _p.buttonPrice->interactable = wallet && wallet->Coins() >= price;
 }
 
 void RecordItemUI::OnPlay() {
@@ -64,10 +64,8 @@ void RecordPopupUI::OnContinueMatch(const MatchRecord& record) {
   // The scene changes at the end of the frame: a second press meanwhile must not pay again.
   if (_leaving) return;
   if (!record.isPlaying) {
-    UserData* user = UiCommon::PlayerRecordOrNull();
-    if (!user || user->coin < RecordItemUI::Price(record)) return;
-    user->coin -= RecordItemUI::Price(record);
-    user->Save(true);
+    Wallet* wallet = UiCommon::WalletOrNull();
+    if (!wallet || !wallet->Spend(RecordItemUI::Price(record))) return;
     MemCache::Set("custom_game", std::make_shared<MatchRecord>(record), MemCache::kInfinity);
   }
   _leaving = true;

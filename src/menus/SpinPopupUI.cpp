@@ -45,12 +45,8 @@ float SpinPopupUI::TurnAngle(int k, float stepAngle, int turns, float rotation) 
 }
 
 void SpinPopupUI::UpdatePowerupItem() {
-  const UserData* user = UiCommon::PlayerRecordOrNull();
-  int count = 0;
-  if (user)
-    if (auto it = user->powerupQuantities.find(PowerupType::ChangeColor); it != user->powerupQuantities.end())
-      count = it->second;
-  UiCommon::SetTexts(_p.textPowerups, std::to_string(count));
+  const Wallet* wallet = UiCommon::WalletOrNull();
+  UiCommon::SetTexts(_p.textPowerups, std::to_string(wallet ? wallet->Stock(PowerupType::ChangeColor) : 0));
 }
 
 void SpinPopupUI::Show(std::function<void()> onClosed) {
@@ -115,13 +111,11 @@ void SpinPopupUI::Spin() {
   SignalHub::Fire(SpinSignal{});
   const int k = Platform::Random::Range(0, static_cast<int>(_itemUIs.size()));
   const SpinItem& prize = _p.items[static_cast<std::size_t>(k)];
-  if (UserData* user = UiCommon::PlayerRecordOrNull()) {
-    if (prize.reward == SpinReward::Coin)
-      user->coin += prize.quantity;
-    else
-      user->powerupQuantities[PowerupType::ChangeColor] += prize.quantity;
-    user->Save(true);
-  }
+  if (Wallet* wallet = UiCommon::WalletOrNull())
+    wallet->Earn(prize.reward == SpinReward::Coin
+                     ? Wallet::Earnings(prize.quantity)
+                     : Wallet::Earnings(0, {{PowerupType::ChangeColor, prize.quantity}}),
+                 Wallet::Announce::Later);
   const int turns = Platform::Random::Range(kMinTurns, kMaxTurns + 1);
   // The same pose with the angle brought back into one turn, so it stays exact however many spins.
   const float z = _p.tfSpin->LocalRotation();
@@ -158,7 +152,7 @@ void SpinPopupUI::Spin() {
 
 void SpinPopupUI::OnPrizeArrived(SpinReward reward) {
   if (reward == SpinReward::Coin)
-    SignalHub::Fire(BankrollUpdatedSignal{});
+    Wallet::AnnounceCoins();
   else
     UpdatePowerupItem();
   _spinning = false;

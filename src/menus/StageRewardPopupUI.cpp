@@ -108,28 +108,29 @@ void StageRewardPopupUI::OnOpenPressed() {
 void StageRewardPopupUI::OnClaimRequest() {
   // Only the first press pays: the button hides at once, but a press can already be on its way.
   UserData* user = UiCommon::PlayerRecordOrNull();
-  if (!_hasReward || !user) return;
+  Wallet* wallet = UiCommon::WalletOrNull();
+  if (!_hasReward || !user || !wallet) return;
   _hasReward = false;
-  user->coin += _rewardConfig.numCoin;
-  user->powerupQuantities[PowerupType::ChangeColor] += _rewardConfig.numChangeColor;
-  user->powerupQuantities[PowerupType::Rocket] += _rewardConfig.numRocket;
+  // Marked received in the same save as the reward.
   user->lastReceivedRewardStage = _rewardConfig.stage;
-  user->Save(true);
+  wallet->Earn({_rewardConfig.numCoin,
+                {{PowerupType::ChangeColor, _rewardConfig.numChangeColor},
+                 {PowerupType::Rocket, _rewardConfig.numRocket}}},
+               Wallet::Announce::Later);
 
   Eng::Node* popup = GetNode();
   auto seq = Tw::Tweens::NewSequence();
   seq->InsertCallback(0, [this] { SetShown(_p.buttonClaim, false); });
   seq->InsertCallback(0.25f, [this] {
     SignalHub::Fire(CoinFlyingSignal{});
-    FlyIcon(_p.imgIconCoin, _p.targetCoin, [] { SignalHub::Fire(BankrollUpdatedSignal{}); });
+    FlyIcon(_p.imgIconCoin, _p.targetCoin, &Wallet::AnnounceCoins);
   });
   seq->InsertCallback(0.5f, [this] {
     FlyIcon(_p.imgIconChangeColor, _p.targetChangeColor,
-            [] { SignalHub::Fire(ItemUpdatedSignal(PowerupType::ChangeColor)); });
+            [] { Wallet::AnnounceStock(PowerupType::ChangeColor); });
   });
   seq->InsertCallback(0.75f, [this] {
-    FlyIcon(_p.imgIconRocket, _p.targetRocket,
-            [] { SignalHub::Fire(ItemUpdatedSignal(PowerupType::Rocket)); });
+    FlyIcon(_p.imgIconRocket, _p.targetRocket, [] { Wallet::AnnounceStock(PowerupType::Rocket); });
   });
   seq->InsertCallback(2.5f, [this] { Hide(); });
   seq->SetTarget(popup).SetLifeGuard(std::weak_ptr<const void>(popup->weak_from_this()));

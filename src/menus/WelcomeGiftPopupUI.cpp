@@ -22,10 +22,12 @@ void WelcomeGiftPopupUI::Show(int quantity) {
   BasePopupUI::Show();
   UiCommon::SetTexts(_p.textQuantities, fmt::format("+{}", quantity));
   if (_p.btnClaim) _p.btnClaim->interactable = true;
-  if (UserData* user = UiCommon::PlayerRecordOrNull()) {
+  UserData* user = UiCommon::PlayerRecordOrNull();
+  Wallet* wallet = UiCommon::WalletOrNull();
+  if (user && wallet) {
+    // The flag is saved with the coins.
     user->receiveWelcomeGift = true;
-    user->coin += quantity;
-    user->Save(true);
+    wallet->Earn(quantity, Wallet::Announce::Later);
   }
 }
 
@@ -45,7 +47,7 @@ void WelcomeGiftPopupUI::Claim() {
         CoinFlight::Fly(CoinFlight::CopyImage(coin, popup, from), moveBy, kFlightSeconds, kFlightSeconds / 2);
       });
   }
-  seq->InsertCallback(kCoinInterval * (kCoins - 1) + 0.75f, [] { SignalHub::Fire(BankrollUpdatedSignal{}); });
+  seq->InsertCallback(kCoinInterval * (kCoins - 1) + 0.75f, &Wallet::AnnounceCoins);
   seq->InsertCallback(kCoinInterval * (kCoins - 1) + 2.0f, [this] { Hide(); });
   seq->SetTarget(popup).SetLifeGuard(std::weak_ptr<const void>(popup->weak_from_this()));
   seq->Play();

@@ -13,6 +13,7 @@
 #include "platform/tween/Shortcuts.h"
 #include "rules/GameSignals.h"
 #include "rules/GameUtils.h"
+#include "rules/Wallet.h"
 #include "scene/ArtSprites.h"
 #include "scene/BoardPresentation.h"
 
@@ -218,9 +219,8 @@ void NewGameEventHandler::Handle(const NewGameEvent&) {
 void UpdateCoinEventHandler::Handle(const UpdateCoinEvent&) {
   MainGameSharedData& data = *Data();
   if (!data.uiController || !data.uiController->bankrollUI) return;
-  int coin = 0;
-  if (auto system = GameCore::Locator<IDataSystem>::Instance()) coin = system->Get<UserData>()->coin;
-  data.uiController->bankrollUI->SetCoin(coin);
+  auto wallet = GameCore::Locator<Wallet>::Instance();
+  data.uiController->bankrollUI->SetCoin(wallet ? wallet->Coins() : 0);
 }
 
 void UpdateMatchRecordEventHandler::Handle(const UpdateMatchRecordEvent&) {

@@ -8,13 +8,13 @@
 #include "persistence/FileStore.h"
 #include "persistence/IDataSystem.h"
 #include "persistence/MemCache.h"
-#include "persistence/UserData.h"
 #include "platform/fs/BackgroundWriter.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/random/Random.h"
 #include "rules/GameExecutors.h"
 #include "rules/GameRequests.h"
 #include "rules/GameUtils.h"
+#include "rules/Wallet.h"
 #include "scene/BoardEventHandlers.h"
 #include "scene/BoardPresentation.h"
 #include "scene/InitGameAction.h"
@@ -221,12 +221,8 @@ void MainGameController::SelectPowerup(PowerupType type) {
     return;
   }
   if (type == PowerupType::None || data.selectingPowerup != PowerupType::None) return;
-  int owned = 0;
-  if (auto system = GameCore::Locator<IDataSystem>::Instance()) {
-    auto& quantities = system->Get<UserData>()->powerupQuantities;
-    if (auto it = quantities.find(type); it != quantities.end()) owned = it->second;
-  }
-  if (owned <= 0) {
+  auto wallet = GameCore::Locator<Wallet>::Instance();
+  if (!wallet || wallet->Stock(type) <= 0) {
     data.selectingPowerup = PowerupType::None;
     if (data.uiController) data.uiController->OpenShopUI(type);
     return;

@@ -14,6 +14,7 @@
 #include "platform/tween/Shortcuts.h"
 #include "rules/GameRequests.h"
 #include "rules/GameSignals.h"
+#include "rules/Wallet.h"
 #include "scene/ArtSprites.h"
 #include "scene/BoardPresentation.h"
 #include "scene/CameraAutoSize.h"
@@ -255,19 +256,16 @@ void UpdatePowerupStateEventHandler::Refresh(MainGameSharedData& data) {
   if (!ui) return;
   auto system = GameCore::Locator<IDataSystem>::Instance();
   UserData* user = system ? system->Get<UserData>() : nullptr;
+  auto wallet = GameCore::Locator<Wallet>::Instance();
   for (PowerupType type : kPowerups) {
     PowerupCellUI* cell = ui->GetPowerupCellUI(type);
     if (!cell) continue;
     bool unlocked = false;
-    int quantity = 0;
-    if (user) {
-      // Shown locked until its popup has announced it.
+    // Shown locked until its popup has announced it.
+    if (user)
       if (auto it = user->powerupUnlocked.find(type); it != user->powerupUnlocked.end())
         unlocked = it->second && user->unlockPopupOwed != type;
-      if (auto it = user->powerupQuantities.find(type); it != user->powerupQuantities.end())
-        quantity = it->second;
-    }
-    cell->SetQuantity(unlocked, quantity);
+    cell->SetQuantity(unlocked, wallet ? wallet->Stock(type) : 0);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "ads/InterstitialConfig.h"
 #include "ads/VAD.h"
@@ -23,6 +24,7 @@
 #include "rules/GameSignals.h"
 #include "rules/SaveGameFormat.h"
 #include "scene/GameScenes.h"
+#include "services/PlayerData.h"
 #include "services/RemoteConfig.h"
 
 namespace Tessel {
@@ -35,7 +37,7 @@ void GameDataJob::Execute() {
   auto system = std::make_shared<DataSystem>();
   system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
   system->Load();
-  GameCore::Locator<IDataSystem>::Set(system);
+  InstallPlayerData(std::move(system));
 }
 
 GameCore::Routine ServicesJob::ExecuteRoutine() {

@@ -12,7 +12,8 @@
 
 namespace Tessel {
 
-// Creates the data system over plain JSON record files, loads it and registers it in the locator.
+// Creates the data system over plain JSON record files, loads it and registers it and its wallet in
+// the locator.
 class GameDataJob : public GameCore::Job {
  protected:
   void Execute() override;

@@ -28,8 +28,8 @@ void BankrollUI::SetCoin(int coin) { UiCommon::SetTexts(_textCoins, std::to_stri
 void BankrollUI::OnBankrollUpdated(const BankrollUpdatedSignal&) { Refresh(); }
 
 void BankrollUI::Refresh() {
-  const UserData* user = UiCommon::PlayerRecordOrNull();
-  SetCoin(user ? user->coin : 0);
+  const Wallet* wallet = UiCommon::WalletOrNull();
+  SetCoin(wallet ? wallet->Coins() : 0);
 }
 
 }  // namespace Tessel

@@ -2,10 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "core/SignalHub.h"
 #include "platform/engine/Engine.h"
 #include "platform/tween/Shortcuts.h"
-#include "rules/GameSignals.h"
 #include "ui/UiCommon.h"
 
 namespace Tessel {
@@ -42,12 +40,13 @@ void LosePopupUI::Show(int score, int target, int stage, std::function<void()> o
   UiCommon::SetTexts(_p.textTarget, FormatN0(target));
   const UserData* user = UiCommon::PlayerRecordOrNull();
   const bool freeLeft = user && !user->useFreeContinue;
+  const Wallet* wallet = UiCommon::WalletOrNull();
   SetShown(_p.buttonContinueFree, freeLeft);
   SetShown(_p.buttonContinuePrice, !freeLeft);
   if (!freeLeft) {
     price = PriceFor(stage);
     UiCommon::SetTexts(_p.textPrices, fmt::format("Continue {}", price));
-    if (_p.buttonContinuePrice) _p.buttonContinuePrice->interactable = user && user->coin >= price;
+    if (_p.buttonContinuePrice) _p.buttonContinuePrice->interactable = wallet && wallet->Coins() >= price;
   }
   Platform::Engine::Node* node = GetNode();
   node->SetActive(true);
@@ -79,11 +78,9 @@ void LosePopupUI::OnContinueFree() {
 
 void LosePopupUI::OnContinuePrice() {
   if (_closing) return;
-  if (UserData* user = UiCommon::PlayerRecordOrNull()) {
-    user->coin -= price;
-    user->Save(true);
-  }
-  GameCore::SignalHub::Fire(BankrollUpdatedSignal{});
+  // The balance may have fallen since the button was enabled: no continue without paying.
+  Wallet* wallet = UiCommon::WalletOrNull();
+  if (!wallet || !wallet->Spend(price)) return;
   if (_onContinue) _onContinue();
   Close(nullptr);
 }

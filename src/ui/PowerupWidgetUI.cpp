@@ -30,13 +30,8 @@ void PowerupWidgetUI::SetValue(int value) { UiCommon::SetTexts(_texts, std::to_s
 void PowerupWidgetUI::OnItemUpdated(const ItemUpdatedSignal&) { Refresh(); }
 
 void PowerupWidgetUI::Refresh() {
-  const UserData* user = UiCommon::PlayerRecordOrNull();
-  int value = 0;
-  if (user) {
-    auto it = user->powerupQuantities.find(_type);
-    if (it != user->powerupQuantities.end()) value = it->second;
-  }
-  SetValue(value);
+  const Wallet* wallet = UiCommon::WalletOrNull();
+  SetValue(wallet ? wallet->Stock(_type) : 0);
 }
 
 }  // namespace Tessel

@@ -73,9 +73,7 @@ UIController::PopupTemplate ShopIAPPopupUI::Template(Eng::Scene& scene, const Hu
 }
 
 ShopIAPPopupUI::ShopIAPPopupUI(Parts parts)
-    : BasePopupUI(parts.imgCover, parts.transformPanel),
-      _p(std::move(parts)),
-      _userData(UiCommon::PlayerRecordOrNull()) {
+    : BasePopupUI(parts.imgCover, parts.transformPanel), _p(std::move(parts)) {
   if (_p.buttonWatchAds) _p.buttonWatchAds->onClick.AddListener([this] { OnWatchAdsForFreeCoin(); });
   if (_p.buttonClose) _p.buttonClose->onClick.AddListener([this] { Close(); });
 }
@@ -105,19 +103,12 @@ void ShopIAPPopupUI::OnWatchAdsForFreeCoin() {
       return;
     }
     // The store went while the advertisement played: what was watched is still paid.
-    if (UserData* user = UiCommon::PlayerRecordOrNull()) {
-      user->coin += kRewardCoins;
-      user->Save(true);
-      SignalHub::Fire(BankrollUpdatedSignal{});
-    }
+    if (Wallet* wallet = UiCommon::WalletOrNull()) wallet->Earn(kRewardCoins);
   });
 }
 
 void ShopIAPPopupUI::OnRewardedAdsCompleted() {
-  if (_userData) {
-    _userData->coin += kRewardCoins;
-    _userData->Save(true);
-  }
+  if (Wallet* wallet = UiCommon::WalletOrNull()) wallet->Earn(kRewardCoins, Wallet::Announce::Later);
   SignalHub::Fire(CoinFlyingSignal{});
   Eng::Node* popup = GetNode();
   const std::weak_ptr<bool> alive = _alive;
@@ -134,7 +125,7 @@ void ShopIAPPopupUI::OnRewardedAdsCompleted() {
   }
   // Not tied to the popup: a store closed while its coins fly still refreshes the counters.
   seq->AppendInterval(kSettleSeconds);
-  seq->AppendCallback([] { SignalHub::Fire(BankrollUpdatedSignal{}); });
+  seq->AppendCallback(&Wallet::AnnounceCoins);
   seq->Play();
 }
 

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "core/Routine.h"
-#include "persistence/UserData.h"
 #include "platform/engine/Components.h"
 #include "ui/BasePopupUI.h"
 #include "ui/UIController.h"
@@ -54,7 +53,6 @@ class ShopIAPPopupUI final : public BasePopupUI {
   void OnRewardedAdsCompleted();
 
   Parts _p;
-  UserData* _userData = nullptr;
   GameCore::RoutineRunner _routines;
   GameCore::RoutineHandle _buttonCheck;
   // Tells late callbacks that the popup is gone.

@@ -1,9 +1,7 @@
 #include "ui/ShopPopupUI.h"
 
-#include "core/SignalHub.h"
 #include "platform/log/Log.h"
 #include "platform/tween/Shortcuts.h"
-#include "rules/GameSignals.h"
 #include "ui/UiCommon.h"
 
 namespace Tessel {
@@ -64,16 +62,8 @@ void ShopPopupUI::Show(PowerupType type, std::function<void()> onClosed, std::fu
 }
 
 void ShopPopupUI::OnBuyItem(const ShopItem& item) {
-  UserData* user = UiCommon::PlayerRecordOrNull();
-  if (user && user->coin >= item.price) {
-    user->coin -= item.price;
-    user->powerupQuantities[_currentType] += item.quantity;
-    // Saved at once: a purchase must survive the game being closed right after it.
-    user->Save(true);
-    GameCore::SignalHub::Fire(ItemUpdatedSignal(_currentType));
-    GameCore::SignalHub::Fire(BankrollUpdatedSignal{});
-    return;
-  }
+  Wallet* wallet = UiCommon::WalletOrNull();
+  if (wallet && wallet->Buy(_currentType, item.quantity, item.price)) return;
   if (_onNEC) _onNEC();
 }
 

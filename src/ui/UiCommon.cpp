@@ -12,6 +12,8 @@ UserData* PlayerRecordOrNull() {
   return system ? system->Get<UserData>() : nullptr;
 }
 
+Wallet* WalletOrNull() { return GameCore::Locator<Wallet>::Instance().get(); }
+
 Platform::Engine::SpritePtr SpriteOf(const Platform::Art::ArtImage& image) { return ArtSprites::Get(image); }
 
 void SetTexts(const std::vector<Platform::Engine::Text*>& labels, const std::string& text) {

@@ -6,11 +6,14 @@
 #include "persistence/UserData.h"
 #include "platform/art/TileArt.h"
 #include "platform/engine/Components.h"
+#include "rules/Wallet.h"
 
 namespace Tessel::UiCommon {
 
 // The player record of the registered data system, or nullptr while there is none.
 UserData* PlayerRecordOrNull();
+// The wallet over that record, or nullptr while there is none.
+Wallet* WalletOrNull();
 
 // The engine sprite of a generated image, shared with the board's (one texture per image).
 Platform::Engine::SpritePtr SpriteOf(const Platform::Art::ArtImage& image);

@@ -30,7 +30,7 @@ class ConsoleFixture : public SceneTest::SceneFixture {
       system = std::make_shared<DataSystem>(dir.Path());
       system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
       system->Load();
-      GameCore::Locator<IDataSystem>::Set(system);
+      InstallPlayerData(system);
     });
     ASSERT_TRUE(console);
   }

@@ -278,7 +278,7 @@ TEST_F(PowerupPresentationTest, AnUnlockSurvivesClosingTheGameBeforeItsPopupAndB
   system->SetSyncWrites(false);
   system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
   system->Load();
-  GameCore::Locator<IDataSystem>::Set(system);
+  InstallPlayerData(system);
   EXPECT_TRUE(User().powerupUnlocked[PowerupType::ChangeColor]);
   MakeEngine(270, 480);
   c = OpenMatch();

@@ -24,6 +24,7 @@
 #include "scene/CameraAutoSize.h"
 #include "scene/GameScenes.h"
 #include "scene/MainGameController.h"
+#include "services/PlayerData.h"
 #include "support/TempDir.h"
 
 namespace SceneTest {
@@ -70,7 +71,7 @@ class SceneFixture : public ::testing::Test {
     system->SetSyncWrites(false);
     system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
     system->Load();
-    GameCore::Locator<IDataSystem>::Set(system);
+    InstallPlayerData(system);
     MakeEngine(270, 480);
   }
 
@@ -82,7 +83,7 @@ class SceneFixture : public ::testing::Test {
     GameCore::Runner::ResetForTests();
     GameCore::Frame::ResetForTests();
     GameCore::SignalHub::ResetForTests();
-    GameCore::Locator<IDataSystem>::Set(nullptr);
+    InstallPlayerData(nullptr);
     GameCore::Locator<LevelConfig>::Set(nullptr);
     MemCache::Reset();
     Platform::DataFolder::Reset();

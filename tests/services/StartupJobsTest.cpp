@@ -11,6 +11,7 @@
 #include "platform/remote/Http.h"
 #include "platform/remote/RemoteConfigService.h"
 #include "rules/GameSignals.h"
+#include "rules/Wallet.h"
 #include "services/AudioTestSupport.h"
 #include "services/Bootstrap.h"
 #include "services/ForceUpdateJob.h"
@@ -318,11 +319,16 @@ TEST_F(FakeBootstrapTest, ADevelopmentRunBringsUpDataRemoteDefaultsAndAdsOnce) {
   auto data = GameCore::Locator<IDataSystem>::Instance();
   ASSERT_TRUE(data);
   EXPECT_EQ(data->Get<AppInfos>()->shareGameLink, "hi");
+  // The wallet is over the loaded player record.
+  auto wallet = GameCore::Locator<Wallet>::Instance();
+  ASSERT_TRUE(wallet);
+  wallet->SetCoins(3);
+  EXPECT_EQ(data->Get<UserData>()->coin, 3);
   EXPECT_TRUE(GameCore::Locator<RemoteConfig>::Instance());
   EXPECT_TRUE(GameCore::Locator<IAudioSystem>::Instance());
   EXPECT_TRUE(VAD::HasGDPRConsent());
   EXPECT_TRUE(FakeBootstrap::HasRun);
-  GameCore::Locator<IDataSystem>::Set(nullptr);
+  InstallPlayerData(nullptr);
   FakeBootstrap again(kit);
   EXPECT_FALSE(GameCore::Locator<IDataSystem>::Instance());
 }

@@ -136,6 +136,16 @@ TEST_F(InGamePopupsTest, PaidContinueTakesTheCoinsAndRefreshesCountersBeforeClos
   LosePopupUI* lose = ui->losePopupUI;
   int continued = 0;
   lose->Show(100, 800, 4, [&] { ++continued; });
+  // Short again after the button was enabled: no continue without paying.
+  user.coin = 9;
+  lose->GetParts().buttonContinuePrice->onClick.Invoke();
+  Step();
+  EXPECT_EQ(continued, 0);
+  EXPECT_EQ(user.coin, 9);
+  EXPECT_EQ(bankrollSignals, 0);
+  EXPECT_TRUE(lose->IsOpen());
+
+  user.coin = 25;
   lose->GetParts().buttonContinuePrice->onClick.Invoke();
   EXPECT_EQ(continued, 1);
   EXPECT_EQ(user.coin, 15);

@@ -15,6 +15,7 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/Space.h"
 #include "platform/tween/Tween.h"
+#include "services/PlayerData.h"
 #include "support/TempDir.h"
 
 namespace UiTest {
@@ -38,7 +39,7 @@ class UiFixture : public ::testing::Test {
     GameCore::Runner::ResetForTests();
     GameCore::Frame::ResetForTests();
     GameCore::SignalHub::ResetForTests();
-    GameCore::Locator<IDataSystem>::Set(nullptr);
+    InstallPlayerData(nullptr);
     Eng::Space::Set(Eng::Space::Mapping{});
   }
 
@@ -47,7 +48,7 @@ class UiFixture : public ::testing::Test {
     system->SetSyncWrites(false);
     system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
     system->Load();
-    GameCore::Locator<IDataSystem>::Set(system);
+    InstallPlayerData(system);
     return *system->Get<UserData>();
   }
 
