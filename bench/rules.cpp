@@ -41,6 +41,7 @@ class World {
     rules.levels = std::make_shared<const LevelConfig>(
         LevelConfig::Load(std::filesystem::path(TESSEL_SOURCE_DIR) / "assets" / LevelConfig::kAssetPath));
     rules.records = _system;
+    rules.wallet = std::make_shared<Wallet>(*_system->Get<UserData>());
     rules.random = &_random;
     rules.store = std::make_shared<FolderFileStore>(_dir, Platform::BackgroundWriter::Shared());
     RegisterRuleExecutors(hub, std::move(rules));

@@ -145,6 +145,7 @@ class SimWorld {
     RuleContext rules;
     rules.levels = std::make_shared<const LevelConfig>(std::move(levels));
     rules.records = _system;
+    rules.wallet = std::make_shared<Wallet>(*_system->Get<UserData>());
     rules.random = &Platform::Random::Get();
     rules.store = std::make_shared<FolderFileStore>(_dir, Platform::BackgroundWriter::Shared());
     RegisterRuleExecutors(hub, std::move(rules));

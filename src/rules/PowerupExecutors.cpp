@@ -16,11 +16,6 @@ bool HoldsTile(const MainGameData& data, TilePos pos) {
   return GameUtils::IsValidIndex(pos.col, pos.row) && data.tiles[pos.col][pos.row] != nullptr;
 }
 
-void UseOne(UserData& user, PowerupType type) {
-  user.powerupQuantities[type] -= 1;
-  user.Save(true);
-}
-
 // Rocket and bomb hand the rest of the turn to the normal score, collapse and stage checks.
 void EnqueueAfterBlast(GameCore::IDataSource& source) {
   source.Enqueue(std::make_shared<UpdateScoreCommand>(kFlatScore));
@@ -36,9 +31,9 @@ bool ChangeColorPowerupCommandExecutor::Execute(const ChangeColorPowerupCommand&
   // A colour outside the five would leave a tile that no view can show.
   if (!HoldsTile(data, request.pos) || request.newTypeId < 0 || request.newTypeId >= kColorCount)
     return false;
+  if (!Rules().Wallet().TakeStock(PowerupType::ChangeColor)) return false;
   const TileRef& tile = data.tiles[request.pos.col][request.pos.row];
   tile->typeId = request.newTypeId;
-  UseOne(Rules().Player(), PowerupType::ChangeColor);
   DataSource()->AddEvent(ChangeColorPowerupEvent(tile));
   DataSource()->AddEvent(UpdatePowerupStateEvent(false));
   return true;
@@ -47,6 +42,7 @@ bool ChangeColorPowerupCommandExecutor::Execute(const ChangeColorPowerupCommand&
 bool ShuffleBoardPowerupCommandExecutor::Execute(const ShuffleBoardPowerupCommand& request) {
   MainGameData& data = Match();
   if (!HoldsTile(data, request.pos)) return false;
+  if (!Rules().Wallet().TakeStock(PowerupType::Shuffle)) return false;
 
   std::array<std::array<bool, kH>, kW> taken{};
   std::array<std::vector<TileRef>, kColorCount> byColour;
@@ -95,7 +91,6 @@ bool ShuffleBoardPowerupCommandExecutor::Execute(const ShuffleBoardPowerupComman
     if (list.empty()) colours.erase(colours.begin() + pick);
   }
 
-  UseOne(Rules().Player(), PowerupType::Shuffle);
   DataSource()->AddEvent(ShuffleBoardPowerupEvent{});
   DataSource()->AddEvent(UpdatePowerupStateEvent(false));
   return true;
@@ -104,12 +99,12 @@ bool ShuffleBoardPowerupCommandExecutor::Execute(const ShuffleBoardPowerupComman
 bool RocketPowerupCommandExecutor::Execute(const RocketPowerupCommand& request) {
   MainGameData& data = Match();
   if (!HoldsTile(data, request.pos)) return false;
+  if (!Rules().Wallet().TakeStock(PowerupType::Rocket)) return false;
   std::vector<TileRef> removed;
   for (int r = 0; r < kH; ++r) {
     TileRef& cell = data.tiles[request.pos.col][r];
     if (cell) removed.push_back(std::move(cell));
   }
-  UseOne(Rules().Player(), PowerupType::Rocket);
   DataSource()->AddEvent(RocketPowerupEvent(std::move(removed), kFlatScore));
   DataSource()->AddEvent(UpdatePowerupStateEvent(false));
   EnqueueAfterBlast(*DataSource());
@@ -119,6 +114,7 @@ bool RocketPowerupCommandExecutor::Execute(const RocketPowerupCommand& request) 
 bool BombPowerupCommandExecutor::Execute(const BombPowerupCommand& request) {
   MainGameData& data = Match();
   if (!HoldsTile(data, request.pos)) return false;
+  if (!Rules().Wallet().TakeStock(PowerupType::Bomb)) return false;
   TileRef mainTile = data.tiles[request.pos.col][request.pos.row];
   std::vector<TileRef> removed;
   for (int c = request.pos.col - 1; c <= request.pos.col + 1; ++c)
@@ -127,7 +123,6 @@ bool BombPowerupCommandExecutor::Execute(const BombPowerupCommand& request) {
       TileRef& cell = data.tiles[c][r];
       if (cell) removed.push_back(std::move(cell));
     }
-  UseOne(Rules().Player(), PowerupType::Bomb);
   DataSource()->AddEvent(BombPowerupEvent(std::move(mainTile), std::move(removed), kFlatScore));
   DataSource()->AddEvent(UpdatePowerupStateEvent(false));
   EnqueueAfterBlast(*DataSource());

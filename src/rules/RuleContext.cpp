@@ -6,6 +6,7 @@ RuleAccess::RuleAccess(RuleContext context, GameCore::GameHub<MainGameData>& hub
     : _context(std::move(context)), _hub(hub) {
   if (!_context.levels) throw std::logic_error("LevelConfig is not registered!");
   if (!_context.records) throw std::logic_error("IDataSystem is not registered!");
+  if (!_context.wallet) throw std::logic_error("The rules have no wallet!");
   if (!_context.random) throw std::logic_error("The rules have no random stream!");
   if (!_context.store) throw std::logic_error("The rules have no file store!");
 }

@@ -11,6 +11,7 @@
 #include "platform/random/Random.h"
 #include "rules/LevelConfig.h"
 #include "rules/MainGameData.h"
+#include "rules/Wallet.h"
 
 namespace Tessel {
 
@@ -20,6 +21,8 @@ struct RuleContext {
   std::shared_ptr<const LevelConfig> levels;
   // The player record lives there.
   std::shared_ptr<IDataSystem> records;
+  // The only writer of the record's coins and powerup stock.
+  std::shared_ptr<Tessel::Wallet> wallet;
   // The rules' own stream: nothing else draws from it, so a seed deals the same game.
   Platform::IRandom* random = nullptr;
   // Where the saved match is kept.
@@ -35,6 +38,7 @@ class RuleAccess {
   MainGameData& Match() const { return *_hub.GameData(); }
   const LevelConfig& Levels() const { return *_context.levels; }
   UserData& Player() const;
+  Tessel::Wallet& Wallet() const { return *_context.wallet; }
   Platform::IRandom& Random() const { return *_context.random; }
   IFileStore& Store() const { return *_context.store; }
 

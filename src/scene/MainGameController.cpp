@@ -107,6 +107,7 @@ void MainGameController::InitGameHub() {
   RuleContext rules;
   rules.levels = _sharedData ? _sharedData->levelConfig : nullptr;
   rules.records = GameCore::Locator<IDataSystem>::Instance();
+  rules.wallet = GameCore::Locator<Wallet>::Instance();
   rules.random = &Platform::Random::Get();
   rules.store =
       std::make_shared<FolderFileStore>(Platform::DataFolder::Get(), Platform::BackgroundWriter::Shared());

@@ -55,6 +55,7 @@ class Referee {
     rules.levels = std::make_shared<const LevelConfig>(
         LevelConfig::Load(TestSupport::SourceDir() / "assets" / "config" / "level_config.json"));
     rules.records = _system;
+    rules.wallet = std::make_shared<Wallet>(*_system->Get<UserData>());
     rules.random = &_random;
     rules.store = std::make_shared<FolderFileStore>(_dir.Path(), Platform::BackgroundWriter::Shared());
     RegisterRuleExecutors(_hub, std::move(rules));

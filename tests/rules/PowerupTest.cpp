@@ -23,6 +23,7 @@ TEST_F(PowerupTest, BombClearsOnlyCellsInsideTheBoard) {
     TilePos pos;
     std::size_t removed;
   };
+  User().powerupQuantities[PowerupType::Bomb] = 4;
   for (const Case& k : {Case{"corner", {0, 0}, 4}, Case{"edge", {0, 5}, 6}, Case{"middle", {5, 5}, 9},
                         Case{"top corner", {9, 9}, 4}}) {
     SCOPED_TRACE(k.name);
@@ -106,6 +107,7 @@ TEST_F(PowerupTest, EveryPowerupWorksOnCornersAndEdges) {
       {"rocket", PowerupType::Rocket, [](TilePos p) { return std::make_shared<RocketPowerupCommand>(p); }},
       {"bomb", PowerupType::Bomb, [](TilePos p) { return std::make_shared<BombPowerupCommand>(p); }},
   };
+  for (const Kind& kind : kinds) User().powerupQuantities[kind.type] = 4;
   for (const Kind& kind : kinds)
     for (TilePos pos : {TilePos(0, 0), TilePos(9, 9), TilePos(9, 0), TilePos(0, 4)}) {
       SCOPED_TRACE(std::string(kind.name) + " at " + std::to_string(pos.col) + "," + std::to_string(pos.row));
@@ -117,7 +119,17 @@ TEST_F(PowerupTest, EveryPowerupWorksOnCornersAndEdges) {
       EXPECT_EQ(Stock(kind.type), stock - 1);
       ExpectPositionsConsistent();
     }
-  EXPECT_EQ(User().powerupQuantities[PowerupType::Bomb], -1) << "the stock is the caller's to check";
+  // With none left, a powerup changes nothing.
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    events.clear();
+    StartOn(CHECKER);
+    const auto before = Picture();
+    EXPECT_FALSE(hub.Process(kind.make(TilePos(5, 5))).isValid);
+    EXPECT_EQ(Picture(), before);
+    EXPECT_EQ(Stock(kind.type), 0);
+    EXPECT_TRUE(events.empty());
+  }
 }
 
 TEST_F(PowerupTest, ChangeColourNeverChecksForMovesLeft) {

@@ -119,6 +119,7 @@ class RulesFixture : public ::testing::Test {
     RuleContext context;
     context.levels = levels;
     context.records = system;
+    context.wallet = std::make_shared<Wallet>(User());
     context.random = &random;
     context.store = std::make_shared<FolderFileStore>(dir.Path(), Platform::BackgroundWriter::Shared());
     return context;
