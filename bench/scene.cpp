@@ -16,6 +16,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
+#include "platform/random/RandomStreams.h"
 #include "scene/GameScenes.h"
 #include "scene/PowerupHandlers.h"
 #include "scene/StageHandlers.h"
@@ -64,7 +65,9 @@ void BM_BusiestGameFrame(benchmark::State& state) {
     // The scene as the game runs it, with the stage and powerup presentation.
     Tessel::RegisterStageHandlers();
     Tessel::RegisterPowerupHandlers();
-    Tessel::GameScenes::Register(engine, Assets());
+    Platform::RandomStreams streams(1);
+    Platform::Random::Set(streams.rules);
+    Tessel::GameScenes::Register(engine, Assets(), streams);
 
     float t = kFallEnd;
     for (auto _ : state) {

@@ -1,5 +1,6 @@
 #include "app/Autoplay.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -41,7 +42,8 @@ std::optional<Autoplay::Style> Autoplay::StyleNamed(const std::string& name) {
   return std::nullopt;
 }
 
-Autoplay::Autoplay(Style style, std::uint64_t seed) : _style(style), _random(seed) {}
+Autoplay::Autoplay(Style style, std::shared_ptr<Platform::IRandom> random)
+    : _style(style), _random(std::move(random)) {}
 
 void Autoplay::Step(Eng::Engine& engine) {
   // A press, then its release two frames later: a touch the input path sees as a tap.
@@ -63,10 +65,9 @@ void Autoplay::Step(Eng::Engine& engine) {
 
   Platform::Vector2 target;
   if (groups.empty()) {
-    std::uniform_real_distribution<float> x(0, kReferenceWidth), y(0, kReferenceHeight);
-    target = {x(_random), y(_random)};
+    target = {_random->Value() * kReferenceWidth, _random->Value() * kReferenceHeight};
   } else {
-    Group chosen = groups[std::uniform_int_distribution<std::size_t>(0, groups.size() - 1)(_random)];
+    Group chosen = groups[static_cast<std::size_t>(_random->Range(0, static_cast<int>(groups.size())))];
     if (_style == Style::Greedy)
       for (const Group& group : groups)
         if (group.size > chosen.size) chosen = group;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "platform/math/Vector.h"
+#include "platform/random/Random.h"
 
 namespace Platform::Engine {
 class Engine;
@@ -22,13 +22,13 @@ class Autoplay {
   // nullopt for a name that is neither "greedy" nor "random".
   static std::optional<Style> StyleNamed(const std::string& name);
 
-  Autoplay(Style style, std::uint64_t seed);
+  Autoplay(Style style, std::shared_ptr<Platform::IRandom> random);
   // Call once per frame, after the update phase.
   void Step(Platform::Engine::Engine& engine);
 
  private:
   Style _style;
-  std::mt19937_64 _random;
+  std::shared_ptr<Platform::IRandom> _random;
   int _frames = 0;
   std::optional<Platform::Vector2> _pressed;
 };

@@ -16,7 +16,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
-#include "platform/random/Random.h"
+#include "platform/random/RandomStreams.h"
 #include "services/GameLaunch.h"
 #include "services/StartupMoments.h"
 
@@ -38,7 +38,9 @@ void AddPlayOptions(CLI::App& app, PlayOptions& o) {
   app.add_option("--screenshot", o.screenshots,
                  "Write a PNG of the last frame (FILE) or of frame N (FILE@N)");
   app.add_option("--script", o.script, "JSON file of timed input: [{\"at\": s, \"tap\": [x, y]}, ...]");
-  app.add_option("--seed", o.seed, "Seed of the random source, for repeatable runs");
+  app.add_option(
+      "--seed", o.seed,
+      "Seed of the random streams, for repeatable runs: the rules deal as tessel sim --seed N does");
   app.add_option("--font", o.fontPath, "Regular font file (default: DejaVu Sans)");
   app.add_option("--bold-font", o.boldFontPath, "Bold font file (default: DejaVu Sans Bold)");
   app.add_option("--scene", o.scene,
@@ -141,10 +143,10 @@ int RunPlay(const PlayOptions& o) {
     }
     eo.script = std::move(*script);
   }
-  std::optional<Autoplay> autoplay;
+  std::optional<Autoplay::Style> autoplayStyle;
   if (!o.autoplay.empty()) {
-    const auto style = Autoplay::StyleNamed(o.autoplay);
-    if (!style) {
+    autoplayStyle = Autoplay::StyleNamed(o.autoplay);
+    if (!autoplayStyle) {
       Platform::Log::Error("--autoplay '{}': expected greedy or random", o.autoplay);
       return 2;
     }
@@ -152,11 +154,13 @@ int RunPlay(const PlayOptions& o) {
       Platform::Log::Error("--autoplay: only in a development run (a debug build, or --dev)");
       return 2;
     }
-    autoplay.emplace(*style, o.seed.value_or(1));
   }
   if (!o.fontPath.empty()) eo.fontPath = o.fontPath;
   if (!o.boldFontPath.empty()) eo.boldFontPath = o.boldFontPath;
-  if (o.seed) Platform::Random::Seed(*o.seed);
+  Platform::RandomStreams streams(o.seed.value_or(Platform::RandomStreams::FreshSeed()));
+  Platform::Random::Set(streams.rules);
+  std::optional<Autoplay> autoplay;
+  if (autoplayStyle) autoplay.emplace(*autoplayStyle, streams.bot);
 
   // A fixed step runs on a fake clock too, so that a run is the same every time.
   std::shared_ptr<Platform::FakeClock> fakeClock;
@@ -187,12 +191,14 @@ int RunPlay(const PlayOptions& o) {
   engine.hooks.timeScale = [] { return GameCore::Frame::TimeScale(); };
   GameCore::Runner::InitRunner();
 
-  Eng::Demo::Register(engine);
-  if (!GameLaunch::Start(engine, o.scene)) {
+  Eng::Demo::Register(engine, streams.presentation);
+  if (!GameLaunch::Start(engine, streams, o.scene)) {
     GameLaunch::Shutdown();
     return 1;
   }
-  auto console = Console::DevConsole::Install(engine, [&engine] { GameLaunch::Restart(engine); });
+  auto console = Console::DevConsole::Install(
+      engine, [&engine] { GameLaunch::Restart(engine); },
+      [&streams](std::uint64_t seed) { streams.Reseed(seed); });
   int rc = engine.Run();
   GameLaunch::Shutdown();
   if (fakeClock) Platform::Clock::Reset();

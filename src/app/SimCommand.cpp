@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,7 +27,7 @@
 #include "platform/json/ConfigError.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
-#include "platform/random/Random.h"
+#include "platform/random/RandomStreams.h"
 #include "rules/BoardFile.h"
 #include "rules/BoardGroups.h"
 #include "rules/BoardSetup.h"
@@ -121,7 +120,8 @@ void RegisterAllPrinters(GameCore::IGameHub& hub) {
 // The services the rules reach through the locator, over a data folder of the run's own.
 class SimWorld {
  public:
-  SimWorld(const SimOptions& options, LevelConfig levels) {
+  SimWorld(const SimOptions& options, LevelConfig levels)
+      : streams(options.seed.value_or(Platform::RandomStreams::FreshSeed())) {
     if (options.dataDir.empty()) {
       std::string pattern = (fs::temp_directory_path() / "tessel-sim-XXXXXX").string();
       if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
@@ -131,11 +131,7 @@ class SimWorld {
       _dir = options.dataDir;
     }
     Platform::DataFolder::Set(_dir);
-    if (options.seed)
-      Platform::Random::Seed(*options.seed);
-    else
-      Platform::Random::Seed((static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
-                             std::random_device{}());
+    Platform::Random::Set(streams.rules);
 
     _system = std::make_shared<DataSystem>(_dir);
     _system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
@@ -163,6 +159,7 @@ class SimWorld {
   void KeepRecordsInMemory() { _system->SetInMemoryOnly(true); }
   MainGameData& Data() { return *hub.GameData(); }
 
+  Platform::RandomStreams streams;
   GameCore::GameHub<MainGameData> hub;
 
  private:
@@ -215,7 +212,12 @@ int RunReplay(const SimOptions& options) {
   world.hub.EnqueueEndTurn(std::make_shared<SaveGameAction>(settings, SaveGameFormat::kFileName, true));
   world.hub.EnqueueEndTurn(std::make_shared<LogBoardAction>());
   world.hub.Process(std::make_shared<NewGameAction>());
-  if (board) BoardSetup::Fill(world.Data(), *board);
+  if (board) {
+    BoardSetup::Fill(world.Data(), *board);
+    // The board stands for a match the game restored, which draws nothing before the first tap: the
+    // deal's draws are taken back, so that the same seed deals the same next boards in both.
+    world.streams.Reseed(world.streams.Seed());
+  }
 
   for (const SimAction& action : actions) {
     const auto result = world.hub.Process(MakeRequest(action, world.Data()));
@@ -228,14 +230,14 @@ int RunReplay(const SimOptions& options) {
 
 // Greedy takes the largest group, ties to the first found column by column; random takes any
 // group, all equally likely.
-std::optional<TilePos> ChooseGroup(const MainGameData& data, bool greedy) {
+std::optional<TilePos> ChooseGroup(const MainGameData& data, bool greedy, Platform::IRandom& random) {
   if (greedy) {
     const auto best = BoardGroups::Largest(data);
     return best ? std::optional<TilePos>(best->first) : std::nullopt;
   }
   const auto groups = BoardGroups::FindAll(data);
   if (groups.empty()) return std::nullopt;
-  return groups[Platform::Random::Range(0, static_cast<int>(groups.size()))].first;
+  return groups[random.Range(0, static_cast<int>(groups.size()))].first;
 }
 
 int RunMatches(const SimOptions& options) {
@@ -260,7 +262,7 @@ int RunMatches(const SimOptions& options) {
   for (int m = 0; m < *options.matches; ++m) {
     world.hub.Process(std::make_shared<NewGameAction>());
     while (world.Data().GameState() != GameCore::GameState::Ended) {
-      const auto cell = ChooseGroup(world.Data(), greedy);
+      const auto cell = ChooseGroup(world.Data(), greedy, *world.streams.bot);
       // Cannot happen after a finished turn: a board without a group ends the stage at once.
       if (!cell) throw std::logic_error("a board without groups is still in play");
       world.hub.Process(std::make_shared<TapOnTileAction>(*cell));
@@ -295,7 +297,8 @@ CLI::App* AddSimCommand(CLI::App& app, SimOptions& options) {
   CLI::App* sim = app.add_subcommand("sim", "Run the board rules without the engine (replays, tuning, bots)");
   sim->add_option("--data-dir", options.dataDir, "Data folder (default: a new temporary folder)");
   sim->add_option("--level-config", options.levelConfig, "Stage tuning file (default: the shipped one)");
-  sim->add_option("--seed", options.seed, "Seed of the random source");
+  sim->add_option("--seed", options.seed,
+                  "Seed of the random streams: the rules deal as the game's --seed N does");
   sim->add_option("--log-level", options.logLevel, "debug, info, warning, error or off (default: warning)");
   sim->add_option("--actions", options.actions, "JSON array of actions to replay");
   sim->add_option("--board", options.board, "JSON {\"tiles\": ...} replacing the dealt board");

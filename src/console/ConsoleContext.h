@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,8 @@ struct ConsoleContext {
   const CommandRegistry* registry = nullptr;
   // A fresh data system over the data folder and the first scene, as at launch; none: not offered.
   std::function<void()> restart;
+  // Every random stream of the run starts again from this seed; none: not offered.
+  std::function<void(std::uint64_t)> reseed;
   std::function<void(bool)> showFps;
   std::function<bool()> fpsShown;
   // A PNG of the next frame drawn without the console.

@@ -26,16 +26,19 @@ std::string Normalized(const std::string& line) {
 
 }  // namespace
 
-std::unique_ptr<DevConsole> DevConsole::Install(Eng::Engine& engine, std::function<void()> restart) {
+std::unique_ptr<DevConsole> DevConsole::Install(Eng::Engine& engine, std::function<void()> restart,
+                                                std::function<void(std::uint64_t)> reseed) {
   if (!Platform::AppInfo::IsDevelopmentBuild()) return nullptr;
-  return std::unique_ptr<DevConsole>(new DevConsole(engine, std::move(restart)));
+  return std::unique_ptr<DevConsole>(new DevConsole(engine, std::move(restart), std::move(reseed)));
 }
 
-DevConsole::DevConsole(Eng::Engine& engine, std::function<void()> restart)
+DevConsole::DevConsole(Eng::Engine& engine, std::function<void()> restart,
+                       std::function<void(std::uint64_t)> reseed)
     : _engine(engine), _view(engine, [this] { Tick(); }) {
   _context.engine = &engine;
   _context.registry = &_registry;
   _context.restart = std::move(restart);
+  _context.reseed = std::move(reseed);
   _context.showFps = [this](bool shown) {
     _fpsShown = shown;
     _view.ShowFps(shown);

@@ -23,8 +23,10 @@ namespace Tessel::Console {
 class DevConsole {
  public:
   // Nothing in a run for players (a release build without --dev): no view, no key, no hook.
-  // `restart` makes a fresh data system and opens the first scene, for the reset command.
-  static std::unique_ptr<DevConsole> Install(Platform::Engine::Engine& engine, std::function<void()> restart);
+  // `restart` makes a fresh data system and opens the first scene, for the reset command; `reseed`
+  // starts the run's random streams again from a seed, for the seed command.
+  static std::unique_ptr<DevConsole> Install(Platform::Engine::Engine& engine, std::function<void()> restart,
+                                             std::function<void(std::uint64_t)> reseed = {});
   ~DevConsole();
   DevConsole(const DevConsole&) = delete;
   DevConsole& operator=(const DevConsole&) = delete;
@@ -46,7 +48,8 @@ class DevConsole {
     float drag = 0;  // pixels not yet scrolled
   };
 
-  DevConsole(Platform::Engine::Engine& engine, std::function<void()> restart);
+  DevConsole(Platform::Engine::Engine& engine, std::function<void()> restart,
+             std::function<void(std::uint64_t)> reseed);
   bool OnInput(const Platform::Engine::Input& input);
   void OnPointer(const Platform::Engine::Input& input);
   void OnKeys(const Platform::Engine::Input& input);

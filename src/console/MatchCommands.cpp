@@ -9,7 +9,6 @@
 #include "persistence/UserData.h"
 #include "platform/engine/Engine.h"
 #include "platform/json/ConfigError.h"
-#include "platform/random/Random.h"
 #include "rules/BoardFile.h"
 #include "rules/EndStageCommand.h"
 #include "rules/LevelConfig.h"
@@ -94,13 +93,14 @@ void AddMatchCommands(CommandRegistry& registry, ConsoleContext& context) {
   registry.Add({"board", "FILE", "load a board file (the format of tessel sim --board) into the match", 1, 1,
                 [&context](const Args& a) { return LoadBoard(context, a[0]); }});
 
-  registry.Add(
-      {"seed", "N", "seed the random source (the next boards, gifts and shuffles)", 1, 1, [](const Args& a) {
-         auto n = ParseWhole(a[0], 0, std::numeric_limits<long long>::max());
-         if (!n) return Reply::Error(fmt::format("expected a whole number from 0, got '{}'", a[0]));
-         Platform::Random::Seed(static_cast<std::uint64_t>(*n));
-         return Reply::Done(fmt::format("random source seeded with {}", *n));
-       }});
+  registry.Add({"seed", "N", "seed the random streams (the next boards, gifts and shuffles)", 1, 1,
+                [&context](const Args& a) {
+                  if (!context.reseed) return Reply::Error("this run has no random streams to seed");
+                  auto n = ParseWhole(a[0], 0, std::numeric_limits<long long>::max());
+                  if (!n) return Reply::Error(fmt::format("expected a whole number from 0, got '{}'", a[0]));
+                  context.reseed(static_cast<std::uint64_t>(*n));
+                  return Reply::Done(fmt::format("random streams seeded with {}", *n));
+                }});
 }
 
 }  // namespace Tessel::Console

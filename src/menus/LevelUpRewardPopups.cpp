@@ -77,8 +77,9 @@ void LevelUpChooseRewardPopupUI::OnGiftPressed() {
 
 // ---- Paying the gift ---------------------------------------------------------------------------
 
-LevelUpRewardPopupUI::LevelUpRewardPopupUI(Parts parts, std::shared_ptr<const LevelConfig> levelConfig)
-    : _p(std::move(parts)), _levelConfig(std::move(levelConfig)) {
+LevelUpRewardPopupUI::LevelUpRewardPopupUI(Parts parts, std::shared_ptr<const LevelConfig> levelConfig,
+                                           std::shared_ptr<Platform::IRandom> random)
+    : _p(std::move(parts)), _levelConfig(std::move(levelConfig)), _random(std::move(random)) {
   if (_p.buttonX1) _p.buttonX1->onClick.AddListener([this] { OnReceiveReward(); });
   if (_p.buttonX2) _p.buttonX2->onClick.AddListener([this] { OnReceiveX2Reward(); });
 }
@@ -92,7 +93,7 @@ void LevelUpRewardPopupUI::Show() {
   const UserData* user = UiCommon::PlayerRecordOrNull();
   const int step = user ? user->currentRandomStep : 0;
   const int maxCoin = _levelConfig ? _levelConfig->randomRewardConfig.maxCoin : 0;
-  _randomCoin = _levelConfig ? _levelConfig->GetRandomCoin() : 0;
+  _randomCoin = _levelConfig ? _levelConfig->GetRandomCoin(*_random) : 0;
   _paid = false;
   UiCommon::SetTexts(_p.textTopCoins, std::to_string(_randomCoin));
   UiCommon::SetTexts(_p.textCoins, std::to_string(_randomCoin));

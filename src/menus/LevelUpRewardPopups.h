@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Components.h"
+#include "platform/random/Random.h"
 #include "rules/LevelConfig.h"
 
 // The random gift: a popup of gift boxes to pick from, then the popup that pays a drawn coin
@@ -54,7 +55,9 @@ class LevelUpRewardPopupUI final : public Platform::Engine::Component {
     Platform::Engine::Node* imageTargetCoin = nullptr;
   };
 
-  LevelUpRewardPopupUI(Parts parts, std::shared_ptr<const LevelConfig> levelConfig);
+  // `random` draws the gift's coins.
+  LevelUpRewardPopupUI(Parts parts, std::shared_ptr<const LevelConfig> levelConfig,
+                       std::shared_ptr<Platform::IRandom> random);
 
   void Show();
   void OnReceiveReward();
@@ -71,6 +74,7 @@ class LevelUpRewardPopupUI final : public Platform::Engine::Component {
 
   Parts _p;
   std::shared_ptr<const LevelConfig> _levelConfig;
+  std::shared_ptr<Platform::IRandom> _random;
   int _randomCoin = 0;
   // Set once this showing has paid.
   bool _paid = false;

@@ -116,7 +116,8 @@ RecordPopupUI* BuildRecords(UiLayout& l, Eng::Node* root, MainMenuController::Sc
 }  // namespace
 
 MainMenuController* Build(Eng::Scene& scene, const HudArt& art, std::shared_ptr<LevelConfig> levelConfig,
-                          MainMenuController::SceneLoader loadScene, std::vector<SpinItemConfig> spinItems) {
+                          MainMenuController::SceneLoader loadScene, std::vector<SpinItemConfig> spinItems,
+                          std::shared_ptr<Platform::IRandom> spinRandom) {
   UiLayout l(scene, art, kDisplayLook);
   Eng::Node* root = l.RootCanvas("MainMenuCanvas");
   MainMenuController::Parts p;
@@ -193,9 +194,9 @@ MainMenuController* Build(Eng::Scene& scene, const HudArt& art, std::shared_ptr<
   });
   p.shopIAPPopupUIPrefab = ShopIAPPopupUI::Template(scene, art);
   p.spinPopupUI.Defer(pl.Fill("SpinPopupSlot", popups),
-                      [&scene, art, items = std::move(spinItems)](Eng::Node* slot) {
+                      [&scene, art, items = std::move(spinItems), spinRandom](Eng::Node* slot) {
                         UiLayout wl(scene, art, kDisplayLook);
-                        return SpinPopupLayout::Build(wl, slot, items);
+                        return SpinPopupLayout::Build(wl, slot, items, spinRandom);
                       });
 
   return root->AddComponent<MainMenuController>(std::move(p));

@@ -167,7 +167,8 @@ LevelUpChooseRewardPopupUI* BuildChooseReward(UiLayout& l, Eng::Node* root) {
 }
 
 LevelUpRewardPopupUI* BuildLevelUpReward(UiLayout& l, Eng::Node* root, Eng::Image* coinTarget,
-                                         std::shared_ptr<const LevelConfig> levelConfig) {
+                                         std::shared_ptr<const LevelConfig> levelConfig,
+                                         std::shared_ptr<Platform::IRandom> random) {
   Eng::Node* node = l.Fill("LevelUpRewardPopup", root);
   LevelUpRewardPopupUI::Parts p;
   p.imgCover = Cover(l, node);
@@ -220,13 +221,14 @@ LevelUpRewardPopupUI* BuildLevelUpReward(UiLayout& l, Eng::Node* root, Eng::Imag
   l.Image(l.At("Coin", x1, {0, 0.5f}, {150, 0}, {80, 80}), l.Art("coin"));
 
   p.imageTargetCoin = coinTarget ? coinTarget->GetNode() : nullptr;
-  auto* popup = node->AddComponent<LevelUpRewardPopupUI>(p, std::move(levelConfig));
+  auto* popup = node->AddComponent<LevelUpRewardPopupUI>(p, std::move(levelConfig), std::move(random));
   node->SetActive(false);
   return popup;
 }
 
 void BuildForGame(Eng::Scene& scene, UIController& ui, const HudArt& art,
-                  std::shared_ptr<const LevelConfig> levelConfig) {
+                  std::shared_ptr<const LevelConfig> levelConfig,
+                  std::shared_ptr<Platform::IRandom> giftRandom) {
   Eng::Node* root = ui.popupRoot ? ui.popupRoot : ui.GetNode();
   Eng::Image* coin = nullptr;
   if (ui.bankrollUI)
@@ -240,9 +242,10 @@ void BuildForGame(Eng::Scene& scene, UIController& ui, const HudArt& art,
     });
   };
   defer(ui.levelUpChooseRewardPopupUI, "LevelUpChooseRewardSlot", BuildChooseReward);
-  defer(ui.levelUpRewardPopupUI, "LevelUpRewardSlot", [coin, levelConfig](UiLayout& l, Eng::Node* at) {
-    return BuildLevelUpReward(l, at, coin, levelConfig);
-  });
+  defer(ui.levelUpRewardPopupUI, "LevelUpRewardSlot",
+        [coin, levelConfig, giftRandom](UiLayout& l, Eng::Node* at) {
+          return BuildLevelUpReward(l, at, coin, levelConfig, giftRandom);
+        });
   defer(ui.stageRewardPopupUI, "StageRewardSlot", BuildStageReward);
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/engine/Node.h"
+#include "platform/random/Random.h"
 #include "rules/LevelConfig.h"
 #include "ui/UIController.h"
 #include "ui/UiLayout.h"
@@ -44,14 +45,17 @@ WelcomeGiftPopupUI* BuildWelcomeGift(UiLayout& l, Platform::Engine::Node* root,
                                      Platform::Engine::Image* coinTarget);
 StageRewardPopupUI* BuildStageReward(UiLayout& l, Platform::Engine::Node* root);
 LevelUpChooseRewardPopupUI* BuildChooseReward(UiLayout& l, Platform::Engine::Node* root);
+// `random` draws the gift's coins.
 LevelUpRewardPopupUI* BuildLevelUpReward(UiLayout& l, Platform::Engine::Node* root,
                                          Platform::Engine::Image* coinTarget,
-                                         std::shared_ptr<const LevelConfig> levelConfig);
+                                         std::shared_ptr<const LevelConfig> levelConfig,
+                                         std::shared_ptr<Platform::IRandom> random);
 
 // The game scene's chest and random-gift popups, linked into the display; each is built the first
-// time it is asked for.
+// time it is asked for. `giftRandom` draws the random gift's coins.
 void BuildForGame(Platform::Engine::Scene& scene, UIController& ui, const HudArt& art,
-                  std::shared_ptr<const LevelConfig> levelConfig);
+                  std::shared_ptr<const LevelConfig> levelConfig,
+                  std::shared_ptr<Platform::IRandom> giftRandom);
 
 }  // namespace RewardPopupsLayout
 }  // namespace Tessel

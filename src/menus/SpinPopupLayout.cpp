@@ -1,6 +1,7 @@
 #include "menus/SpinPopupLayout.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "menus/RewardPopupsLayout.h"
 #include "menus/SpinPopupUI.h"
@@ -31,7 +32,8 @@ SpinPopupUI::SegmentTemplate Segment(UiLayout& l) {
 
 }  // namespace
 
-SpinPopupUI* Build(UiLayout& l, Eng::Node* root, const std::vector<SpinItemConfig>& items) {
+SpinPopupUI* Build(UiLayout& l, Eng::Node* root, const std::vector<SpinItemConfig>& items,
+                   std::shared_ptr<Platform::IRandom> random) {
   Eng::Node* node = l.Fill("SpinPopup", root);
   SpinPopupUI::Parts p;
   p.canvasGroup = node->AddComponent<Eng::CanvasGroup>();
@@ -75,7 +77,7 @@ SpinPopupUI* Build(UiLayout& l, Eng::Node* root, const std::vector<SpinItemConfi
   p.segmentTemplate = Segment(l);
   for (const SpinItemConfig& item : items)
     p.items.push_back({item.reward, item.quantity, l.Art(item.sprite.c_str())});
-  auto* popup = node->AddComponent<SpinPopupUI>(std::move(p));
+  auto* popup = node->AddComponent<SpinPopupUI>(std::move(p), std::move(random));
   node->SetActive(false);
   return popup;
 }

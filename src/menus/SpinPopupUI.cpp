@@ -5,7 +5,6 @@
 #include "ads/VAD.h"
 #include "core/SignalHub.h"
 #include "menus/CoinFlight.h"
-#include "platform/random/Random.h"
 #include "platform/tween/Shortcuts.h"
 #include "rules/GameSignals.h"
 #include "ui/UiCommon.h"
@@ -16,7 +15,8 @@ namespace Eng = Platform::Engine;
 namespace Tw = Platform::Tweening;
 using GameCore::SignalHub;
 
-SpinPopupUI::SpinPopupUI(Parts parts) : _p(std::move(parts)) {
+SpinPopupUI::SpinPopupUI(Parts parts, std::shared_ptr<Platform::IRandom> random)
+    : _p(std::move(parts)), _random(std::move(random)) {
   if (_p.buttonSpin) _p.buttonSpin->onClick.AddListener([this] { OnSpinPressed(); });
   if (_p.buttonClose) _p.buttonClose->onClick.AddListener([this] { Close(); });
   UpdatePowerupItem();
@@ -109,14 +109,14 @@ void SpinPopupUI::OnSpinPressed() {
 void SpinPopupUI::Spin() {
   if (_spinning || _itemUIs.empty()) return;
   SignalHub::Fire(SpinSignal{});
-  const int k = Platform::Random::Range(0, static_cast<int>(_itemUIs.size()));
+  const int k = _random->Range(0, static_cast<int>(_itemUIs.size()));
   const SpinItem& prize = _p.items[static_cast<std::size_t>(k)];
   if (Wallet* wallet = UiCommon::WalletOrNull())
     wallet->Earn(prize.reward == SpinReward::Coin
                      ? Wallet::Earnings(prize.quantity)
                      : Wallet::Earnings(0, {{PowerupType::ChangeColor, prize.quantity}}),
                  Wallet::Announce::Later);
-  const int turns = Platform::Random::Range(kMinTurns, kMaxTurns + 1);
+  const int turns = _random->Range(kMinTurns, kMaxTurns + 1);
   // The same pose with the angle brought back into one turn, so it stays exact however many spins.
   const float z = _p.tfSpin->LocalRotation();
   _p.tfSpin->SetLocalRotation(z - 360.f * std::floor(z / 360.f));

@@ -7,6 +7,7 @@
 #include "core/Routine.h"
 #include "menus/SpinItemUI.h"
 #include "platform/engine/Components.h"
+#include "platform/random/Random.h"
 
 namespace Tessel {
 
@@ -41,8 +42,8 @@ class SpinPopupUI final : public Platform::Engine::Component {
     std::vector<SpinItem> items;
   };
 
-  // Lays the segments onto the wheel and wires the buttons.
-  explicit SpinPopupUI(Parts parts);
+  // Lays the segments onto the wheel and wires the buttons; `random` draws each spin's prize and turns.
+  SpinPopupUI(Parts parts, std::shared_ptr<Platform::IRandom> random);
 
   void Show(std::function<void()> onClosed);
   void Close();
@@ -69,6 +70,7 @@ class SpinPopupUI final : public Platform::Engine::Component {
   void OnPrizeArrived(SpinReward reward);
 
   Parts _p;
+  std::shared_ptr<Platform::IRandom> _random;
   std::vector<SpinItemUI*> _itemUIs;
   // Never shown: where the prize's icon starts its flight, the icon of an unturned segment 0.
   SpinItemUI* _template = nullptr;

@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include "platform/fs/FileSystem.h"
-#include "platform/random/Random.h"
 
 namespace Tessel {
 namespace {
@@ -42,10 +41,10 @@ int LevelConfig::GetTargetPoint(int stage) const {
   return Saturate(target + steps * increment);
 }
 
-int LevelConfig::GetRandomCoin() const {
+int LevelConfig::GetRandomCoin(Platform::IRandom& random) const {
   const auto& coins = randomRewardConfig.coins;
   if (coins.empty()) throw std::logic_error("GetRandomCoin: randomRewardConfig.coins is empty");
-  return coins[Platform::Random::Range(0, static_cast<int>(coins.size()))];
+  return coins[random.Range(0, static_cast<int>(coins.size()))];
 }
 
 LevelRewardConfig LevelConfig::GetNextReward(int lastRewardLevel) const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/json/ConfigReader.h"
+#include "platform/random/Random.h"
 
 namespace Tessel {
 
@@ -82,8 +83,8 @@ class LevelConfig {
 
   // Target score of a 0-based stage; saturates rather than overflows far beyond the list.
   int GetTargetPoint(int stage) const;
-  // One of randomRewardConfig.coins, all equally likely.
-  int GetRandomCoin() const;
+  // One of randomRewardConfig.coins, all equally likely, drawn from the caller's stream.
+  int GetRandomCoin(Platform::IRandom& random) const;
   // The next chest after the stage of the last one received: the first row beyond it, or past the
   // list a copy of the last row moved on by whole repeatedLevelReward steps.
   LevelRewardConfig GetNextReward(int lastRewardLevel) const;

@@ -9,7 +9,6 @@
 #include "core/SignalHub.h"
 #include "persistence/IDataSystem.h"
 #include "persistence/UserData.h"
-#include "platform/random/Random.h"
 #include "platform/tween/Shortcuts.h"
 #include "rules/GameSignals.h"
 #include "rules/GameUtils.h"
@@ -206,7 +205,7 @@ void NewGameEventHandler::Handle(const NewGameEvent&) {
         view->GetNode()->SetPosition({target.x, top + 5, target.z});
         view->GetNode()->SetActive(true);
       });
-      const float jitter = Platform::Random::Value() * 0.08f;
+      const float jitter = data.PresentationRandom()->Value() * 0.08f;
       seq->Insert(t + jitter, Tw::MoveY(view->GetNode(), target.y, 0.75f));
     }
     seq->InsertCallback(t + 0.75f, [] { SignalHub::Fire(TileFallSignal{}); });

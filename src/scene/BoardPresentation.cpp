@@ -85,10 +85,11 @@ Platform::Color Lighter(Platform::Color c, float towardsWhite) {
           c.a};
 }
 
-void AddBurst(Eng::Engine& engine, Platform::Vector3 at, const Eng::ParticleBurst::Settings& settings) {
+void AddBurst(Eng::Engine& engine, const MainGameSharedData& data, Platform::Vector3 at,
+              const Eng::ParticleBurst::Settings& settings) {
   Eng::Node* node = engine.CreateNode("Explosion");
   node->SetPosition(at);
-  node->AddComponent<Eng::ParticleBurst>(settings);
+  node->AddComponent<Eng::ParticleBurst>(settings, data.PresentationRandom());
 }
 
 // The tile's picture squashes, then pops outwards and fades, while the view itself is already
@@ -156,7 +157,7 @@ void DestroyTile(MainGameSharedData& data, TileRenderer* view, int score, float 
     flash.endScale = tile * 0.5f;
     flash.color = {1, 1, 1, 0.9f};
     flash.sortingOrder = 6;
-    AddBurst(*engine, at, flash);
+    AddBurst(*engine, data, at, flash);
 
     Eng::ParticleBurst::Settings shards;
     shards.count = static_cast<int>(std::lround((particle.count + 6) * punch));
@@ -171,7 +172,7 @@ void DestroyTile(MainGameSharedData& data, TileRenderer* view, int score, float 
     shards.emitSize = {tile * 0.6f, tile * 0.6f};
     shards.color = colour.explosionMat.color;
     if (const auto* image = ParticleImage(particle, "shard")) shards.sprite = ArtSprites::Get(*image);
-    AddBurst(*engine, at, shards);
+    AddBurst(*engine, data, at, shards);
 
     Eng::ParticleBurst::Settings sparks = shards;
     sparks.count = static_cast<int>(std::lround(5 * punch));
@@ -182,7 +183,7 @@ void DestroyTile(MainGameSharedData& data, TileRenderer* view, int score, float 
     sparks.color = Lighter(colour.explosionMat.color, 0.6f);
     sparks.sortingOrder = 6;
     if (const auto* image = ParticleImage(particle, "star")) sparks.sprite = ArtSprites::Get(*image);
-    AddBurst(*engine, at, sparks);
+    AddBurst(*engine, data, at, sparks);
   }
   if (score > 0 && data.textScoreSmallPrefab) {
     TextScoreUI* text = data.textScoreSmallPrefab(node->Position() + Platform::Vector3{0, 0, -1});

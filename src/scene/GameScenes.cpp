@@ -196,7 +196,13 @@ SceneAssets WithConfigs(SceneAssets assets, const std::filesystem::path& configF
   return assets;
 }
 
-void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& assets) {
+// The streams the scenes draw from.
+struct SceneStreams {
+  std::shared_ptr<Platform::IRandom> presentation, spin, gift;
+};
+
+void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& assets,
+                   const SceneStreams& streams) {
   Eng::Node* cameraNode = engine.CreateNode("Main Camera");
   auto* sizer = cameraNode->AddComponent<GameCore::CameraAutoSize>(&engine.MainCamera());
   Eng::Node* background =
@@ -218,18 +224,18 @@ void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
   if (ui) {
     InGamePopups::Build(scene, *ui, hudArt, assets.popups);
     SettingsLayout::AttachToDisplay(scene, *ui, hudArt);
-    RewardPopupsLayout::BuildForGame(scene, *ui, hudArt, assets.levelConfig);
+    RewardPopupsLayout::BuildForGame(scene, *ui, hudArt, assets.levelConfig, streams.gift);
     ui->shopIAPPopupUIPrefab = ShopIAPPopupUI::Template(scene, hudArt);
   }
 
-  auto shared = std::make_shared<MainGameSharedData>();
+  auto shared = std::make_shared<MainGameSharedData>(streams.presentation);
   shared->comboTextConfigs = assets.comboTextConfigs;
   shared->visualHelper = helper;
   shared->uiController = ui;
   shared->levelConfig = assets.levelConfig;
   shared->tileRendererConfig = assets.tiles;
-  shared->rocketPrefab = PowerupPresentation::RocketTemplate(assets.ui.get());
-  shared->bombPrefab = PowerupPresentation::BombTemplate(assets.ui.get());
+  shared->rocketPrefab = PowerupPresentation::RocketTemplate(assets.ui.get(), streams.presentation);
+  shared->bombPrefab = PowerupPresentation::BombTemplate(assets.ui.get(), streams.presentation);
   const float tileDensity = assets.tilePixelsPerUnit;
   shared->tileRendererPrefab = [tileDensity](Eng::Node* parent, const std::string& name) {
     return TileRenderer::Create(parent, name, tileDensity);
@@ -264,7 +270,8 @@ void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
   keeper->backScene = kMainMenu;
 }
 
-void BuildMainMenu(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& assets) {
+void BuildMainMenu(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& assets,
+                   const SceneStreams& streams) {
   auto* sizer =
       engine.CreateNode("Main Camera")->AddComponent<GameCore::CameraAutoSize>(&engine.MainCamera());
   Eng::Node* background =
@@ -274,7 +281,8 @@ void BuildMainMenu(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
   art.tiles = assets.tiles.get();
   Eng::Engine* e = &engine;
   MainMenuController* menu = MainMenuScene::Build(
-      scene, art, assets.levelConfig, [e](const std::string& name) { e->LoadScene(name); }, assets.spinItems);
+      scene, art, assets.levelConfig, [e](const std::string& name) { e->LoadScene(name); }, assets.spinItems,
+      streams.spin);
 
   auto* keeper = engine.CreateNode("SceneKeeper")->AddComponent<SceneKeeper>();
   keeper->background = background->GetComponent<GameCore::SpriteBackgroundEnvelop>();
@@ -384,18 +392,20 @@ SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vect
   return WithConfigs(std::move(assets), configFolder);
 }
 
-void Register(Eng::Engine& engine, SceneAssets assets, Eng::Engine::SceneBuilder first) {
+void Register(Eng::Engine& engine, SceneAssets assets, const Platform::RandomStreams& streams,
+              Eng::Engine::SceneBuilder first) {
   RegisterStageHandlers();
   RegisterPowerupHandlers();
   RegisterRewardHandlers();
   auto shared = std::make_shared<const SceneAssets>(std::move(assets));
-  engine.RegisterScene(kMainGame, [shared, first](Eng::Engine& e, Eng::Scene& s) {
+  const SceneStreams drawn{streams.presentation, streams.spin, streams.gift};
+  engine.RegisterScene(kMainGame, [shared, drawn, first](Eng::Engine& e, Eng::Scene& s) {
     if (first) first(e, s);
-    BuildMainGame(e, s, *shared);
+    BuildMainGame(e, s, *shared, drawn);
   });
-  engine.RegisterScene(kMainMenu, [shared, first](Eng::Engine& e, Eng::Scene& s) {
+  engine.RegisterScene(kMainMenu, [shared, drawn, first](Eng::Engine& e, Eng::Scene& s) {
     if (first) first(e, s);
-    BuildMainMenu(e, s, *shared);
+    BuildMainMenu(e, s, *shared, drawn);
   });
 }
 

@@ -8,6 +8,7 @@
 #include "menus/SpinItems.h"
 #include "platform/art/UiArt.h"
 #include "platform/engine/Engine.h"
+#include "platform/random/RandomStreams.h"
 #include "rules/LevelConfig.h"
 #include "scene/MainGameController.h"
 #include "scene/MainGameSharedData.h"
@@ -67,8 +68,9 @@ Platform::Engine::Node* AddBackdrop(Platform::Engine::Engine& engine, const Plat
 SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vector2 screenSize = {},
                        const std::filesystem::path& artCache = {});
 
-// Registers "MainGame" and "MainMenu"; `first` runs before the rest of each scene is built.
-void Register(Platform::Engine::Engine& engine, SceneAssets assets,
+// Registers "MainGame" and "MainMenu"; `first` runs before the rest of each scene is built. The
+// presentation, the spin wheel and the random gift draw from their streams of `streams`.
+void Register(Platform::Engine::Engine& engine, SceneAssets assets, const Platform::RandomStreams& streams,
               Platform::Engine::Engine::SceneBuilder first = {});
 
 // The game scene's pieces, for tests and tools: found in the active scene after it was built.

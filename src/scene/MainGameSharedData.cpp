@@ -3,11 +3,12 @@
 #include "core/Locator.h"
 #include "persistence/IDataSystem.h"
 #include "persistence/UserData.h"
-#include "platform/random/Random.h"
 
 namespace Tessel {
 
-MainGameSharedData::MainGameSharedData() : animController(std::make_shared<GameCore::AnimationController>()) {
+MainGameSharedData::MainGameSharedData(std::shared_ptr<Platform::IRandom> presentationRandom)
+    : animController(std::make_shared<GameCore::AnimationController>()),
+      _presentationRandom(std::move(presentationRandom)) {
   // One owner of the lock: from the turn's first blocking animation until its last has played.
   animController->SetOnBlockingChanged([this](bool blocking) { lockTouch = blocking; });
 }
@@ -34,7 +35,7 @@ const Platform::Art::ArtImage* MainGameSharedData::GetComboText(int totalTile) c
     if (totalTile < row.min || totalTile > row.max) continue;
     if (row.sprites.empty()) return nullptr;
     return &row.sprites[static_cast<std::size_t>(
-        Platform::Random::Range(0, static_cast<int>(row.sprites.size())))];
+        _presentationRandom->Range(0, static_cast<int>(row.sprites.size())))];
   }
   return nullptr;
 }

@@ -8,6 +8,7 @@
 #include "hub/IControllerData.h"
 #include "platform/art/TileArt.h"
 #include "platform/engine/Node.h"
+#include "platform/random/Random.h"
 #include "rules/LevelConfig.h"
 #include "rules/MainGameData.h"
 #include "rules/PowerupType.h"
@@ -37,7 +38,8 @@ class MainGameSharedData final : public GameCore::IControllerData {
   using NodeTemplate = std::function<Platform::Engine::Node*(Platform::Engine::Node* parent)>;
   using TextScoreTemplate = std::function<TextScoreUI*(Platform::Vector3 position)>;
 
-  MainGameSharedData();
+  // `presentationRandom` serves what the screen alone draws: falls, captions, particles.
+  explicit MainGameSharedData(std::shared_ptr<Platform::IRandom> presentationRandom);
   MainGameSharedData(const MainGameSharedData&) = delete;
   MainGameSharedData& operator=(const MainGameSharedData&) = delete;
 
@@ -69,6 +71,8 @@ class MainGameSharedData final : public GameCore::IControllerData {
   Tessel::MainGameData* MainGameData() const;
   // The player's theme (the first theme when the record names none that exists).
   const Platform::Art::TileThemeConfig& CurrentTileRendererConfig() const;
+  // The presentation's own stream; never the rules'.
+  const std::shared_ptr<Platform::IRandom>& PresentationRandom() const { return _presentationRandom; }
   // One image of the first row covering totalTile, chosen at random; null when no row covers it.
   const Platform::Art::ArtImage* GetComboText(int totalTile) const;
   // The words of the first row covering totalTile; empty when no row covers it.
@@ -80,6 +84,7 @@ class MainGameSharedData final : public GameCore::IControllerData {
 
  private:
   std::shared_ptr<GameCore::IGameData> _gameData;
+  std::shared_ptr<Platform::IRandom> _presentationRandom;
 };
 
 }  // namespace Tessel

@@ -52,6 +52,7 @@ std::optional<float> TipClearAbove(const MainGameSharedData& data) {
 // Leaves behind a trail of small puffs while it flies.
 class RocketTrail final : public Eng::Component {
  public:
+  explicit RocketTrail(std::shared_ptr<Platform::IRandom> random) : _random(std::move(random)) {}
   void Update(float dt) override {
     _since += dt;
     if (_since < 0.05f) return;
@@ -71,17 +72,19 @@ class RocketTrail final : public Eng::Component {
     Eng::Node* puff = engine->CreateNode("RocketPuff");
     const Platform::Vector3 p = GetNode()->Position();
     puff->SetPosition({p.x, p.y - 0.9f, p.z});
-    puff->AddComponent<Eng::ParticleBurst>(s);
+    puff->AddComponent<Eng::ParticleBurst>(s, _random);
   }
 
  private:
+  std::shared_ptr<Platform::IRandom> _random;
   float _since = 0;
 };
 
 // Swells while its fuse burns, then bursts into sparks and disappears from view.
 class BombFuse final : public Eng::Component {
  public:
-  explicit BombFuse(Eng::SpriteRenderer* sprite) : _sprite(sprite) {}
+  BombFuse(Eng::SpriteRenderer* sprite, std::shared_ptr<Platform::IRandom> random)
+      : _sprite(sprite), _random(std::move(random)) {}
   void Update(float dt) override {
     _time += dt;
     if (_exploded) return;
@@ -109,13 +112,14 @@ class BombFuse final : public Eng::Component {
       s.sortingOrder = 10;
       Eng::Node* burst = engine->CreateNode("BombBurst");
       burst->SetPosition(node->Position());
-      burst->AddComponent<Eng::ParticleBurst>(s);
+      burst->AddComponent<Eng::ParticleBurst>(s, _random);
     }
   }
   float _baseScale = 1;
 
  private:
   Eng::SpriteRenderer* _sprite;
+  std::shared_ptr<Platform::IRandom> _random;
   float _time = 0;
   bool _exploded = false;
 };
@@ -194,16 +198,18 @@ void BringToFront(MainGameSharedData& data, const TileRef& tile) {
   if (TileRenderer* view = data.ViewOf(tile)) view->SetSortingOrder(1);
 }
 
-MainGameSharedData::NodeTemplate RocketTemplate(const Platform::Art::UiArt* art) {
+MainGameSharedData::NodeTemplate RocketTemplate(const Platform::Art::UiArt* art,
+                                                std::shared_ptr<Platform::IRandom> random) {
   return EffectTemplate(
       art, {"rocket", "Rocket", {1.f, 0.45f, 0.3f, 1}, 1.8f},
-      [](Eng::Node* node, Eng::SpriteRenderer*, float) { node->AddComponent<RocketTrail>(); });
+      [random](Eng::Node* node, Eng::SpriteRenderer*, float) { node->AddComponent<RocketTrail>(random); });
 }
 
-MainGameSharedData::NodeTemplate BombTemplate(const Platform::Art::UiArt* art) {
+MainGameSharedData::NodeTemplate BombTemplate(const Platform::Art::UiArt* art,
+                                              std::shared_ptr<Platform::IRandom> random) {
   return EffectTemplate(art, {"bomb", "Bomb", {0.2f, 0.2f, 0.25f, 1}, 1.6f},
-                        [](Eng::Node* node, Eng::SpriteRenderer* renderer, float scale) {
-                          node->AddComponent<BombFuse>(renderer)->_baseScale = scale;
+                        [random](Eng::Node* node, Eng::SpriteRenderer* renderer, float scale) {
+                          node->AddComponent<BombFuse>(renderer, random)->_baseScale = scale;
                         });
 }
 

@@ -114,8 +114,10 @@ ChooserAnchor ColorChooserAnchor(const VisualHelper* helper, int col, int row);
 void BringToFront(MainGameSharedData& data, const TileRef& tile);
 
 // The rocket and bomb effects, drawn from the interface art.
-MainGameSharedData::NodeTemplate RocketTemplate(const Platform::Art::UiArt* art);
-MainGameSharedData::NodeTemplate BombTemplate(const Platform::Art::UiArt* art);
+MainGameSharedData::NodeTemplate RocketTemplate(const Platform::Art::UiArt* art,
+                                                std::shared_ptr<Platform::IRandom> random);
+MainGameSharedData::NodeTemplate BombTemplate(const Platform::Art::UiArt* art,
+                                              std::shared_ptr<Platform::IRandom> random);
 
 }  // namespace PowerupPresentation
 

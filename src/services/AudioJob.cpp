@@ -76,11 +76,12 @@ GameCore::Routine JoinWhenRendered(std::shared_ptr<AudioSystem> audio, AudioList
 
 }  // namespace
 
-AudioJob::AudioJob(AudioListFuture audioList, std::shared_ptr<Platform::Audio::IAudioPlayer> player)
-    : _audioList(std::move(audioList)), _player(std::move(player)) {}
+AudioJob::AudioJob(AudioListFuture audioList, std::shared_ptr<Platform::Audio::IAudioPlayer> player,
+                   std::shared_ptr<Platform::IRandom> random)
+    : _audioList(std::move(audioList)), _player(std::move(player)), _random(std::move(random)) {}
 
 void AudioJob::Execute() {
-  auto audio = std::make_shared<AudioSystem>(_player);
+  auto audio = std::make_shared<AudioSystem>(_player, _random);
   auto system = GameCore::Locator<IDataSystem>::Instance();
   if (const UserData* user = system ? system->Get<UserData>() : nullptr) {
     audio->SetEnableSound(user->enableSound);

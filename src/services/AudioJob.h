@@ -10,6 +10,10 @@ struct AudioList;
 class IAudioPlayer;
 }  // namespace Platform::Audio
 
+namespace Platform {
+class IRandom;
+}
+
 namespace Tessel {
 
 using AudioListFuture = std::shared_future<std::shared_ptr<const Platform::Audio::AudioList>>;
@@ -20,7 +24,9 @@ using AudioListFuture = std::shared_future<std::shared_ptr<const Platform::Audio
 // skipped.
 class AudioJob : public GameCore::Job {
  public:
-  AudioJob(AudioListFuture audioList, std::shared_ptr<Platform::Audio::IAudioPlayer> player);
+  // `random` chooses among a sound's clips.
+  AudioJob(AudioListFuture audioList, std::shared_ptr<Platform::Audio::IAudioPlayer> player,
+           std::shared_ptr<Platform::IRandom> random);
 
  protected:
   void Execute() override;
@@ -28,6 +34,7 @@ class AudioJob : public GameCore::Job {
  private:
   AudioListFuture _audioList;
   std::shared_ptr<Platform::Audio::IAudioPlayer> _player;
+  std::shared_ptr<Platform::IRandom> _random;
 };
 
 }  // namespace Tessel

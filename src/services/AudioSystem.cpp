@@ -7,8 +7,11 @@
 
 namespace Tessel {
 
-AudioSystem::AudioSystem(std::shared_ptr<Platform::Audio::IAudioPlayer> player) : _player(std::move(player)) {
+AudioSystem::AudioSystem(std::shared_ptr<Platform::Audio::IAudioPlayer> player,
+                         std::shared_ptr<Platform::IRandom> random)
+    : _player(std::move(player)), _random(std::move(random)) {
   if (!_player) throw std::invalid_argument("Audio player can not be null");
+  if (!_random) throw std::invalid_argument("Audio random can not be null");
 }
 
 void AudioSystem::SetEnableMusic(bool enabled) {
@@ -43,7 +46,7 @@ void AudioSystem::PlayMusic(const std::string& name) {
 }
 
 Platform::Audio::ClipRef AudioSystem::Find(const std::string& name) const {
-  auto clip = _audioList.GetAudioClip(name);
+  auto clip = _audioList.GetAudioClip(name, *_random);
   if (!clip) Platform::Log::Warning("Can not found audio " + name);
   return clip;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/audio/AudioList.h"
 #include "platform/audio/AudioPlayer.h"
+#include "platform/random/Random.h"
 #include "services/IAudioSystem.h"
 
 namespace Tessel {
@@ -15,8 +16,10 @@ namespace Tessel {
 // two switches.
 class AudioSystem final : public IAudioSystem {
  public:
-  // Throws std::invalid_argument "Audio player can not be null".
-  explicit AudioSystem(std::shared_ptr<Platform::Audio::IAudioPlayer> player);
+  // `random` chooses among a sound's clips, and is drawn only for a sound that plays. Throws
+  // std::invalid_argument "Audio player can not be null" or "Audio random can not be null".
+  AudioSystem(std::shared_ptr<Platform::Audio::IAudioPlayer> player,
+              std::shared_ptr<Platform::IRandom> random);
 
   bool EnableSound() const override { return _enableSound; }
   // Effects already sounding play on.
@@ -40,6 +43,7 @@ class AudioSystem final : public IAudioSystem {
   bool _initialized = false;
   // Serves as both the effect source and the music source.
   std::shared_ptr<Platform::Audio::IAudioPlayer> _player;
+  std::shared_ptr<Platform::IRandom> _random;
   // A new player's settings until the player record's are set.
   bool _enableSound = true;
   bool _enableMusic = true;

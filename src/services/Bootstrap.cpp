@@ -15,7 +15,7 @@ namespace {
 constexpr int kFrameRate = 60;
 
 std::shared_ptr<AudioJob> MakeAudioJob(const StartupKit& kit) {
-  return std::make_shared<AudioJob>(kit.audioList, kit.audioPlayer);
+  return std::make_shared<AudioJob>(kit.audioList, kit.audioPlayer, kit.soundRandom);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/audio/AudioList.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/engine/Components.h"
+#include "platform/random/Random.h"
 #include "services/StartupJobs.h"
 
 namespace Tessel {
@@ -20,6 +21,8 @@ struct StartupKit {
   // Rendered on a worker while the first frames are prepared; nothing waits for it.
   std::shared_future<std::shared_ptr<const Platform::Audio::AudioList>> audioList;
   std::shared_ptr<Platform::Audio::IAudioPlayer> audioPlayer;
+  // Which clip of a sound with several plays.
+  std::shared_ptr<Platform::IRandom> soundRandom;
   LoadSceneJob::SceneLoader loadScene;
   // Opened instead of the saved match or the menu (a scene named on the command line).
   std::string sceneOverride;

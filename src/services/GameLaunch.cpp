@@ -8,6 +8,7 @@
 #include "ads/VAD.h"
 #include "core/Locator.h"
 #include "core/Runner.h"
+#include "platform/ads/TestAdNetwork.h"
 #include "platform/app/AppInfo.h"
 #include "platform/app/OutsideServices.h"
 #include "platform/app/ServiceSettings.h"
@@ -79,7 +80,7 @@ GameCore::Routine AnnounceShown(std::string scene, std::function<void()> storeAr
 
 }  // namespace
 
-bool Start(Eng::Engine& engine, const std::string& scene) {
+bool Start(Eng::Engine& engine, const Platform::RandomStreams& streams, const std::string& scene) {
   const auto config = Platform::AssetsFolder() / "config";
   auto kit = std::make_shared<StartupKit>();
   GameScenes::SceneAssets assets;
@@ -100,6 +101,7 @@ bool Start(Eng::Engine& engine, const std::string& scene) {
     // (loading its library) and ready the sounds for it; a quit meanwhile cuts it short. The player
     // stays silent until the device is open.
     kit->audioPlayer = Audio::CreateMixerAudioPlayer(engine.Options().headless);
+    kit->soundRandom = streams.sound;
     g_stopSounds = std::make_shared<std::atomic<bool>>(false);
     kit->audioList = std::async(std::launch::async, [sounds = std::move(sounds), player = kit->audioPlayer,
                                                      stop = Audio::StopFlag(g_stopSounds)] {
@@ -116,6 +118,7 @@ bool Start(Eng::Engine& engine, const std::string& scene) {
     Platform::Log::Error("{}", e.what());
     return false;
   }
+  Platform::Ads::TestAdNetwork::InstallShipped(streams.ads);
   VAD_AutoInitialize::LoadConsoleScene();
   kit->remoteDefaults = LoadRemoteDefaults(config / "remote");
   kit->loadScene = [&engine, storeArt = assets.storeArt](const std::string& name) {
@@ -134,7 +137,7 @@ bool Start(Eng::Engine& engine, const std::string& scene) {
     GameCore::Runner::StartRoutine(StoreArtAfterFirstFrame(std::move(assets.storeArt)));
   StartupScene::Look look{assets.ui, assets.screenBackground, assets.backgroundPixelsPerUnit};
   GameCore::Locator<LevelConfig>::Set(assets.levelConfig);
-  GameScenes::Register(engine, std::move(assets), [kit](Eng::Engine& e, Eng::Scene&) {
+  GameScenes::Register(engine, std::move(assets), streams, [kit](Eng::Engine& e, Eng::Scene&) {
     e.CreateNode("FakeBootstrap")->AddComponent<FakeBootstrap>(*kit);
   });
   StartupScene::Register(engine, std::move(look), kit);

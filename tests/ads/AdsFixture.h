@@ -70,7 +70,7 @@ class AdsFixture : public ::testing::Test {
   // A new process as far as the ad layer knows: the stored preferences and the clock stay.
   void NewRun(bool scripted = true) {
     Vantor::Runner::InitRunner();
-    network = std::make_shared<TestAdNetwork>(Instant());
+    network = std::make_shared<TestAdNetwork>(Instant(), std::make_shared<Platform::SeededRandom>(1));
     network->SetScripted(scripted);
     Platform::Ads::AdMediation::Set(network, network);
   }

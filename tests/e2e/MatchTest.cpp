@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "BoardOnCanvas.h"
+#include "persistence/DataSystem.h"
+#include "persistence/IDataSerializer.h"
+#include "persistence/UserData.h"
 #include "rules/BoardSetup.h"
 #include "rules/MainGameData.h"
 #include "rules/SaveGameFormat.h"
@@ -88,21 +94,40 @@ Json SimFinal(const TempDir& dir, const Plan& plan) {
   return Json::parse(last)["final"];
 }
 
-Json PlayOnScreen(const TempDir& dir, const Plan& plan, float seconds, const std::string& extra = "") {
+// The saved match as the game leaves it after `seconds` of the plan, from a data folder holding the
+// saved match and the consent (and whatever `prepare` adds).
+std::string PlayOnScreenText(const TempDir& dir, const Plan& plan, float seconds,
+                             const std::function<void(const std::filesystem::path&)>& prepare = {}) {
   std::filesystem::create_directories(dir / "game");
   WriteSavedMatch(dir / "game");
   TestSupport::GiveConsent(dir / "game");
+  if (prepare) prepare(dir / "game");
   TestSupport::WriteFile(dir / "script.json", plan.script);
-  const auto r = Run(
-      dir,
-      fmt::format(
-          "--data-dir '{}' --headless --size 540x960 --fixed-dt 0.02 --start-at first-scene --frames {} "
-          "--seed 3 --script '{}' {}",
-          (dir / "game").string(), static_cast<int>(seconds / 0.02f), (dir / "script.json").string(), extra));
+  const auto r =
+      Run(dir, fmt::format("--data-dir '{}' --headless --size 540x960 --fixed-dt 0.02 --start-at first-scene "
+                           "--frames {} --seed 3 --script '{}'",
+                           (dir / "game").string(), static_cast<int>(seconds / 0.02f),
+                           (dir / "script.json").string()));
   EXPECT_EQ(r.code, 0) << r.output;
   const auto saved = dir / "game" / SaveGameFormat::kFileName;
   if (!std::filesystem::exists(saved)) return {};
-  return Json::parse(TestSupport::ReadFile(saved));
+  return TestSupport::ReadFile(saved);
+}
+
+Json PlayOnScreen(const TempDir& dir, const Plan& plan, float seconds) {
+  const std::string saved = PlayOnScreenText(dir, plan, seconds);
+  if (saved.empty()) return {};
+  return Json::parse(saved);
+}
+
+// The player's sound and music switches, as the settings popup saves them.
+void SetSound(const std::filesystem::path& dataDir, bool on) {
+  DataSystem system(dataDir);
+  system.SetDataSerializer(std::make_shared<JsonDataSerializer>());
+  system.Load();
+  system.Get<UserData>()->enableSound = on;
+  system.Get<UserData>()->enableMusic = on;
+  system.Get<UserData>()->Save(false);
 }
 
 void ExpectSameMatch(const Json& game, const Json& sim, bool sameBoard) {
@@ -130,11 +155,34 @@ TEST(MatchTest, AWholeStagePlayedOnScreenEndsWithTheRulesScoreAndTheNextStage) {
   const Plan plan = TapTheBlocks(5);
   const Json game = PlayOnScreen(dir, plan, 42);
   const Json sim = SimFinal(dir, plan);
-  // The next stage's board is dealt at random, and the game draws more numbers on screen.
-  ExpectSameMatch(game, sim, false);
+  ExpectSameMatch(game, sim, true);
   EXPECT_EQ(game["stage"], 1);
   EXPECT_EQ(game["score"], 5 * 5 * 20 * 20 + 2000) << "the whole bonus for an emptied board";
   EXPECT_EQ(game["lastScore"], game["score"]);
+}
+
+// The rules draw alone: sound cues (skipped while sound is off, or while the sounds still render on
+// their worker), falls, captions and ads take nothing from the numbers that deal the next stage.
+// The four runs go at once, so that the sounds finish rendering at a different moment in each.
+TEST(MatchTest, TheSameSeedAndTapsSaveTheSameNextStageWithSoundOnOrOff) {
+  const Plan plan = TapTheBlocks(5);
+  const bool soundOn[] = {true, false, true, false};
+  std::vector<std::unique_ptr<TempDir>> dirs;
+  std::vector<std::future<std::string>> runs;
+  for (bool on : soundOn) {
+    dirs.push_back(std::make_unique<TempDir>());
+    runs.push_back(std::async(std::launch::async, [&dir = *dirs.back(), &plan, on] {
+      return PlayOnScreenText(dir, plan, 42, [on](const std::filesystem::path& data) { SetSound(data, on); });
+    }));
+  }
+  std::vector<std::string> saved;
+  for (auto& run : runs) saved.push_back(run.get());
+  ASSERT_FALSE(saved[0].empty()) << "the game saved no match";
+  EXPECT_EQ(Json::parse(saved[0])["stage"], 1) << "the plan ends in the next stage";
+  for (std::size_t i = 1; i < saved.size(); ++i)
+    EXPECT_TRUE(saved[i] == saved[0]) << "run " << i << " (sound " << (soundOn[i] ? "on" : "off")
+                                      << ") saved another match than run 0 (sound on):\n"
+                                      << saved[i];
 }
 
 }  // namespace

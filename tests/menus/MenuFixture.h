@@ -59,7 +59,8 @@ class MenuFixture : public UiTest::UiFixture {
   MainMenuController* BuildMenu() {
     menu = MainMenuScene::Build(
         scene, art, levels, [this](const std::string& s) { loaded.push_back(s); },
-        SpinItems::Load(TestSupport::SourceDir() / "assets" / "config" / SpinItems::kFile));
+        SpinItems::Load(TestSupport::SourceDir() / "assets" / "config" / SpinItems::kFile),
+        std::make_shared<Platform::SeededRandom>(1));
     return menu;
   }
   const MainMenuController::Parts& Menu() const { return menu->GetParts(); }
@@ -96,7 +97,8 @@ class RewardedAdFixture : public MenuFixture {
     instant.initializationLatency = 0;
     instant.banner = instant.interstitial = instant.rewarded = {1, 0};
     instant.bannerRefreshInterval = 0;
-    network = std::make_shared<Platform::Ads::TestAdNetwork>(instant);
+    network =
+        std::make_shared<Platform::Ads::TestAdNetwork>(instant, std::make_shared<Platform::SeededRandom>(1));
     network->SetScripted(true);
     Platform::Ads::AdMediation::Set(network, network);
   }

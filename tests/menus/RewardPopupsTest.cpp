@@ -20,7 +20,8 @@ class RandomGiftTest : public RewardedAdFixture {
     UiLayout l(scene, art, kPopupLook);
     Eng::Node* counter = UiNode("Coin");
     coin = counter->AddComponent<Eng::Image>();
-    popup = RewardPopupsLayout::BuildLevelUpReward(l, CanvasRoot(), coin, levels);
+    popup = RewardPopupsLayout::BuildLevelUpReward(l, CanvasRoot(), coin, levels,
+                                                   std::make_shared<Platform::SeededRandom>(1));
   }
 
   Eng::Image* coin = nullptr;

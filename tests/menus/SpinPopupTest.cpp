@@ -1,4 +1,5 @@
 #include <cmath>
+#include <memory>
 
 #include "MenuFixture.h"
 #include "menus/SpinPopupLayout.h"
@@ -11,6 +12,14 @@ namespace {
 
 float Mod360(float degrees) { return degrees - 360.f * std::floor(degrees / 360.f); }
 
+// The wheel's stream, handed to it once; a test puts in the draws it wants before a spin.
+class WheelDraws final : public Platform::IRandom {
+ public:
+  std::shared_ptr<Platform::IRandom> next = std::make_shared<Platform::SeededRandom>(1);
+  int Range(int min, int maxExclusive) override { return next->Range(min, maxExclusive); }
+  float Value() override { return next->Value(); }
+};
+
 // The wheel with the shipped segments over a scripted ad network, and the spin's signals counted.
 class SpinPopupTest : public RewardedAdFixture {
  protected:
@@ -21,15 +30,11 @@ class SpinPopupTest : public RewardedAdFixture {
     user.powerupQuantities[PowerupType::ChangeColor] = 1;
     items = SpinItems::Load(TestSupport::SourceDir() / "assets" / "config" / SpinItems::kFile);
     UiLayout l(scene, art, kDisplayLook);
-    popup = SpinPopupLayout::Build(l, CanvasRoot(), items);
+    popup = SpinPopupLayout::Build(l, CanvasRoot(), items, wheel);
     GameCore::SignalHub::Bind(GameCore::SignalHandler<SpinSignal>([this](const SpinSignal&) { ++spins; }),
                               false);
     GameCore::SignalHub::Bind(
         GameCore::SignalHandler<SpinCompletedSignal>([this](const SpinCompletedSignal&) { ++stops; }), false);
-  }
-  void TearDown() override {
-    Platform::Random::Seed(1);
-    RewardedAdFixture::TearDown();
   }
 
   Eng::Node* Wheel() const { return popup->GetParts().tfSpin; }
@@ -42,6 +47,7 @@ class SpinPopupTest : public RewardedAdFixture {
   }
 
   std::vector<SpinItemConfig> items;
+  std::shared_ptr<WheelDraws> wheel = std::make_shared<WheelDraws>();
   SpinPopupUI* popup = nullptr;
   int spins = 0;
   int stops = 0;
@@ -60,7 +66,7 @@ TEST_F(SpinPopupTest, SegmentsFollowOneAnotherClockwiseFromTheTop) {
 TEST_F(SpinPopupTest, ThePrizeIsSavedBeforeTheWheelTurnsAndTheWheelStopsOnIt) {
   // Segment 3 pays two change-colours; four turns.
   ASSERT_EQ(items[3].reward, SpinReward::ChangeColor);
-  Platform::Random::Set(std::make_shared<Platform::ScriptedRandom>(std::vector<int>{3, 4}));
+  wheel->next = std::make_shared<Platform::ScriptedRandom>(std::vector<int>{3, 4});
   ReadyAd();
   popup->Show(nullptr);
   Run(SpinPopupUI::kFadeSeconds);
@@ -94,7 +100,7 @@ TEST_F(SpinPopupTest, TwoSpinsInARowEachStopExactlyOnTheirSegment) {
   const Draw draws[] = {{3, 4}, {6, 5}, {6, 4}, {0, 5}};
   std::vector<int> script;
   for (const Draw d : draws) script.insert(script.end(), {d.segment, d.turns});
-  Platform::Random::Set(std::make_shared<Platform::ScriptedRandom>(script));
+  wheel->next = std::make_shared<Platform::ScriptedRandom>(script);
   popup->Show(nullptr);
   int coins = 10;
   for (const Draw d : draws) {
@@ -147,9 +153,10 @@ TEST_F(SpinPopupTest, TheSpinButtonWaitsForAnAdAndForThePrizeToLand) {
 TEST_F(SpinPopupTest, AZeroPrizeStillTurnsAndSaves) {
   UiLayout l(scene, art, kDisplayLook);
   SpinPopupUI* zero = SpinPopupLayout::Build(
-      l, CanvasRoot(), {{SpinReward::ChangeColor, 0, "powerup_change_color"}, {SpinReward::Coin, 5, "coin"}});
+      l, CanvasRoot(), {{SpinReward::ChangeColor, 0, "powerup_change_color"}, {SpinReward::Coin, 5, "coin"}},
+      wheel);
   popup = zero;
-  Platform::Random::Set(std::make_shared<Platform::ScriptedRandom>(std::vector<int>{0, 5}));
+  wheel->next = std::make_shared<Platform::ScriptedRandom>(std::vector<int>{0, 5});
   ReadyAd();
   zero->Show(nullptr);
   WatchAd();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct Recorder {
   }
   std::vector<std::string> Take() { return std::exchange(events, {}); }
 };
+
+// Decides the fills of the loads not scripted.
+std::shared_ptr<Platform::IRandom> Chance() { return std::make_shared<Platform::SeededRandom>(1); }
 
 TestAdNetworkSettings Instant() {
   TestAdNetworkSettings s;
@@ -107,7 +111,7 @@ TEST(AdsNetworkTest, InitialisesOnlyWithAKeyAfterItsLatencyAndNeverLogsTheKey) {
   LogCapture log;
   auto settings = Instant();
   settings.initializationLatency = 0.5;
-  TestAdNetwork n(settings);
+  TestAdNetwork n(settings, Chance());
   Recorder r(n);
   n.SetVerboseLogging(true);
   n.InitializeSdk();
@@ -126,7 +130,7 @@ TEST(AdsNetworkTest, InitialisesOnlyWithAKeyAfterItsLatencyAndNeverLogsTheKey) {
   for (const auto& line : log.Texts()) EXPECT_EQ(line.find("secret-sdk-key-123"), std::string::npos) << line;
 
   // Nothing is loaded or created before initialisation.
-  TestAdNetwork early(Instant());
+  TestAdNetwork early(Instant(), Chance());
   early.LoadInterstitial("i");
   early.CreateBanner("b", BannerPosition::TopCenter);
   EXPECT_EQ(early.PendingLoadCount(AdFormat::Interstitial), 0);
@@ -137,7 +141,7 @@ TEST(AdsNetworkTest, LoadsAnswerAfterTheirLatencyWithTheConfiguredFill) {
   auto settings = Instant();
   settings.interstitial = {1, 2};
   settings.rewarded = {0, 1};
-  TestAdNetwork n(settings);
+  TestAdNetwork n(settings, Chance());
   Initialise(n);
   Recorder r(n);
 
@@ -157,7 +161,7 @@ TEST(AdsNetworkTest, LoadsAnswerAfterTheirLatencyWithTheConfiguredFill) {
 }
 
 TEST(AdsNetworkTest, InterstitialOffersItsCloseButtonAfterTwoSeconds) {
-  TestAdNetwork n(Instant());
+  TestAdNetwork n(Instant(), Chance());
   Initialise(n);
   Recorder r(n);
   n.LoadInterstitial("i");
@@ -184,7 +188,7 @@ TEST(AdsNetworkTest, InterstitialOffersItsCloseButtonAfterTwoSeconds) {
 }
 
 TEST(AdsNetworkTest, RewardedPaysOnlyWhenTheCountdownEnds) {
-  TestAdNetwork n(Instant());
+  TestAdNetwork n(Instant(), Chance());
   Initialise(n);
   Recorder r(n);
 
@@ -219,7 +223,7 @@ TEST(AdsNetworkTest, RewardedPaysOnlyWhenTheCountdownEnds) {
 }
 
 TEST(AdsNetworkTest, ScriptedModeDictatesLoadsAndShows) {
-  TestAdNetwork n(Instant());
+  TestAdNetwork n(Instant(), Chance());
   Initialise(n);
   n.SetScripted(true);
   Recorder r(n);
@@ -270,7 +274,7 @@ TEST(AdsNetworkTest, ScriptedModeDictatesLoadsAndShows) {
 TEST(AdsNetworkTest, BannerLoadsByItselfAndRefreshesKeepingItsAdOnFailure) {
   auto settings = Instant();
   settings.bannerRefreshInterval = 30;
-  TestAdNetwork n(settings);
+  TestAdNetwork n(settings, Chance());
   Initialise(n);
   n.SetScripted(true);
   Recorder r(n);
@@ -295,7 +299,7 @@ TEST(AdsNetworkTest, BannerLoadsByItselfAndRefreshesKeepingItsAdOnFailure) {
 }
 
 TEST(AdsNetworkTest, DataProcessingOptions) {
-  TestAdNetwork n;
+  TestAdNetwork n({}, Chance());
   n.SetDataProcessingOptions({});
   n.SetDataProcessingOptions({"LDU"});
   EXPECT_EQ(n.DataProcessingOptions(), Strings{"LDU"});

@@ -42,7 +42,8 @@ TEST(AudioListTest, EverySoundIdResolvesIsAudibleAndDoesNotClip) {
     for (const auto& i : Shipped().audioInfos)
       if (i.id == id && !info) info = &i;
     ASSERT_NE(info, nullptr) << id;
-    ASSERT_NE(Shipped().GetAudioClip(id), nullptr) << id;
+    SeededRandom rng(1);
+    ASSERT_NE(Shipped().GetAudioClip(id, rng), nullptr) << id;
     for (const auto& clip : info->clips) {
       Levels l = Measure(*clip);
       EXPECT_GT(l.peak, 0.3f) << clip->name;
@@ -59,7 +60,8 @@ TEST(AudioListTest, EverySoundIdResolvesIsAudibleAndDoesNotClip) {
 }
 
 TEST(AudioListTest, MusicIsHalfAMinuteToAMinuteAndLoopsWithoutASeam) {
-  ClipRef music = Shipped().GetAudioClip("music_bg");
+  SeededRandom rng(1);
+  ClipRef music = Shipped().GetAudioClip("music_bg", rng);
   ASSERT_NE(music, nullptr);
   EXPECT_GE(music->Seconds(), 30.f);
   EXPECT_LE(music->Seconds(), 60.f);
@@ -99,9 +101,10 @@ TEST(AudioListTest, SingleTakesTheFirstClipAndRandomEachWithEqualChance) {
 TEST(AudioListTest, LookupIsExactAndTheFirstEntryWins) {
   AudioList list{{{"coin", AudioType::Single, {Clip("first", 0.1f)}},
                   {"coin", AudioType::Single, {Clip("second", 0.1f)}}}};
-  EXPECT_EQ(list.GetAudioClip("coin")->name, "first");
-  EXPECT_EQ(list.GetAudioClip("Coin"), nullptr);
-  EXPECT_EQ(list.GetAudioClip("gold"), nullptr);
+  SeededRandom rng(1);
+  EXPECT_EQ(list.GetAudioClip("coin", rng)->name, "first");
+  EXPECT_EQ(list.GetAudioClip("Coin", rng), nullptr);
+  EXPECT_EQ(list.GetAudioClip("gold", rng), nullptr);
 }
 
 TEST(AudioListTest, BadListsNameTheFieldAndWhatWasExpected) {

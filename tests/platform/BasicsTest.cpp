@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <set>
+#include <vector>
 
 #include "platform/clock/Clock.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
+#include "platform/random/RandomStreams.h"
 #include "support/LogCapture.h"
 
 using namespace Platform;
@@ -26,6 +30,42 @@ TEST(SeededRandomTest, SameSeedSameSequenceAndRangeBounds) {
   EXPECT_EQ(histogram.size(), 5u);
   for (auto& [value, count] : histogram) EXPECT_NEAR(count, 2000, 200) << value;
   EXPECT_EQ(a.Range(7, 7), 7);
+}
+
+// The first draws of each of a set of streams, in order.
+std::vector<std::uint64_t> FirstDraws(const RandomStreams& s) {
+  std::vector<std::uint64_t> out;
+  for (const auto& stream : {s.rules, s.presentation, s.sound, s.ads, s.spin, s.gift, s.bot})
+    for (int i = 0; i < 4; ++i) out.push_back(stream->Next());
+  return out;
+}
+
+TEST(RandomStreamsTest, EachConcernHasItsOwnStreamAndTheRulesKeepTheSeedsOldDeal) {
+  RandomStreams a(3), b(3);
+  // The rules deal what a plain seed always dealt.
+  SeededRandom plain(3);
+  EXPECT_EQ(a.rules->Next(), plain.Next());
+  b.rules->Next();
+
+  // However much one concern draws, the others' numbers stay where they were.
+  for (int i = 0; i < 500; ++i) {
+    a.presentation->Value();
+    a.sound->Range(0, 3);
+  }
+  EXPECT_EQ(a.rules->Next(), b.rules->Next());
+  EXPECT_EQ(a.ads->Next(), b.ads->Next());
+  EXPECT_EQ(a.spin->Next(), b.spin->Next());
+
+  // No two concerns share a sequence, and another seed gives other sequences.
+  const auto draws = FirstDraws(RandomStreams(3));
+  EXPECT_EQ(std::set<std::uint64_t>(draws.begin(), draws.end()).size(), draws.size());
+  EXPECT_NE(FirstDraws(RandomStreams(4)), draws);
+
+  // A reseed starts every stream again in place: a holder of a stream sees it.
+  std::shared_ptr<IRandom> held = a.presentation;
+  a.Reseed(3);
+  EXPECT_EQ(a.Seed(), 3u);
+  EXPECT_EQ(held->Value(), RandomStreams(3).presentation->Value());
 }
 
 TEST(FakeClockTest, AdvanceMovesRealAndWallTimeTogether) {

@@ -102,7 +102,7 @@ TEST(SceneTest, AParticleBurstFallsFadesAndRemovesItself) {
   s.lifetime = 0.25f;
   s.speedMin = s.speedMax = 0;
   s.gravity = -10;
-  auto* burst = node->AddComponent<ParticleBurst>(s);
+  auto* burst = node->AddComponent<ParticleBurst>(s, std::make_shared<Platform::SeededRandom>(7));
   std::weak_ptr<Node> weak = node->weak_from_this();
   engine.Step(0.125f);
   ASSERT_EQ(burst->Particles().size(), 8u);
@@ -113,8 +113,8 @@ TEST(SceneTest, AParticleBurstFallsFadesAndRemovesItself) {
   EXPECT_TRUE(weak.expired());
 }
 
-// Shards start across their box, at sizes and turns of their own, and take nothing from the game's
-// random source, so that effects never change what the rules deal next.
+// Shards start across their box, at sizes and turns of their own, drawn from the stream the burst is
+// given and never from the rules' source, so that effects never change what the rules deal next.
 TEST(SceneTest, AParticleBurstSpreadsSpinsAndLeavesTheGameRandomSourceAlone) {
   Platform::Random::Seed(42);
   const float expected = Platform::Random::Value();
@@ -128,7 +128,7 @@ TEST(SceneTest, AParticleBurstSpreadsSpinsAndLeavesTheGameRandomSourceAlone) {
   s.emitSize = {2, 1};
   s.sizeJitter = 0.5f;
   s.spin = 360;
-  auto* burst = node->AddComponent<ParticleBurst>(s);
+  auto* burst = node->AddComponent<ParticleBurst>(s, std::make_shared<Platform::SeededRandom>(7));
   engine.Step(0.1f);
   EXPECT_FLOAT_EQ(Platform::Random::Value(), expected);
   float minX = 1, maxX = -1, minSize = 2, maxSize = 0;

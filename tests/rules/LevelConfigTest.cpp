@@ -110,14 +110,14 @@ TEST(LevelConfigReward, NextChestIsStrictlyAfterTheLastOne) {
 
 TEST(LevelConfigReward, RandomCoinIsOneOfTheListUniformly) {
   const LevelConfig config = WorkedExample();
-  Platform::Random::Set(std::make_shared<Platform::ScriptedRandom>(std::vector<int>{2, 0, 1}));
-  EXPECT_EQ(config.GetRandomCoin(), 30);
-  EXPECT_EQ(config.GetRandomCoin(), 10);
-  EXPECT_EQ(config.GetRandomCoin(), 20);
+  Platform::ScriptedRandom scripted({2, 0, 1});
+  EXPECT_EQ(config.GetRandomCoin(scripted), 30);
+  EXPECT_EQ(config.GetRandomCoin(scripted), 10);
+  EXPECT_EQ(config.GetRandomCoin(scripted), 20);
 
-  Platform::Random::Seed(5);
+  Platform::SeededRandom seeded(5);
   std::map<int, int> seen;
-  for (int i = 0; i < 3000; ++i) ++seen[config.GetRandomCoin()];
+  for (int i = 0; i < 3000; ++i) ++seen[config.GetRandomCoin(seeded)];
   ASSERT_EQ(seen.size(), 3u);
   for (const auto& [coin, count] : seen) EXPECT_NEAR(count, 1000, 150) << coin;
 }
@@ -125,7 +125,8 @@ TEST(LevelConfigReward, RandomCoinIsOneOfTheListUniformly) {
 TEST(LevelConfigReward, LookUpsOnAnUnusableTableThrowInsteadOfReadingPastIt) {
   LevelConfig empty;
   EXPECT_THROW(empty.GetTargetPoint(0), std::logic_error);
-  EXPECT_THROW(empty.GetRandomCoin(), std::logic_error);
+  Platform::SeededRandom random(1);
+  EXPECT_THROW(empty.GetRandomCoin(random), std::logic_error);
   EXPECT_THROW(empty.GetNextReward(0), std::logic_error);
 
   LevelConfig noRepeat = WorkedExample();

@@ -176,7 +176,7 @@ TEST_F(ControllerTest, TheColourChooserOpensAtTheTileAndPickingAColourAlwaysDisa
 }
 
 TEST(ComboTextTest, TheFirstCoveringRowWinsAndUncoveredSizesHaveNone) {
-  MainGameSharedData data;
+  MainGameSharedData data(std::make_shared<Platform::SeededRandom>(1));
   Platform::Art::ArtImage a{"a", std::make_shared<Platform::PixelImage>(1, 1)};
   Platform::Art::ArtImage b{"b", std::make_shared<Platform::PixelImage>(1, 1)};
   data.comboTextConfigs = {{5, 8, {a}, "A!"}, {6, 10, {b}, "B!"}, {11, 12, {}, ""}};

@@ -17,7 +17,7 @@
 #include "persistence/UserData.h"
 #include "platform/engine/Engine.h"
 #include "platform/fs/FileSystem.h"
-#include "platform/random/Random.h"
+#include "platform/random/RandomStreams.h"
 #include "platform/tween/Tween.h"
 #include "rules/BoardSetup.h"
 #include "rules/LevelConfig.h"
@@ -66,7 +66,7 @@ class SceneFixture : public ::testing::Test {
 
   void SetUp() override {
     Platform::DataFolder::Set(dir.Path());
-    Platform::Random::Seed(11);
+    Platform::Random::Set(streams.rules);
     system = std::make_shared<DataSystem>(dir.Path());
     system->SetSyncWrites(false);
     system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
@@ -102,7 +102,7 @@ class SceneFixture : public ::testing::Test {
     engine->hooks.lateUpdate = [] { GameCore::Frame::Run(GameCore::FramePhase::LateUpdate); };
     engine->hooks.endOfFrame = [] { GameCore::Frame::Run(GameCore::FramePhase::EndOfFrame); };
     GameCore::Runner::InitRunner();
-    GameScenes::Register(*engine, Assets());
+    GameScenes::Register(*engine, Assets(), streams);
   }
 
   // Puts a recorder into a handler slot for this test.
@@ -141,6 +141,7 @@ class SceneFixture : public ::testing::Test {
   }
 
   TestSupport::TempDir dir;
+  Platform::RandomStreams streams{11};
   std::shared_ptr<DataSystem> system;
   std::unique_ptr<Eng::Engine> engine;
   std::vector<std::shared_ptr<void>> savedHandlers;

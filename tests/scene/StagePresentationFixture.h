@@ -39,8 +39,10 @@ class StagePresentationFixture : public SceneFixture {
       InGamePopups::Build(engine->ActiveScene(), *ui, art,
                           InGamePopups::Load(TestSupport::SourceDir() / "assets" / "config"));
     }
-    if (!shared.rocketPrefab) shared.rocketPrefab = PowerupPresentation::RocketTemplate(Assets().ui.get());
-    if (!shared.bombPrefab) shared.bombPrefab = PowerupPresentation::BombTemplate(Assets().ui.get());
+    if (!shared.rocketPrefab)
+      shared.rocketPrefab = PowerupPresentation::RocketTemplate(Assets().ui.get(), streams.presentation);
+    if (!shared.bombPrefab)
+      shared.bombPrefab = PowerupPresentation::BombTemplate(Assets().ui.get(), streams.presentation);
     engine->Step(kDt);
     return c;
   }

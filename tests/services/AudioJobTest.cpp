@@ -15,6 +15,7 @@
 #include "persistence/DataSystem.h"
 #include "persistence/IDataSerializer.h"
 #include "persistence/UserData.h"
+#include "platform/random/Random.h"
 #include "rules/GameSignals.h"
 #include "scene/MainGameController.h"
 #include "services/IAudioSystem.h"
@@ -63,7 +64,7 @@ class AudioJobTest : public ::testing::Test {
   }
 
   void Start(std::shared_ptr<Platform::Audio::IAudioPlayer> with = nullptr) {
-    AudioJob job(Ready(list), with ? with : player);
+    AudioJob job(Ready(list), with ? with : player, std::make_shared<Platform::SeededRandom>(1));
     job.Run();
     EXPECT_EQ(job.State(), GameCore::JobState::Finish);
   }
@@ -221,7 +222,7 @@ TEST_F(AudioJobTest, OnTheMixerABurstOccupiesOneChannel) {
 TEST_F(AudioJobTest, SoundsStillRenderingSkipCuesQuietlyAndStartTheMusicWhenReady) {
   TestSupport::LogCapture log;
   std::promise<std::shared_ptr<const AudioList>> rendering;
-  AudioJob job(rendering.get_future().share(), player);
+  AudioJob job(rendering.get_future().share(), player, std::make_shared<Platform::SeededRandom>(1));
   job.Run();
   EXPECT_EQ(job.State(), GameCore::JobState::Finish);
   ASSERT_NE(Locator<IAudioSystem>::Instance(), nullptr);

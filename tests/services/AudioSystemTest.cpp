@@ -25,7 +25,8 @@ class AudioSystemTest : public ::testing::Test {
   }
 
   std::shared_ptr<RecordingPlayer> player = std::make_shared<RecordingPlayer>();
-  AudioSystem audio{player};
+  std::shared_ptr<Platform::IRandom> random = std::make_shared<Platform::SeededRandom>(20261224);
+  AudioSystem audio{player, random};
 };
 
 TEST_F(AudioSystemTest, SoundOffPlaysNoEffectWhileMusicFollowsItsOwnFlag) {
@@ -89,11 +90,11 @@ TEST_F(AudioSystemTest, UnknownIdsWarnAndPlayNothing) {
   audio.PlayEffect("Pop");
   EXPECT_EQ(log.Count(LogLevel::Warning, "Can not found audio"), 2);
 
-  EXPECT_THROW(AudioSystem(nullptr), std::invalid_argument);
+  EXPECT_THROW(AudioSystem(nullptr, random), std::invalid_argument);
+  EXPECT_THROW(AudioSystem(player, nullptr), std::invalid_argument);
 }
 
 TEST_F(AudioSystemTest, RandomEntryPlaysEachClipWithEqualChanceSingleAlwaysItsFirst) {
-  Platform::Random::Set(std::make_shared<Platform::SeededRandom>(20261224));
   audio.Initialize(AudioList{{{"pop", AudioType::Random, {Clip("pop", 0), Clip("pop", 1), Clip("pop", 2)}},
                               {"coin", AudioType::Single, {Clip("coin", 0), Clip("coin", 1)}}}});
   std::map<std::string, int> counts;

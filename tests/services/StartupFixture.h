@@ -47,7 +47,8 @@ class StartupFixture : public UiTest::UiFixture {
     Platform::Ads::TestAdNetworkSettings instant;
     instant.initializationLatency = 0;
     instant.banner = instant.interstitial = instant.rewarded = {1, 0};
-    network = std::make_shared<Platform::Ads::TestAdNetwork>(instant);
+    network =
+        std::make_shared<Platform::Ads::TestAdNetwork>(instant, std::make_shared<Platform::SeededRandom>(1));
     Platform::Ads::AdMediation::Set(network, network);
   }
 

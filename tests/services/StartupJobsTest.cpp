@@ -302,6 +302,7 @@ class FakeBootstrapTest : public StartupFixture {
     FakeBootstrap::HasRun = false;
     kit.remoteDefaults = {{"ads", "{}"}, {"appInfos", R"({"shareGameLink": "hi"})"}, {"rateConfig", "{}"}};
     kit.audioPlayer = std::make_shared<ServicesTest::RecordingPlayer>();
+    kit.soundRandom = std::make_shared<Platform::SeededRandom>(1);
   }
   void TearDown() override {
     Bootstrap::HasRun = false;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 #include <utility>
 
 #include <fmt/format.h>
@@ -13,7 +14,7 @@
 #include "platform/fs/AssetsFolder.h"
 #include "platform/json/ConfigReader.h"
 #include "platform/log/Log.h"
-#include "platform/random/Random.h"
+#include "platform/random/RandomStreams.h"
 
 namespace Platform::Ads {
 
@@ -127,7 +128,10 @@ TestAdNetworkSettings TestAdNetworkSettings::Load(const std::filesystem::path& f
 
 std::filesystem::path TestAdNetworkSettings::DefaultFile() { return AssetsFolder() / kAssetPath; }
 
-TestAdNetwork::TestAdNetwork(TestAdNetworkSettings settings) : _settings(std::move(settings)) {}
+TestAdNetwork::TestAdNetwork(TestAdNetworkSettings settings, std::shared_ptr<IRandom> random)
+    : _settings(std::move(settings)), _random(std::move(random)) {
+  if (!_random) throw std::logic_error("Test ad network random can not be null");
+}
 
 TestAdNetwork::~TestAdNetwork() = default;
 
@@ -249,7 +253,7 @@ LoadOutcome TestAdNetwork::DrawOutcome(AdFormat format) const {
                                   : format == AdFormat::Interstitial ? _settings.interstitial
                                                                      : _settings.rewarded;
   const auto latency = static_cast<float>(s.loadLatency);
-  if (Random::Value() < s.fillRate) return LoadOutcome::Fill(latency);
+  if (_random->Value() < s.fillRate) return LoadOutcome::Fill(latency);
   return LoadOutcome::Fail(204, "No fill", latency);
 }
 
@@ -540,21 +544,25 @@ Installed& Slot() {
 
 Installed& Current() {
   Installed& installed = Slot();
-  if (!installed.sdk) {
-    TestAdNetworkSettings settings;
-    const auto file = TestAdNetworkSettings::DefaultFile();
-    try {
-      settings = TestAdNetworkSettings::Load(file);
-    } catch (const std::exception& e) {
-      Log::Error("{}; the test ad network uses its built-in settings", e.what());
-    }
-    auto network = std::make_shared<TestAdNetwork>(std::move(settings));
-    installed = {network, network};
-  }
+  // Nothing installed (a run that never named a network): one on a stream of its own.
+  if (!installed.sdk)
+    TestAdNetwork::InstallShipped(std::make_shared<SeededRandom>(RandomStreams::FreshSeed()));
   return installed;
 }
 
 }  // namespace
+
+void TestAdNetwork::InstallShipped(std::shared_ptr<IRandom> random) {
+  TestAdNetworkSettings settings;
+  const auto file = TestAdNetworkSettings::DefaultFile();
+  try {
+    settings = TestAdNetworkSettings::Load(file);
+  } catch (const std::exception& e) {
+    Log::Error("{}; the test ad network uses its built-in settings", e.what());
+  }
+  auto network = std::make_shared<TestAdNetwork>(std::move(settings), std::move(random));
+  AdMediation::Set(network, network);
+}
 
 IAdMediationSdk& AdMediation::Sdk() { return *Current().sdk; }
 IMediatedNetwork& AdMediation::MediatedNetwork() { return *Current().network; }

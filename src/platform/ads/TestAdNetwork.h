@@ -17,6 +17,7 @@
 
 #include "platform/ads/AdMediation.h"
 #include "platform/json/ConfigError.h"
+#include "platform/random/Random.h"
 
 namespace Platform::Ads {
 
@@ -80,7 +81,11 @@ class TestAdNetwork final : public IAdMediationSdk, public IMediatedNetwork {
   static constexpr float kInterstitialCloseDelay = 2;
   static constexpr float kRewardedDuration = 5;
 
-  explicit TestAdNetwork(TestAdNetworkSettings settings = {});
+  // `random` decides which loads fill.
+  TestAdNetwork(TestAdNetworkSettings settings, std::shared_ptr<IRandom> random);
+  // Makes the network from the shipped settings (the built-in ones when the file is unusable) and
+  // installs it as the process-wide SDK.
+  static void InstallShipped(std::shared_ptr<IRandom> random);
   ~TestAdNetwork() override;
   TestAdNetwork(const TestAdNetwork&) = delete;
   TestAdNetwork& operator=(const TestAdNetwork&) = delete;
@@ -183,6 +188,7 @@ class TestAdNetwork final : public IAdMediationSdk, public IMediatedNetwork {
   void Trace(const std::string& line) const;
 
   TestAdNetworkSettings _settings;
+  std::shared_ptr<IRandom> _random;
   bool _verbose = false;
   std::string _sdkKey;
   bool _initialized = false;

@@ -23,14 +23,14 @@ struct AudioInfo {
   std::vector<ClipRef> clips;
 
   // Single: the first clip (none when empty); Random: one drawn uniformly.
-  ClipRef GetAudioClip(IRandom& random = Platform::Random::Get()) const;
+  ClipRef GetAudioClip(IRandom& random) const;
 };
 
 struct AudioList {
   std::vector<AudioInfo> audioInfos;
 
   // The first entry with exactly this id, then its clip; none when no entry has the id.
-  ClipRef GetAudioClip(std::string_view id, IRandom& random = Platform::Random::Get()) const;
+  ClipRef GetAudioClip(std::string_view id, IRandom& random) const;
 };
 
 using AudioConfigError = Json::ConfigError;

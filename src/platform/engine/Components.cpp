@@ -11,7 +11,6 @@
 #include <cstring>
 #include <numbers>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "platform/fs/FileSystem.h"
@@ -254,30 +253,19 @@ void Slider::SetValue(float v) {
   }
 }
 
-namespace {
-
-// Effects draw from a stream of their own, so that how many particles a frame shows never changes
-// what the game's random source deals next.
-float EffectRandom() {
-  static std::minstd_rand stream(20261224u);
-  return std::uniform_real_distribution<float>(0.f, 1.f)(stream);
-}
-
-}  // namespace
-
 void ParticleBurst::Start() {
   _particles.clear();
   Vector3 origin = GetNode()->Position();
   for (int i = 0; i < settings.count; ++i) {
-    float angle = EffectRandom() * 2 * std::numbers::pi_v<float>;
-    float speed = settings.speedMin + (settings.speedMax - settings.speedMin) * EffectRandom();
+    float angle = _random->Value() * 2 * std::numbers::pi_v<float>;
+    float speed = settings.speedMin + (settings.speedMax - settings.speedMin) * _random->Value();
     Particle p;
-    p.position = {origin.x + (EffectRandom() - 0.5f) * settings.emitSize.x,
-                  origin.y + (EffectRandom() - 0.5f) * settings.emitSize.y};
+    p.position = {origin.x + (_random->Value() - 0.5f) * settings.emitSize.x,
+                  origin.y + (_random->Value() - 0.5f) * settings.emitSize.y};
     p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
-    p.size = 1 + settings.sizeJitter * (2 * EffectRandom() - 1);
-    p.angle = EffectRandom() * 360;
-    p.spinRate = settings.spin * (2 * EffectRandom() - 1);
+    p.size = 1 + settings.sizeJitter * (2 * _random->Value() - 1);
+    p.angle = _random->Value() * 360;
+    p.spinRate = settings.spin * (2 * _random->Value() - 1);
     _particles.push_back(p);
   }
   _emitted = true;

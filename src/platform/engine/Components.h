@@ -10,6 +10,7 @@
 #include "platform/engine/Node.h"
 #include "platform/math/PixelImage.h"
 #include "platform/math/Vector.h"
+#include "platform/random/Random.h"
 
 namespace Platform::Engine {
 
@@ -244,7 +245,9 @@ class ParticleBurst : public Component {
     // Particles start anywhere in a box of this size (world units) centred on the node.
     Vector2 emitSize{};
   };
-  explicit ParticleBurst(Settings settings) : settings(std::move(settings)) {}
+  // `random` spreads the particles; the presentation's stream, never the rules'.
+  ParticleBurst(Settings settings, std::shared_ptr<IRandom> random)
+      : settings(std::move(settings)), _random(std::move(random)) {}
   Settings settings;
   bool destroyWhenDone = true;
 
@@ -260,6 +263,7 @@ class ParticleBurst : public Component {
   void Update(float dt) override;
 
  private:
+  std::shared_ptr<IRandom> _random;
   std::vector<Particle> _particles;
   bool _emitted = false;
 };

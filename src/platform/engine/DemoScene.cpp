@@ -32,8 +32,8 @@ PixelImage RoundedSquare(int size, Color color, float cornerFraction) {
   return img;
 }
 
-void Register(Engine& engine) {
-  engine.RegisterScene(kSceneName, [](Engine& e, Scene&) {
+void Register(Engine& engine, std::shared_ptr<IRandom> random) {
+  engine.RegisterScene(kSceneName, [random](Engine& e, Scene&) {
     e.MainCamera().orthoSize = 9.6f;
     e.MainCamera().background = {0.10f, 0.12f, 0.18f, 1};
 
@@ -82,14 +82,14 @@ void Register(Engine& engine) {
 
     button->onPointerDown.AddListener([buttonNode] { Tweening::Scale(buttonNode, 0.9f, 0.1f); });
     button->onPointerUp.AddListener([buttonNode] { Tweening::Scale(buttonNode, 1.f, 0.1f); });
-    button->onClick.AddListener([&e, image, captionText, middle] {
+    button->onClick.AddListener([&e, image, captionText, middle, random] {
       image->color = kButtonPressedColor;
       captionText->SetText("<b>Tapped!</b>");
       Node* burst = e.CreateNode("Burst");
       burst->SetPosition(middle->Position());
       ParticleBurst::Settings s;
       s.color = kTileColors[2];
-      burst->AddComponent<ParticleBurst>(s);
+      burst->AddComponent<ParticleBurst>(s, random);
     });
   });
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/engine/Engine.h"
+#include "platform/random/Random.h"
 
 namespace Platform::Engine {
 
@@ -18,7 +21,8 @@ inline constexpr Color kTileColors[5] = {{0.90f, 0.27f, 0.27f, 1},
 inline constexpr Color kButtonColor{1.0f, 0.63f, 0.16f, 1};
 inline constexpr Color kButtonPressedColor{0.24f, 0.78f, 0.35f, 1};
 
-void Register(Engine& engine);
+// `random` spreads the button's particles.
+void Register(Engine& engine, std::shared_ptr<IRandom> random);
 // A rounded square of the colour, size x size pixels, anti-aliased.
 PixelImage RoundedSquare(int size, Color color, float cornerFraction = 0.22f);
 }  // namespace Demo

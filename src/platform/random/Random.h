@@ -41,7 +41,8 @@ class ScriptedRandom final : public IRandom {
   std::size_t _nextValue = 0;
 };
 
-// The process-wide random source; seeded from the time until replaced.
+// The rules' stream, where the rules reach it; a run's mode installs RandomStreams::rules. Nothing
+// outside the rules draws from it. Seeded from the time until replaced.
 class Random {
  public:
   static IRandom& Get();
