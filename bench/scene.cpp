@@ -66,7 +66,6 @@ void BM_BusiestGameFrame(benchmark::State& state) {
     Tessel::RegisterStageHandlers();
     Tessel::RegisterPowerupHandlers();
     Platform::RandomStreams streams(1);
-    Platform::Random::Set(streams.rules);
     Tessel::GameScenes::Register(engine, Assets(), streams);
 
     float t = kFallEnd;

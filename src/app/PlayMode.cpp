@@ -158,7 +158,6 @@ int RunPlay(const PlayOptions& o) {
   if (!o.fontPath.empty()) eo.fontPath = o.fontPath;
   if (!o.boldFontPath.empty()) eo.boldFontPath = o.boldFontPath;
   Platform::RandomStreams streams(o.seed.value_or(Platform::RandomStreams::FreshSeed()));
-  Platform::Random::Set(streams.rules);
   std::optional<Autoplay> autoplay;
   if (autoplayStyle) autoplay.emplace(*autoplayStyle, streams.bot);
 

@@ -131,7 +131,6 @@ class SimWorld {
       _dir = options.dataDir;
     }
     Platform::DataFolder::Set(_dir);
-    Platform::Random::Set(streams.rules);
 
     _system = std::make_shared<DataSystem>(_dir);
     _system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
@@ -142,7 +141,7 @@ class SimWorld {
     rules.levels = std::make_shared<const LevelConfig>(std::move(levels));
     rules.records = _system;
     rules.wallet = std::make_shared<Wallet>(*_system->Get<UserData>());
-    rules.random = &Platform::Random::Get();
+    rules.random = streams.rules.get();
     rules.store = std::make_shared<FolderFileStore>(_dir, Platform::BackgroundWriter::Shared());
     RegisterRuleExecutors(hub, std::move(rules));
   }

@@ -198,7 +198,7 @@ SceneAssets WithConfigs(SceneAssets assets, const std::filesystem::path& configF
 
 // The streams the scenes draw from.
 struct SceneStreams {
-  std::shared_ptr<Platform::IRandom> presentation, spin, gift;
+  std::shared_ptr<Platform::IRandom> rules, presentation, spin, gift;
 };
 
 void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& assets,
@@ -249,7 +249,7 @@ void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
   };
 
   Eng::Node* controllerNode = engine.CreateNode("MainGameController");
-  auto* controller = controllerNode->AddComponent<MainGameController>(shared);
+  auto* controller = controllerNode->AddComponent<MainGameController>(shared, streams.rules);
   if (ui) {
     auto bind = [ui, controller](PowerupType type, void (MainGameController::*pressed)()) {
       if (PowerupCellUI* cell = ui->GetPowerupCellUI(type))
@@ -398,7 +398,7 @@ void Register(Eng::Engine& engine, SceneAssets assets, const Platform::RandomStr
   RegisterPowerupHandlers();
   RegisterRewardHandlers();
   auto shared = std::make_shared<const SceneAssets>(std::move(assets));
-  const SceneStreams drawn{streams.presentation, streams.spin, streams.gift};
+  const SceneStreams drawn{streams.rules, streams.presentation, streams.spin, streams.gift};
   engine.RegisterScene(kMainGame, [shared, drawn, first](Eng::Engine& e, Eng::Scene& s) {
     if (first) first(e, s);
     BuildMainGame(e, s, *shared, drawn);

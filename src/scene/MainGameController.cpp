@@ -10,7 +10,6 @@
 #include "persistence/MemCache.h"
 #include "platform/fs/BackgroundWriter.h"
 #include "platform/fs/FileSystem.h"
-#include "platform/random/Random.h"
 #include "rules/GameExecutors.h"
 #include "rules/GameRequests.h"
 #include "rules/GameUtils.h"
@@ -89,8 +88,9 @@ void MainGameController::SetEventHandler(EventHandlerSlot slot, EventHandlerFact
   EventHandlerAt(slot) = std::move(factory);
 }
 
-MainGameController::MainGameController(std::shared_ptr<MainGameSharedData> sharedData)
-    : _sharedData(std::move(sharedData)) {
+MainGameController::MainGameController(std::shared_ptr<MainGameSharedData> sharedData,
+                                       std::shared_ptr<Platform::IRandom> rules)
+    : _sharedData(std::move(sharedData)), _rulesRandom(std::move(rules)) {
   if (auto audio = GameCore::Locator<IAudioSystem>::Instance()) audio->SetMusicVolume(0.8f);
 }
 
@@ -108,7 +108,7 @@ void MainGameController::InitGameHub() {
   rules.levels = _sharedData ? _sharedData->levelConfig : nullptr;
   rules.records = GameCore::Locator<IDataSystem>::Instance();
   rules.wallet = GameCore::Locator<Wallet>::Instance();
-  rules.random = &Platform::Random::Get();
+  rules.random = _rulesRandom.get();
   rules.store =
       std::make_shared<FolderFileStore>(Platform::DataFolder::Get(), Platform::BackgroundWriter::Shared());
   RegisterRuleExecutors(*_gameHub, std::move(rules));

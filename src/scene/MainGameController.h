@@ -7,6 +7,7 @@
 #include "core/TouchSignals.h"
 #include "hub/GameHub.h"
 #include "platform/engine/Node.h"
+#include "platform/random/Random.h"
 #include "rules/GameSignals.h"
 #include "rules/MainGameData.h"
 #include "rules/SaveGameFormat.h"
@@ -65,7 +66,9 @@ class MainGameController final : public Platform::Engine::Component {
   }
 
   // Registers the level configuration in the locator.
-  explicit MainGameController(std::shared_ptr<MainGameSharedData> sharedData);
+  // `rules` is the rules' own random stream, which the run's mode owns.
+  MainGameController(std::shared_ptr<MainGameSharedData> sharedData,
+                     std::shared_ptr<Platform::IRandom> rules);
 
   void Start() override;
   void OnDestroy() override;
@@ -90,6 +93,7 @@ class MainGameController final : public Platform::Engine::Component {
 
   std::unique_ptr<GameCore::GameHub<MainGameData>> _gameHub;
   std::shared_ptr<MainGameSharedData> _sharedData;
+  std::shared_ptr<Platform::IRandom> _rulesRandom;
   bool _eventsBound = false;
 };
 

@@ -66,7 +66,6 @@ class SceneFixture : public ::testing::Test {
 
   void SetUp() override {
     Platform::DataFolder::Set(dir.Path());
-    Platform::Random::Set(streams.rules);
     system = std::make_shared<DataSystem>(dir.Path());
     system->SetSyncWrites(false);
     system->SetDataSerializer(std::make_shared<JsonDataSerializer>());

@@ -174,7 +174,7 @@ TEST_F(AudioJobTest, WithoutAPlayerRecordTheSwitchesAreANewPlayersAndTheGameScen
   EXPECT_TRUE(audio->EnableSound());
   EXPECT_TRUE(player->playing);
 
-  MainGameController game(nullptr);
+  MainGameController game(nullptr, nullptr);
   EXPECT_FLOAT_EQ(audio->MusicVolume(), 0.8f);
   EXPECT_FLOAT_EQ(player->volume, 0.8f);
 }

@@ -1,7 +1,6 @@
 #include "platform/random/Random.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace Platform {
 namespace {
@@ -62,20 +61,6 @@ int ScriptedRandom::Range(int min, int maxExclusive) {
 float ScriptedRandom::Value() {
   if (_values.empty()) return 0.0f;
   return std::clamp(_values[_nextValue++ % _values.size()], 0.0f, 1.0f);
-}
-
-namespace {
-std::shared_ptr<IRandom>& RandomSlot() {
-  static std::shared_ptr<IRandom> random = std::make_shared<SeededRandom>(
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  return random;
-}
-}  // namespace
-
-IRandom& Random::Get() { return *RandomSlot(); }
-
-void Random::Set(std::shared_ptr<IRandom> random) {
-  if (random) RandomSlot() = std::move(random);
 }
 
 }  // namespace Platform

@@ -41,15 +41,4 @@ class ScriptedRandom final : public IRandom {
   std::size_t _nextValue = 0;
 };
 
-// The rules' stream, where the rules reach it; a run's mode installs RandomStreams::rules. Nothing
-// outside the rules draws from it. Seeded from the time until replaced.
-class Random {
- public:
-  static IRandom& Get();
-  static void Set(std::shared_ptr<IRandom> random);
-  static void Seed(std::uint64_t seed) { Set(std::make_shared<SeededRandom>(seed)); }
-  static int Range(int min, int maxExclusive) { return Get().Range(min, maxExclusive); }
-  static float Value() { return Get().Value(); }
-};
-
 }  // namespace Platform
