@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "persistence/UserData.h"
 #include "platform/fs/AssetsFolder.h"
 #include "platform/fs/BackgroundWriter.h"
+#include "platform/fs/DataFolderLock.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/json/ConfigError.h"
 #include "platform/json/Json.h"
@@ -117,10 +119,13 @@ void RegisterAllPrinters(GameCore::IGameHub& hub) {
       hub);
 }
 
-// The services the rules reach through the locator, over a data folder of the run's own.
+// The rules and what they use, over a data folder of the run's own. A run that
+// saves into a --data-dir holds it as a game does; one that only reads it takes no lock.
 class SimWorld {
  public:
-  SimWorld(const SimOptions& options, LevelConfig levels)
+  enum class Use { Reads, Writes };
+
+  SimWorld(const SimOptions& options, LevelConfig levels, Use use)
       : streams(options.seed.value_or(Platform::RandomStreams::FreshSeed())) {
     if (options.dataDir.empty()) {
       std::string pattern = (fs::temp_directory_path() / "tessel-sim-XXXXXX").string();
@@ -131,6 +136,14 @@ class SimWorld {
       _dir = options.dataDir;
     }
     Platform::DataFolder::Set(_dir);
+    if (!_ownDir && use == Use::Writes) {
+      _lock.emplace(Platform::DataFolderLock::Take(_dir));
+      if (_lock->GetState() == Platform::DataFolderLock::State::Busy)
+        throw std::runtime_error(
+            fmt::format("{} ({})", Platform::DataFolderLock::kBusyMessage, _dir.string()));
+      if (_lock->GetState() == Platform::DataFolderLock::State::Unavailable)
+        Platform::Log::Warning("The data folder is not kept from a second Tessel: {}", _lock->Problem());
+    }
 
     _system = std::make_shared<DataSystem>(_dir);
     _system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
@@ -164,6 +177,7 @@ class SimWorld {
  private:
   fs::path _dir;
   bool _ownDir = false;
+  std::optional<Platform::DataFolderLock> _lock;
   std::shared_ptr<DataSystem> _system;
 };
 
@@ -201,7 +215,7 @@ int RunReplay(const SimOptions& options) {
   std::optional<BoardSetup::ColourGrid> board;
   if (!options.board.empty()) board = ReadBoardFile(options.board);
 
-  SimWorld world(options, std::move(levels));
+  SimWorld world(options, std::move(levels), SimWorld::Use::Writes);
   world.User().isSingleTap = options.mode == "single";
   world.User().Save(true);
   RegisterAllPrinters(world.hub);
@@ -246,11 +260,11 @@ int RunMatches(const SimOptions& options) {
     throw InputError(
         fmt::format("--policy: expected \"greedy\" or \"random\", found \"{}\"", options.policy));
   const bool greedy = options.policy == "greedy";
-  SimWorld world(options, LoadLevels(options));
+  SimWorld world(options, LoadLevels(options), SimWorld::Use::Reads);
   world.User().isSingleTap = true;
   world.hub.Register(std::make_shared<UnlockAcknowledger>(world.User()));
   // Saving and logging every turn would measure the disk, not the rules; the player record stays in
-  // memory.
+  // memory, so a --data-dir is only read and the run needs no lock on it.
   world.KeepRecordsInMemory();
   world.hub.EnqueueEndTurn(std::make_shared<CheckShowRandomGiftAction>());
 

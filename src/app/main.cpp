@@ -12,6 +12,7 @@
 #include "app/SimCommand.h"
 #include "console/LogRing.h"
 #include "platform/app/AppInfo.h"
+#include "platform/fs/DataFolderLock.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 
@@ -57,7 +58,17 @@ int main(int argc, char** argv) {
   if (*assetsCommand) return Tessel::RunAssetsCommand(assetsOut);
 
   if (!dataDir.empty()) Platform::DataFolder::Set(dataDir);
-  Platform::Log::AttachFile(Platform::DataFolder::Get());
+  const auto& folder = Platform::DataFolder::Get();
+  // Taken before anything opens a file in the folder, the log file included. Never destroyed: held
+  // until the process ends, past the last saves that the writer finishes while it exits.
+  static const auto* lock = new Platform::DataFolderLock(Platform::DataFolderLock::Take(folder));
+  if (lock->GetState() == Platform::DataFolderLock::State::Busy) {
+    Platform::Log::Error("{} ({})", Platform::DataFolderLock::kBusyMessage, folder.string());
+    return 1;
+  }
+  Platform::Log::AttachFile(folder);
   Platform::Log::Info("Tessel {}", TESSEL_VERSION);
+  if (lock->GetState() == Platform::DataFolderLock::State::Unavailable)
+    Platform::Log::Warning("The data folder is not kept from a second Tessel: {}", lock->Problem());
   return Tessel::RunPlay(play);
 }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/fs/DataFolderLock.h"
+
 namespace Tessel::Console {
 
 namespace fs = std::filesystem;
@@ -30,8 +32,9 @@ ClearResult ClearDataFolder(const fs::path& folder) {
     return result;
   }
   std::vector<fs::path> entries;
+  // The lock file stays: deleted, it would let a second game lock a new one of the same name.
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    entries.push_back(it->path());
+    if (it->path().filename() != Platform::DataFolderLock::kFileName) entries.push_back(it->path());
   if (error) result.errors.push_back(folder.string() + ": " + error.message());
   for (const fs::path& entry : entries) {
     std::error_code removeError;

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "console/CommandLine.h"
 #include "console/CommandRegistry.h"
@@ -10,6 +12,8 @@
 #include "console/FrameTimes.h"
 #include "console/LogRing.h"
 #include "console/LogView.h"
+#include "platform/fs/DataFolderLock.h"
+#include "platform/fs/FileSystem.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -117,9 +121,11 @@ TEST(FrameTimesTest, KeepsTheLastFramesAndTheirNinetyNinthPercentile) {
   EXPECT_DOUBLE_EQ(times.Percentile99(), 0.1);
 }
 
-TEST(DataFolderResetTest, EmptiesTheFolderWithoutFollowingLinks) {
+TEST(DataFolderResetTest, EmptiesTheFolderWithoutFollowingLinksButKeepsTheLock) {
   namespace fs = std::filesystem;
   TestSupport::TempDir data, outside;
+  const auto lock = Platform::DataFolderLock::Take(data.Path());
+  ASSERT_EQ(lock.GetState(), Platform::DataFolderLock::State::Held);
   TestSupport::WriteFile(data / "SaveGame.data", "{}");
   fs::create_directories(data / "SharedData" / "deep");
   TestSupport::WriteFile(data / "SharedData" / "deep" / "Common", "[]");
@@ -130,7 +136,10 @@ TEST(DataFolderResetTest, EmptiesTheFolderWithoutFollowingLinks) {
   const ClearResult result = ClearDataFolder(data.Path());
   EXPECT_TRUE(result.errors.empty());
   EXPECT_EQ(result.removed, 3);
-  EXPECT_TRUE(fs::is_empty(data.Path()));
+  EXPECT_EQ(Platform::ListFiles(data.Path()), std::vector<std::string>{Platform::DataFolderLock::kFileName});
+  EXPECT_EQ(std::distance(fs::directory_iterator(data.Path()), fs::directory_iterator()), 1);
+  // The same file still: a second game finds it locked.
+  EXPECT_EQ(Platform::DataFolderLock::Take(data.Path()).GetState(), Platform::DataFolderLock::State::Busy);
   EXPECT_EQ(TestSupport::ReadFile(outside / "keep.txt"), "mine");
 
   EXPECT_FALSE(ClearDataFolder("/").errors.empty());
