@@ -26,6 +26,7 @@
 #include "platform/fs/BackgroundWriter.h"
 #include "platform/fs/DataFolderLock.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/fs/Journal.h"
 #include "platform/json/ConfigError.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
@@ -145,6 +146,7 @@ class SimWorld {
         Platform::Log::Warning("The data folder is not kept from a second Tessel: {}", _lock->Problem());
     }
 
+    Platform::Journal::Recover(_dir);
     _system = std::make_shared<DataSystem>(_dir);
     _system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
     // A tool run survives no power cut worth waiting for.

@@ -11,6 +11,7 @@
 #include "platform/json/ConfigError.h"
 #include "rules/BoardFile.h"
 #include "rules/EndStageCommand.h"
+#include "rules/GameRequests.h"
 #include "rules/LevelConfig.h"
 #include "rules/LoadBoardCommand.h"
 #include "scene/GameScenes.h"
@@ -79,7 +80,7 @@ void AddMatchCommands(CommandRegistry& registry, ConsoleContext& context) {
          // The score a player has who just reached the stage's start.
          const int score = stage > 0 ? levels->GetTargetPoint(stage - 1) : 0;
          // The game scene starts a match from the memory cache as it continues a stored one.
-         MemCache::Set("custom_game", std::make_shared<MatchRecord>(MatchRecord{stage, score, false}),
+         MemCache::Set("custom_game", std::make_shared<CustomGame>(CustomGame{{stage, score, false}, 0}),
                        MemCache::kInfinity);
          context.engine->LoadScene(GameScenes::kMainGame);
          return Reply::Done(fmt::format("new match at stage {} with {} points", *n, score));

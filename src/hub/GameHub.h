@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -67,6 +68,8 @@ class GameHub : public IGameHub, public IDataSource {
 
   Result Process(RequestPtr request) override {
     if (!request) throw std::logic_error("Event is null!");
+    // Held until the turn is over, however it ends.
+    const std::shared_ptr<void> scope = _turnScope ? _turnScope() : nullptr;
     _onPrepareHandleRequest.Invoke(request);
     _pendingRequests.push_back(request);
 
@@ -153,6 +156,10 @@ class GameHub : public IGameHub, public IDataSource {
 
   const std::shared_ptr<T>& GameData() const { return _data; }
 
+  // Made at the start of every turn (nested turns too) and dropped when it ends: the owner's hold on
+  // something for the turn's length, such as its saves reaching the disk together.
+  void SetTurnScope(std::function<std::shared_ptr<void>()> scope) { _turnScope = std::move(scope); }
+
   bool EnableLog() const { return _enableLog; }
   void SetEnableLog(bool enable) { _enableLog = enable; }
 
@@ -189,6 +196,7 @@ class GameHub : public IGameHub, public IDataSource {
   RequestCallback _onFinishHandleRequest;
   GameDataCallback _onGameDataChanged;
   bool _enableLog = false;
+  std::function<std::shared_ptr<void>()> _turnScope;
   bool _dataChanged = false;
 };
 

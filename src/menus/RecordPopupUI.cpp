@@ -6,6 +6,7 @@
 
 #include "menus/MenuRecords.h"
 #include "persistence/MemCache.h"
+#include "rules/GameRequests.h"
 #include "ui/LosePopupUI.h"
 #include "ui/UiCommon.h"
 
@@ -64,9 +65,12 @@ void RecordPopupUI::OnContinueMatch(const MatchRecord& record) {
   // The scene changes at the end of the frame: a second press meanwhile must not pay again.
   if (_leaving) return;
   if (!record.isPlaying) {
+    // The game scene takes the coins in the turn that starts the match, so both are saved together.
+    const int price = RecordItemUI::Price(record);
     Wallet* wallet = UiCommon::WalletOrNull();
-    if (!wallet || !wallet->Spend(RecordItemUI::Price(record))) return;
-    MemCache::Set("custom_game", std::make_shared<MatchRecord>(record), MemCache::kInfinity);
+    if (!wallet || wallet->Coins() < price) return;
+    MemCache::Set("custom_game", std::make_shared<CustomGame>(CustomGame{record, price}),
+                  MemCache::kInfinity);
   }
   _leaving = true;
   if (_loadScene) _loadScene("MainGame");

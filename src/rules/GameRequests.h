@@ -83,15 +83,26 @@ class NewGameAction final : public GameCore::Requests::Action {
   bool ModifyData() const override { return true; }
 };
 
+// A stored match to be started again, as the menu hands it to the game scene: the match record and
+// the coins it costs (0: none).
+struct CustomGame {
+  MatchRecord record;
+  int price = 0;
+};
+
 class NewCustomGameAction final : public GameCore::Requests::Action {
  public:
   NewCustomGameAction() = default;
-  explicit NewCustomGameAction(std::shared_ptr<MatchRecord> record) : record(std::move(record)) {}
+  explicit NewCustomGameAction(std::shared_ptr<MatchRecord> record, int price = 0)
+      : record(std::move(record)), price(price) {}
   bool ModifyData() const override { return true; }
 
   // The stored match to continue; the entry of the player record's list that it names becomes the
   // playing one.
   std::shared_ptr<MatchRecord> record;
+  // Paid in the turn that starts the match, so that the coins and the match are saved together; the
+  // turn is refused, changing nothing, when the coins are short.
+  int price = 0;
 };
 
 class LoadGameAction final : public GameCore::Requests::Action {

@@ -85,6 +85,11 @@ void NewCustomGameActionExecutor::CreateMatchRecord(UserData& user, const MatchR
 
 bool NewCustomGameActionExecutor::Execute(const NewCustomGameAction& request) {
   if (!request.record) return false;
+  if (request.price > 0 && !Rules().Wallet().Spend(request.price)) {
+    Platform::Log::Warning("The stored match at stage {} was not started: it costs {} coins",
+                           request.record->stage + 1, request.price);
+    return false;
+  }
   const MatchRecord record = *request.record;
   auto data = NewGameActionExecutor::NewMatchData(Rules().Random());
   // The record comes from a file: bounded like a saved match's numbers.

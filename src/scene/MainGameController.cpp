@@ -102,6 +102,11 @@ void MainGameController::Start() {
 
 void MainGameController::InitGameHub() {
   _gameHub = std::make_unique<GameCore::GameHub<MainGameData>>();
+  // A turn's saves reach the disk together: a powerup's stock with the board it changed, a paid
+  // restart with the match it starts.
+  _gameHub->SetTurnScope([] {
+    return std::make_shared<Platform::BackgroundWriter::Group>(Platform::BackgroundWriter::Shared());
+  });
   _gameHub->SetControllerData(_sharedData);
   _gameHub->Register(std::make_shared<InitGameActionExecutor>());
   RuleContext rules;
@@ -124,16 +129,17 @@ void MainGameController::InitGame() {
       std::make_shared<SaveGameAction>(serializerSettings(), SaveGameFormat::kFileName, true));
   _gameHub->EnqueueEndTurn(std::make_shared<LogBoardAction>());
 
-  std::shared_ptr<MatchRecord> custom;
+  std::shared_ptr<CustomGame> custom;
   try {
-    custom = MemCache::Get<MatchRecord>("custom_game", true);
+    custom = MemCache::Get<CustomGame>("custom_game", true);
   } catch (const std::bad_cast&) {
-    Platform::Log::Warning("The custom match in the memory cache is not a match record; starting as usual");
+    Platform::Log::Warning("The custom match in the memory cache is not a stored match; starting as usual");
   }
-  if (custom) {
-    _gameHub->Process(std::make_shared<NewCustomGameAction>(custom));
+  if (custom && _gameHub
+                    ->Process(std::make_shared<NewCustomGameAction>(
+                        std::make_shared<MatchRecord>(custom->record), custom->price))
+                    .isValid)
     return;
-  }
   if (_gameHub->Process(std::make_shared<LoadGameAction>(serializerSettings(), SaveGameFormat::kFileName))
           .isValid)
     _gameHub->Process(std::make_shared<RemapDataAction>());

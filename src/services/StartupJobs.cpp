@@ -19,6 +19,7 @@
 #include "platform/app/OutsideServices.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/fs/Journal.h"
 #include "platform/log/Log.h"
 #include "platform/remote/RemoteConfigService.h"
 #include "rules/GameSignals.h"
@@ -32,6 +33,8 @@ namespace Tessel {
 using Platform::Log;
 
 void GameDataJob::Execute() {
+  // Saves that must land together and were cut short by a kill are finished first.
+  Platform::Journal::Recover(Platform::DataFolder::Get());
   // Saves killed before their rename leave temporaries that nothing else ever removes.
   Platform::RemoveStaleTemporaries(Platform::DataFolder::Get());
   auto system = std::make_shared<DataSystem>();

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/engine/Engine.h"
+#include "platform/fs/BackgroundWriter.h"
 #include "platform/tween/Shortcuts.h"
 #include "ui/UiCommon.h"
 
@@ -68,6 +69,8 @@ void LosePopupUI::Close(std::function<void()> then) {
 void LosePopupUI::OnContinueFree() {
   // A second press while closing would continue twice.
   if (_closing) return;
+  // The continue used up and the stage it gives reach the disk together.
+  Platform::BackgroundWriter::Group together(Platform::BackgroundWriter::Shared());
   if (UserData* user = UiCommon::PlayerRecordOrNull()) {
     user->useFreeContinue = true;
     user->Save(true);
@@ -78,6 +81,8 @@ void LosePopupUI::OnContinueFree() {
 
 void LosePopupUI::OnContinuePrice() {
   if (_closing) return;
+  // The coins and the stage they buy reach the disk together.
+  Platform::BackgroundWriter::Group together(Platform::BackgroundWriter::Shared());
   // The balance may have fallen since the button was enabled: no continue without paying.
   Wallet* wallet = UiCommon::WalletOrNull();
   if (!wallet || !wallet->Spend(price)) return;

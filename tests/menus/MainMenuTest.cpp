@@ -7,6 +7,7 @@
 #include "menus/StageRewardPopupUI.h"
 #include "menus/WelcomeGiftPopupUI.h"
 #include "persistence/MemCache.h"
+#include "rules/GameRequests.h"
 #include "rules/SaveGameFormat.h"
 #include "services/IAudioSystem.h"
 #include "support/LogCapture.h"
@@ -220,12 +221,14 @@ TEST_F(MainMenuTest, RecordsShowLevelScoreAndPriceAndRestartForCoins) {
   }
   for (std::size_t i = 3; i < 5; ++i) EXPECT_FALSE(Shown(rows[i]->GetParts().imgLevelBG));
 
+  // The game scene takes the coins as it starts the match, so that both are saved together.
   Click(rows[0]->GetParts().buttonPrice);
   Click(rows[0]->GetParts().buttonPrice);
-  EXPECT_EQ(Saved().coin, 0);
-  auto custom = MemCache::Get<MatchRecord>("custom_game", true);
+  EXPECT_EQ(user.coin, 20);
+  auto custom = MemCache::Get<CustomGame>("custom_game", true);
   ASSERT_TRUE(custom);
-  EXPECT_EQ(custom->stage, 9);
+  EXPECT_EQ(custom->record.stage, 9);
+  EXPECT_EQ(custom->price, 20);
   EXPECT_THAT(loaded, testing::ElementsAre("MainGame"));
 }
 
@@ -238,7 +241,7 @@ TEST_F(MainMenuTest, PlayingRecordContinuesForFree) {
   Click(Menu().buttonMyRecord);
   Click(Menu().recordPopupUI->Items()[0]->GetParts().buttonContinue);
   EXPECT_EQ(user.coin, 5);
-  EXPECT_FALSE(MemCache::Get<MatchRecord>("custom_game", true));
+  EXPECT_FALSE(MemCache::Get<CustomGame>("custom_game", true));
   EXPECT_THAT(loaded, testing::ElementsAre("MainGame"));
 }
 

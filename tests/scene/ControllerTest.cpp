@@ -61,13 +61,26 @@ TEST_F(ControllerTest, ASavedMatchIsRestoredAndACustomMatchWinsOverIt) {
   EXPECT_EQ(Board(c), SaveGameFormat::BoardText(saved));
   Settle(c);
 
+  // A stored match the coins cannot pay for starts nothing: the saved match is restored.
   User().matchRecords.push_back(MatchRecord{5, 2000, false});
-  MemCache::Set("custom_game", std::make_shared<MatchRecord>(User().matchRecords.back()),
+  User().coin = 11;
+  MemCache::Set("custom_game", std::make_shared<CustomGame>(CustomGame{User().matchRecords.back(), 12}),
+                MemCache::kInfinity);
+  c = OpenGame();
+  EXPECT_EQ(Match(c).stage, 3);
+  EXPECT_EQ(User().coin, 11);
+  EXPECT_FALSE(User().matchRecords.back().isPlaying);
+  Settle(c);
+
+  // Paid for, it wins over the saved match.
+  User().coin = 30;
+  MemCache::Set("custom_game", std::make_shared<CustomGame>(CustomGame{User().matchRecords.back(), 12}),
                 MemCache::kInfinity);
   c = OpenGame();
   EXPECT_EQ(Match(c).stage, 5);
   EXPECT_EQ(Match(c).score, 2000);
-  EXPECT_EQ(MemCache::Get<MatchRecord>("custom_game", false), nullptr);
+  EXPECT_EQ(User().coin, 18);
+  EXPECT_EQ(MemCache::Get<CustomGame>("custom_game", false), nullptr);
 }
 
 TEST_F(ControllerTest, TouchesCountOnlyWhileUnlockedAndPlaying) {

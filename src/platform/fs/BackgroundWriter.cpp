@@ -1,9 +1,11 @@
 #include "platform/fs/BackgroundWriter.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/fs/FileSystem.h"
+#include "platform/fs/Journal.h"
 #include "platform/log/Log.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/WebStorage.h"
@@ -11,7 +13,32 @@
 
 namespace Platform {
 
+namespace {
+
+// The deepest folder holding every one of the paths; empty when they share none.
+std::filesystem::path CommonFolder(const std::vector<BackgroundWriter::Job>& jobs) {
+  std::filesystem::path common = jobs.front().path.lexically_normal().parent_path();
+  for (const auto& job : jobs) {
+    const auto folder = job.path.lexically_normal().parent_path();
+    std::filesystem::path shared;
+    for (auto a = common.begin(), b = folder.begin(); a != common.end() && b != folder.end() && *a == *b;
+         ++a, ++b)
+      shared /= *a;
+    common = shared;
+  }
+  return common;
+}
+
+}  // namespace
+
 bool BackgroundWriter::OnDisk(const Job& job) {
+  if (!job.together.empty()) {
+    std::vector<Journal::Entry> entries;
+    const auto folder = job.path.parent_path();
+    for (const Job& part : job.together)
+      entries.push_back({part.path.lexically_normal().lexically_relative(folder), part.bytes, part.remove});
+    return Journal::Commit(folder, entries);
+  }
   if (job.remove) return DeleteFile(job.path);
   // A folder that cannot be made fails the write, which warns once per file however often it fails.
   (void)CreateFolders(job.path.parent_path());
@@ -64,16 +91,61 @@ BackgroundWriter::~BackgroundWriter() {
 #endif
 
 void BackgroundWriter::Write(const std::filesystem::path& path, std::string bytes, bool fsync) {
-  Queue({path, std::move(bytes), fsync, false});
+  Job job{path, std::move(bytes), fsync, false, {}};
+  if (!Grouped(job)) Queue(std::move(job));
 }
 
-void BackgroundWriter::Delete(const std::filesystem::path& path) { Queue({path, {}, false, true}); }
+void BackgroundWriter::Delete(const std::filesystem::path& path) {
+  Job job{path, {}, false, true, {}};
+  if (!Grouped(job)) Queue(std::move(job));
+}
+
+bool BackgroundWriter::Grouped(Job& job) {
+  std::lock_guard lock(_mutex);
+  if (_groupDepth == 0 || _groupThread != std::this_thread::get_id()) return false;
+  std::erase_if(_grouped, [&](const Job& held) { return held.path == job.path; });
+  _grouped.push_back(std::move(job));
+  return true;
+}
+
+BackgroundWriter::Group::Group(BackgroundWriter& writer) : _writer(writer) {
+  std::lock_guard lock(_writer._mutex);
+  // Another thread's group would take this thread's saves: groups belong to one thread at a time.
+  if (_writer._groupDepth > 0 && _writer._groupThread != std::this_thread::get_id())
+    throw std::logic_error("A save group is open on another thread");
+  _writer._groupThread = std::this_thread::get_id();
+  ++_writer._groupDepth;
+}
+
+BackgroundWriter::Group::~Group() {
+  std::vector<Job> jobs;
+  {
+    std::lock_guard lock(_writer._mutex);
+    if (--_writer._groupDepth > 0) return;
+    jobs.swap(_writer._grouped);
+  }
+  if (jobs.empty()) return;
+  if (jobs.size() == 1) {
+    _writer.Queue(std::move(jobs.front()));
+    return;
+  }
+  const auto folder = CommonFolder(jobs);
+  if (folder.empty()) {
+    Log::Warning("Saves in unrelated folders are written one by one");
+    for (auto& job : jobs) _writer.Queue(std::move(job));
+    return;
+  }
+  _writer.Queue({folder / Journal::kFileName, {}, true, false, std::move(jobs)});
+}
 
 #ifndef __EMSCRIPTEN__
 void BackgroundWriter::Queue(Job job) {
   {
     std::lock_guard lock(_mutex);
-    std::erase_if(_queue, [&](const Job& queued) { return queued.path == job.path; });
+    // A group is never replaced: a later one need not hold all of its files.
+    if (job.together.empty())
+      std::erase_if(_queue,
+                    [&](const Job& queued) { return queued.together.empty() && queued.path == job.path; });
     _queue.push_back(std::move(job));
   }
   _wake.notify_one();

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Platform {
 
@@ -22,6 +23,8 @@ class BackgroundWriter {
     std::string bytes;
     bool fsync = true;
     bool remove = false;
+    // Files that reach the disk together through a journal at `path` (see Group).
+    std::vector<Job> together;
   };
   // Does one job; true when it succeeded. Tests stand in for the disk with one of their own.
   using Perform = std::function<bool(const Job&)>;
@@ -45,8 +48,24 @@ class BackgroundWriter {
   // The process-wide writer, started on first use.
   static BackgroundWriter& Shared();
 
+  // What this thread hands over while a group is open reaches the disk together: after a crash at
+  // any instant, all of it or none (through a journal the next start finishes). For a payment and
+  // what it buys. Groups nest; the outermost one hands everything over when it closes.
+  class Group {
+   public:
+    explicit Group(BackgroundWriter& writer);
+    ~Group();
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+
+   private:
+    BackgroundWriter& _writer;
+  };
+
  private:
   void Queue(Job job);
+  // Collects the job when this thread has a group open.
+  bool Grouped(Job& job);
   void Loop();
 
   std::mutex _mutex;
@@ -57,6 +76,9 @@ class BackgroundWriter {
   bool _busy = false;
   bool _stopping = false;
   std::size_t _failures = 0;
+  std::thread::id _groupThread;
+  int _groupDepth = 0;
+  std::vector<Job> _grouped;
   std::thread _thread;
 };
 

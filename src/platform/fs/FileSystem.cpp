@@ -49,14 +49,6 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Makes the rename itself durable; a folder that cannot be opened or synced is not fatal.
-void SyncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 constexpr std::string_view kTempMarker = ".tmp.";
 
 fs::path TemporaryFor(const fs::path& path, unsigned serial) {
@@ -115,6 +107,13 @@ void ReportWriteSuccess(const fs::path& path) {
 }
 
 }  // namespace
+
+void SyncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
 
 void DataFolder::Set(const fs::path& path) {
   std::lock_guard lock(FolderMutex());

@@ -55,6 +55,10 @@ std::optional<std::string> ReadFileBounded(const std::filesystem::path& path,
                                            std::uintmax_t maxBytes = kDefaultReadLimit,
                                            bool quietIfMissing = true);
 
+// Makes the folder's last renames and removals durable; a folder that cannot be opened or synced is
+// not fatal.
+void SyncFolder(const std::filesystem::path& folder);
+
 // Removes a file; true if it is gone afterwards (also when it never existed).
 bool DeleteFile(const std::filesystem::path& path);
 
