@@ -14,6 +14,7 @@
 #include "persistence/DataSystem.h"
 #include "persistence/IDataSerializer.h"
 #include "platform/engine/Engine.h"
+#include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/random/RandomStreams.h"

@@ -24,6 +24,7 @@
 #include "persistence/UserData.h"
 #include "platform/fs/AssetsFolder.h"
 #include "platform/fs/BackgroundWriter.h"
+#include "platform/fs/DataFolder.h"
 #include "platform/fs/DataFolderLock.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/fs/Journal.h"

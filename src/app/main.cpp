@@ -12,6 +12,7 @@
 #include "app/SimCommand.h"
 #include "console/LogRing.h"
 #include "platform/app/AppInfo.h"
+#include "platform/fs/DataFolder.h"
 #include "platform/fs/DataFolderLock.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"

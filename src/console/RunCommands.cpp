@@ -8,6 +8,7 @@
 #include "core/Frame.h"
 #include "platform/engine/Engine.h"
 #include "platform/fs/BackgroundWriter.h"
+#include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferenceStore.h"

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "platform/fs/BackgroundWriter.h"
+#include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 

@@ -9,6 +9,7 @@
 #include "persistence/IDataSystem.h"
 #include "persistence/MemCache.h"
 #include "platform/fs/BackgroundWriter.h"
+#include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "rules/GameExecutors.h"
 #include "rules/GameRequests.h"

@@ -15,6 +15,7 @@
 #include "platform/art/ArtCache.h"
 #include "platform/engine/LabelCache.h"
 #include "platform/fs/AssetsFolder.h"
+#include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/json/ConfigError.h"
 #include "platform/log/Log.h"

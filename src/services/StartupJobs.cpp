@@ -18,6 +18,7 @@
 #include "platform/app/AppInfo.h"
 #include "platform/app/OutsideServices.h"
 #include "platform/crash/CrashReporter.h"
+#include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/fs/Journal.h"
 #include "platform/log/Log.h"

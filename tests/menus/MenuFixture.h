@@ -12,6 +12,7 @@
 #include "menus/MainMenuController.h"
 #include "menus/MainMenuScene.h"
 #include "platform/ads/TestAdNetwork.h"
+#include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "rules/GameSignals.h"

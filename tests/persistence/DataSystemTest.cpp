@@ -10,6 +10,7 @@
 #include "persistence/UserData.h"
 #include "platform/clock/Clock.h"
 #include "platform/fs/BackgroundWriter.h"
+#include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"

@@ -10,6 +10,7 @@
 #include "platform/app/AppInfo.h"
 #include "platform/app/OutsideServices.h"
 #include "platform/app/ServiceSettings.h"
+#include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/remote/RemoteConfigService.h"
 #include "support/LogCapture.h"

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"

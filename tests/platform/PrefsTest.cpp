@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "support/LogCapture.h"

@@ -16,6 +16,7 @@
 #include "persistence/MemCache.h"
 #include "persistence/UserData.h"
 #include "platform/engine/Engine.h"
+#include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/random/RandomStreams.h"
 #include "platform/tween/Tween.h"

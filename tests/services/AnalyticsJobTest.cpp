@@ -1,3 +1,4 @@
+#include "platform/fs/DataFolder.h"
 #include "services/AnalyticsJob.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 #include "platform/app/AppInfo.h"
 #include "platform/app/OutsideServices.h"
 #include "platform/clock/Clock.h"
+#include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "services/RemoteConfig.h"

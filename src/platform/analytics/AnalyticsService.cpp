@@ -14,6 +14,7 @@
 
 #include "platform/app/ServiceSettings.h"
 #include "platform/clock/Clock.h"
+#include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"

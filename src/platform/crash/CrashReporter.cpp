@@ -21,6 +21,7 @@ static void backtrace_symbols_fd(void* const*, int, int) {}
 #include <string>
 
 #include "platform/app/AppInfo.h"
+#include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 

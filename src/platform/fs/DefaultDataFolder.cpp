@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 #ifdef __EMSCRIPTEN__

@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/fs/DataFolder.h"
 #include "platform/log/Log.h"
 
 namespace Platform {

@@ -8,6 +8,7 @@
 #include <fmt/chrono.h>
 
 #include "platform/clock/Clock.h"
+#include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 
