@@ -6,7 +6,7 @@
 #include "core/SignalHub.h"
 #include "menus/CoinFlight.h"
 #include "platform/tween/Shortcuts.h"
-#include "rules/GameSignals.h"
+#include "ui/PresentationSignals.h"
 #include "ui/UiCommon.h"
 
 namespace Tessel {

@@ -5,7 +5,7 @@
 #include "menus/CoinFlight.h"
 #include "platform/log/Log.h"
 #include "platform/tween/Shortcuts.h"
-#include "rules/GameSignals.h"
+#include "ui/PresentationSignals.h"
 #include "ui/UiCommon.h"
 
 namespace Tessel {

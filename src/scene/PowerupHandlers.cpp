@@ -13,12 +13,12 @@
 #include "platform/engine/Engine.h"
 #include "platform/tween/Shortcuts.h"
 #include "rules/GameRequests.h"
-#include "rules/GameSignals.h"
 #include "rules/Wallet.h"
 #include "scene/ArtSprites.h"
 #include "scene/BoardPresentation.h"
 #include "scene/CameraAutoSize.h"
 #include "scene/MainGameController.h"
+#include "ui/PresentationSignals.h"
 #include "ui/TutorialTipPopupUI.h"
 #include "ui/UnlockItemPopupUI.h"
 

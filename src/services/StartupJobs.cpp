@@ -21,11 +21,11 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/remote/RemoteConfigService.h"
-#include "rules/GameSignals.h"
 #include "rules/SaveGameFormat.h"
 #include "scene/GameScenes.h"
 #include "services/PlayerData.h"
 #include "services/RemoteConfig.h"
+#include "ui/PresentationSignals.h"
 
 namespace Tessel {
 

@@ -5,8 +5,8 @@
 #include "menus/CoinFlight.h"
 #include "menus/RewardPopupsLayout.h"
 #include "platform/tween/Shortcuts.h"
-#include "rules/GameSignals.h"
 #include "ui/BankrollUI.h"
+#include "ui/PresentationSignals.h"
 #include "ui/UiCommon.h"
 #include "ui/UiLayout.h"
 

@@ -10,6 +10,7 @@
 #include "platform/tween/Shortcuts.h"
 #include "ui/BasePopupUI.h"
 #include "ui/LosePopupUI.h"
+#include "ui/PresentationSignals.h"
 #include "ui/RatePopupUI.h"
 #include "ui/SettingPopupUI.h"
 #include "ui/ShopIAPPopupUI.h"

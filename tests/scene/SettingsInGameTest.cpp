@@ -6,6 +6,7 @@
 #include "persistence/RateData.h"
 #include "scene/ArtSprites.h"
 #include "support/LogCapture.h"
+#include "ui/PresentationSignals.h"
 #include "ui/RatePopupUI.h"
 #include "ui/SettingPopupUI.h"
 #include "ui/ThemeCellUI.h"

@@ -17,6 +17,7 @@
 #include "rules/GameSignals.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "ui/PresentationSignals.h"
 
 namespace ServicesTest {
 namespace {

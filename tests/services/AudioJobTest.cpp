@@ -21,6 +21,7 @@
 #include "services/IAudioSystem.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "ui/PresentationSignals.h"
 
 namespace ServicesTest {
 namespace {

@@ -10,7 +10,6 @@
 #include "persistence/RateData.h"
 #include "platform/remote/Http.h"
 #include "platform/remote/RemoteConfigService.h"
-#include "rules/GameSignals.h"
 #include "rules/Wallet.h"
 #include "services/AudioTestSupport.h"
 #include "services/Bootstrap.h"
@@ -20,6 +19,7 @@
 #include "services/StartupFixture.h"
 #include "services/StartupJobs.h"
 #include "support/LogCapture.h"
+#include "ui/PresentationSignals.h"
 
 namespace StartupTest {
 namespace {
