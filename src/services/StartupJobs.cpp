@@ -22,7 +22,7 @@
 #include "platform/log/Log.h"
 #include "platform/remote/RemoteConfigService.h"
 #include "rules/SaveGameFormat.h"
-#include "scene/GameScenes.h"
+#include "scene/SceneNames.h"
 #include "services/PlayerData.h"
 #include "services/RemoteConfig.h"
 #include "ui/PresentationSignals.h"
