@@ -4,8 +4,8 @@
 
 #include "ads/VAD.h"
 #include "core/SignalHub.h"
-#include "menus/CoinFlight.h"
 #include "platform/tween/Shortcuts.h"
+#include "ui/CoinFlight.h"
 #include "ui/PresentationSignals.h"
 #include "ui/UiCommon.h"
 

@@ -1,8 +1,8 @@
 #include "scene/Backdrop.h"
 
 #include "platform/engine/Components.h"
-#include "scene/ArtSprites.h"
 #include "scene/CameraAutoSize.h"
+#include "ui/ArtSprites.h"
 
 namespace Tessel::GameScenes {
 

@@ -12,8 +12,8 @@
 #include "platform/tween/Shortcuts.h"
 #include "rules/GameUtils.h"
 #include "rules/Wallet.h"
-#include "scene/ArtSprites.h"
 #include "scene/BoardPresentation.h"
+#include "ui/ArtSprites.h"
 #include "ui/PresentationSignals.h"
 
 namespace Tessel {

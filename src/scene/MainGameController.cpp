@@ -19,7 +19,7 @@
 #include "scene/InitGameAction.h"
 #include "scene/PowerupHandlers.h"
 #include "scene/SceneEvents.h"
-#include "services/IAudioSystem.h"
+#include "ui/IAudioSystem.h"
 
 namespace Tessel {
 

@@ -19,10 +19,10 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/json/ConfigError.h"
 #include "platform/log/Log.h"
-#include "scene/ArtSprites.h"
 #include "services/Bootstrap.h"
 #include "services/StartupMoments.h"
 #include "services/StartupScene.h"
+#include "ui/ArtSprites.h"
 
 namespace Tessel::GameLaunch {
 

@@ -15,10 +15,10 @@
 #include "services/Bootstrap.h"
 #include "services/ForceUpdateJob.h"
 #include "services/GDPRJob.h"
-#include "services/IAudioSystem.h"
 #include "services/StartupFixture.h"
 #include "services/StartupJobs.h"
 #include "support/LogCapture.h"
+#include "ui/IAudioSystem.h"
 #include "ui/PresentationSignals.h"
 
 namespace StartupTest {
