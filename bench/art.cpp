@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <string>
 
+#include "compose/GameScenes.h"
 #include "platform/art/ArtCache.h"
 #include "platform/art/UiArt.h"
 #include "platform/engine/Node.h"
 #include "platform/log/Log.h"
-#include "scene/GameScenes.h"
 #include "ui/HudShapes.h"
 #include "ui/UIController.h"
 

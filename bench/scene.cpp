@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "compose/GameScenes.h"
 #include "core/Frame.h"
 #include "core/Runner.h"
 #include "persistence/DataSystem.h"
@@ -18,8 +19,8 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/random/RandomStreams.h"
-#include "scene/GameScenes.h"
 #include "scene/PowerupHandlers.h"
+#include "scene/SceneNames.h"
 #include "scene/StageHandlers.h"
 #include "services/PlayerData.h"
 

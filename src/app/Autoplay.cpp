@@ -5,8 +5,8 @@
 
 #include "platform/engine/Engine.h"
 #include "rules/GameExecutors.h"
-#include "scene/GameScenes.h"
 #include "scene/MainGameController.h"
+#include "scene/SceneNames.h"
 
 namespace Tessel {
 

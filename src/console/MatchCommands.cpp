@@ -14,8 +14,8 @@
 #include "rules/GameRequests.h"
 #include "rules/LevelConfig.h"
 #include "rules/LoadBoardCommand.h"
-#include "scene/GameScenes.h"
 #include "scene/MainGameController.h"
+#include "scene/SceneNames.h"
 
 namespace Tessel::Console {
 

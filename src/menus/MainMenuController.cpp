@@ -8,18 +8,18 @@
 #include "menus/NewGameConfirmPopupUI.h"
 #include "menus/RecordPopupUI.h"
 #include "menus/SpinPopupUI.h"
-#include "menus/StageRewardPopupUI.h"
-#include "menus/WelcomeGiftPopupUI.h"
 #include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/tween/Shortcuts.h"
 #include "rules/SaveGameFormat.h"
-#include "services/IAudioSystem.h"
 #include "ui/BasePopupUI.h"
+#include "ui/IAudioSystem.h"
 #include "ui/SettingPopupUI.h"
 #include "ui/ShopIAPPopupUI.h"
+#include "ui/StageRewardPopupUI.h"
 #include "ui/UiCommon.h"
+#include "ui/WelcomeGiftPopupUI.h"
 
 namespace Tessel {
 

@@ -2,17 +2,17 @@
 
 #include "menus/NewGameConfirmPopupUI.h"
 #include "menus/RecordPopupUI.h"
-#include "menus/RewardPopupsLayout.h"
 #include "menus/SpinPopupLayout.h"
 #include "menus/SpinWheelArt.h"
-#include "menus/StageRewardPopupUI.h"
-#include "menus/WelcomeGiftPopupUI.h"
 #include "platform/engine/Space.h"
 #include "ui/BankrollUI.h"
+#include "ui/RewardPopupsLayout.h"
 #include "ui/SettingsLayout.h"
 #include "ui/ShopIAPPopupUI.h"
+#include "ui/StageRewardPopupUI.h"
 #include "ui/UIController.h"
 #include "ui/UiLayout.h"
+#include "ui/WelcomeGiftPopupUI.h"
 
 namespace Tessel::MainMenuScene {
 

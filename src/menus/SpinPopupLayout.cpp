@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "menus/RewardPopupsLayout.h"
 #include "menus/SpinPopupUI.h"
 #include "menus/SpinWheelArt.h"
 #include "ui/BankrollUI.h"
+#include "ui/RewardPopupsLayout.h"
 
 namespace Tessel::SpinPopupLayout {
 

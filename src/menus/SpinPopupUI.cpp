@@ -4,9 +4,9 @@
 
 #include "ads/VAD.h"
 #include "core/SignalHub.h"
-#include "menus/CoinFlight.h"
 #include "platform/tween/Shortcuts.h"
-#include "rules/GameSignals.h"
+#include "ui/CoinFlight.h"
+#include "ui/PresentationSignals.h"
 #include "ui/UiCommon.h"
 
 namespace Tessel {

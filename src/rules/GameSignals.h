@@ -1,19 +1,14 @@
 #pragma once
 
-#include <string>
-#include <utility>
-
 #include "core/SignalType.h"
 #include "rules/PowerupType.h"
 
 namespace Tessel {
 
-// Notifications of the game for listeners outside the hub: the interface, sound cues, analytics
-// and advertising.
+// What the rules announce to listeners outside the hub: the interface, sound cues and analytics.
+// The presentation's own signals are in ui/PresentationSignals.h.
 
 struct HighScoreUpdatedSignal : GameCore::ISignal {};
-// A coin reward starts its flying-coins animation.
-struct CoinFlyingSignal : GameCore::ISignal {};
 // The coin balance changed.
 struct BankrollUpdatedSignal : GameCore::ISignal {};
 
@@ -26,23 +21,6 @@ struct ItemUpdatedSignal : GameCore::ISignal {
   bool operator==(const ItemUpdatedSignal&) const = default;
 };
 
-struct ButtonPressedSignal : GameCore::ISignal {
-  std::string buttonName;
-
-  ButtonPressedSignal() = default;
-  explicit ButtonPressedSignal(std::string buttonName) : buttonName(std::move(buttonName)) {}
-  bool operator==(const ButtonPressedSignal&) const = default;
-};
-
-// stage: the stage just cleared.
-struct StageClearSignal : GameCore::ISignal {
-  int stage = 0;
-
-  StageClearSignal() = default;
-  explicit StageClearSignal(int stage) : stage(stage) {}
-  bool operator==(const StageClearSignal&) const = default;
-};
-
 // stage: the new stage number.
 struct NewStageSignal : GameCore::ISignal {
   int stage = 0;
@@ -51,36 +29,5 @@ struct NewStageSignal : GameCore::ISignal {
   explicit NewStageSignal(int stage) : stage(stage) {}
   bool operator==(const NewStageSignal&) const = default;
 };
-
-// The new-stage presentation finished without a rating prompt.
-struct NewStageCompletedSignal : GameCore::ISignal {};
-struct GameOverSignal : GameCore::ISignal {};
-// A row of a fresh board's tiles landed.
-struct TileFallSignal : GameCore::ISignal {};
-
-// Powerups used.
-struct ChangeColorSignal : GameCore::ISignal {};
-struct ShuffleSignal : GameCore::ISignal {};
-struct RocketSignal : GameCore::ISignal {};
-struct BombSignal : GameCore::ISignal {};
-
-// Once per tile removed on screen.
-struct DestroyTileSignal : GameCore::ISignal {};
-struct SelectTileSignal : GameCore::ISignal {};
-struct GiftFallSignal : GameCore::ISignal {};
-struct GiftOpenSignal : GameCore::ISignal {};
-struct ChestOpenSignal : GameCore::ISignal {};
-struct MakeComboSignal : GameCore::ISignal {};
-struct UnlockItemSignal : GameCore::ISignal {};
-struct SpinSignal : GameCore::ISignal {};
-struct SpinCompletedSignal : GameCore::ISignal {};
-struct PauseGameSignal : GameCore::ISignal {};
-
-// Rewarded advertisements that paid out.
-struct LevelUpRewardAdSignal : GameCore::ISignal {};
-struct ShopIAPRewardAdSignal : GameCore::ISignal {};
-
-// A tile theme was chosen and saved.
-struct UpdateThemeSignal : GameCore::ISignal {};
 
 }  // namespace Tessel

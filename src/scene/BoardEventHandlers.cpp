@@ -10,11 +10,11 @@
 #include "persistence/IDataSystem.h"
 #include "persistence/UserData.h"
 #include "platform/tween/Shortcuts.h"
-#include "rules/GameSignals.h"
 #include "rules/GameUtils.h"
 #include "rules/Wallet.h"
-#include "scene/ArtSprites.h"
 #include "scene/BoardPresentation.h"
+#include "ui/ArtSprites.h"
+#include "ui/PresentationSignals.h"
 
 namespace Tessel {
 

@@ -9,8 +9,8 @@
 #include "core/Locator.h"
 #include "platform/engine/Engine.h"
 #include "platform/tween/Shortcuts.h"
-#include "scene/ArtSprites.h"
 #include "scene/CameraAutoSize.h"
+#include "ui/ArtSprites.h"
 
 namespace Tessel::GameUtils {
 

@@ -20,7 +20,7 @@
 #include "scene/InitGameAction.h"
 #include "scene/PowerupHandlers.h"
 #include "scene/SceneEvents.h"
-#include "services/IAudioSystem.h"
+#include "ui/IAudioSystem.h"
 
 namespace Tessel {
 

@@ -12,6 +12,7 @@
 #include "rules/MainGameData.h"
 #include "rules/SaveGameFormat.h"
 #include "scene/MainGameSharedData.h"
+#include "ui/PresentationSignals.h"
 
 namespace Tessel {
 

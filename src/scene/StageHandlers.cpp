@@ -17,6 +17,7 @@
 #include "scene/BoardPresentation.h"
 #include "scene/MainGameController.h"
 #include "ui/LosePopupUI.h"
+#include "ui/PresentationSignals.h"
 #include "ui/RatePopupUI.h"
 
 namespace Tessel {

@@ -1,6 +1,6 @@
 #include "scene/TileRenderer.h"
 
-#include "scene/ArtSprites.h"
+#include "ui/ArtSprites.h"
 
 namespace Tessel {
 

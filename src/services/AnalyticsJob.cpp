@@ -7,6 +7,7 @@
 #include "platform/app/OutsideServices.h"
 #include "platform/log/Log.h"
 #include "rules/GameSignals.h"
+#include "ui/PresentationSignals.h"
 
 namespace Tessel {
 

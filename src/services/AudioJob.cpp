@@ -14,8 +14,8 @@
 #include "persistence/IDataSystem.h"
 #include "persistence/UserData.h"
 #include "platform/log/Log.h"
-#include "rules/GameSignals.h"
 #include "services/AudioSystem.h"
+#include "ui/PresentationSignals.h"
 
 namespace Tessel {
 

@@ -6,7 +6,7 @@
 #include "platform/audio/AudioList.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/random/Random.h"
-#include "services/IAudioSystem.h"
+#include "ui/IAudioSystem.h"
 
 namespace Tessel {
 

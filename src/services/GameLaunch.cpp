@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ads/VAD.h"
+#include "compose/GameScenes.h"
 #include "core/Locator.h"
 #include "core/Runner.h"
 #include "platform/ads/TestAdNetwork.h"
@@ -19,11 +20,10 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/json/ConfigError.h"
 #include "platform/log/Log.h"
-#include "scene/ArtSprites.h"
-#include "scene/GameScenes.h"
 #include "services/Bootstrap.h"
 #include "services/StartupMoments.h"
 #include "services/StartupScene.h"
+#include "ui/ArtSprites.h"
 
 namespace Tessel::GameLaunch {
 

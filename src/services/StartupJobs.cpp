@@ -23,11 +23,11 @@
 #include "platform/fs/Journal.h"
 #include "platform/log/Log.h"
 #include "platform/remote/RemoteConfigService.h"
-#include "rules/GameSignals.h"
 #include "rules/SaveGameFormat.h"
-#include "scene/GameScenes.h"
+#include "scene/SceneNames.h"
 #include "services/PlayerData.h"
 #include "services/RemoteConfig.h"
+#include "ui/PresentationSignals.h"
 
 namespace Tessel {
 

@@ -1,8 +1,8 @@
 #include "services/StartupScene.h"
 
 #include "platform/engine/Components.h"
+#include "scene/Backdrop.h"
 #include "scene/CameraAutoSize.h"
-#include "scene/GameScenes.h"
 #include "ui/UiLayout.h"
 
 namespace Tessel::StartupScene {

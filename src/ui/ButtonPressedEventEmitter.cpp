@@ -1,7 +1,7 @@
 #include "ui/ButtonPressedEventEmitter.h"
 
 #include "core/SignalHub.h"
-#include "rules/GameSignals.h"
+#include "ui/PresentationSignals.h"
 
 namespace Tessel {
 

@@ -10,7 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/os/Address.h"
-#include "services/IAudioSystem.h"
+#include "ui/IAudioSystem.h"
 #include "ui/RatePopupUI.h"
 #include "ui/ThemePopupUI.h"
 #include "ui/UiCommon.h"

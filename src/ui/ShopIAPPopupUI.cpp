@@ -2,11 +2,11 @@
 
 #include "ads/VAD.h"
 #include "core/SignalHub.h"
-#include "menus/CoinFlight.h"
-#include "menus/RewardPopupsLayout.h"
 #include "platform/tween/Shortcuts.h"
-#include "rules/GameSignals.h"
 #include "ui/BankrollUI.h"
+#include "ui/CoinFlight.h"
+#include "ui/PresentationSignals.h"
+#include "ui/RewardPopupsLayout.h"
 #include "ui/UiCommon.h"
 #include "ui/UiLayout.h"
 

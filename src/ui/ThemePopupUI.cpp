@@ -1,7 +1,7 @@
 #include "ui/ThemePopupUI.h"
 
 #include "core/SignalHub.h"
-#include "rules/GameSignals.h"
+#include "ui/PresentationSignals.h"
 #include "ui/ThemeCellUI.h"
 #include "ui/UiCommon.h"
 

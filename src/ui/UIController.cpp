@@ -3,17 +3,18 @@
 #include <algorithm>
 
 #include "core/SignalHub.h"
-#include "menus/LevelUpRewardPopups.h"
-#include "menus/StageRewardPopupUI.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/tween/Shortcuts.h"
 #include "ui/BasePopupUI.h"
+#include "ui/LevelUpRewardPopups.h"
 #include "ui/LosePopupUI.h"
+#include "ui/PresentationSignals.h"
 #include "ui/RatePopupUI.h"
 #include "ui/SettingPopupUI.h"
 #include "ui/ShopIAPPopupUI.h"
 #include "ui/ShopPopupUI.h"
+#include "ui/StageRewardPopupUI.h"
 #include "ui/UiCommon.h"
 #include "ui/UnlockItemPopupUI.h"
 

@@ -3,7 +3,7 @@
 #include "core/Locator.h"
 #include "persistence/IDataSystem.h"
 #include "platform/tween/Shortcuts.h"
-#include "scene/ArtSprites.h"
+#include "ui/ArtSprites.h"
 
 namespace Tessel::UiCommon {
 

@@ -9,6 +9,7 @@
 #include "core/Runner.h"
 #include "core/TouchSignals.h"
 #include "rules/GameSignals.h"
+#include "ui/PresentationSignals.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/math/Vector.h"
+#include "scene/BoardLayout.h"
 #include "scene/CameraAutoSize.h"
-#include "scene/GameScenes.h"
 #include "scene/VisualHelper.h"
 
 namespace E2e {

@@ -18,7 +18,6 @@
 #include "rules/BoardSetup.h"
 #include "rules/MainGameData.h"
 #include "rules/SaveGameFormat.h"
-#include "scene/GameScenes.h"
 #include "scene/MainGameController.h"
 #include "support/Consent.h"
 #include "support/Shell.h"

@@ -18,7 +18,6 @@
 #include "rules/GameExecutors.h"
 #include "rules/LevelConfig.h"
 #include "rules/SaveGameFormat.h"
-#include "scene/GameScenes.h"
 #include "support/Consent.h"
 #include "support/Shell.h"
 #include "support/TempDir.h"

@@ -4,16 +4,16 @@
 #include "menus/NewGameConfirmPopupUI.h"
 #include "menus/RecordPopupUI.h"
 #include "menus/SpinPopupUI.h"
-#include "menus/StageRewardPopupUI.h"
-#include "menus/WelcomeGiftPopupUI.h"
 #include "persistence/MemCache.h"
 #include "rules/GameRequests.h"
 #include "rules/SaveGameFormat.h"
-#include "services/IAudioSystem.h"
 #include "support/LogCapture.h"
+#include "ui/IAudioSystem.h"
 #include "ui/SettingPopupUI.h"
 #include "ui/ShopIAPPopupUI.h"
+#include "ui/StageRewardPopupUI.h"
 #include "ui/ThemePopupUI.h"
+#include "ui/WelcomeGiftPopupUI.h"
 
 namespace MenuTest {
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "rules/GameSignals.h"
 #include "support/TempDir.h"
+#include "ui/PresentationSignals.h"
 #include "ui/UiFixture.h"
 
 namespace MenuTest {

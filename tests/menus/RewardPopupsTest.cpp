@@ -1,10 +1,10 @@
 #include <gmock/gmock.h>
 
 #include "MenuFixture.h"
-#include "menus/LevelUpRewardPopups.h"
-#include "menus/RewardEventHandlers.h"
-#include "menus/RewardPopupsLayout.h"
 #include "platform/random/Random.h"
+#include "scene/RewardEventHandlers.h"
+#include "ui/LevelUpRewardPopups.h"
+#include "ui/RewardPopupsLayout.h"
 #include "ui/UiCommon.h"
 
 namespace MenuTest {

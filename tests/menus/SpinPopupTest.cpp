@@ -5,6 +5,7 @@
 #include "menus/SpinPopupLayout.h"
 #include "menus/SpinPopupUI.h"
 #include "platform/random/Random.h"
+#include "ui/PresentationSignals.h"
 #include "ui/UiCommon.h"
 
 namespace MenuTest {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "compose/GameScenes.h"
 #include "platform/art/ArtCache.h"
-#include "scene/GameScenes.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "ui/HudShapes.h"

@@ -5,12 +5,12 @@
 #include "SceneFixture.h"
 #include "core/Locator.h"
 #include "platform/engine/Space.h"
-#include "rules/GameSignals.h"
-#include "scene/ArtSprites.h"
 #include "scene/BoardEventHandlers.h"
 #include "scene/CameraAutoSize.h"
 #include "scene/SceneEvents.h"
 #include "scene/SceneKeeper.h"
+#include "ui/ArtSprites.h"
+#include "ui/PresentationSignals.h"
 #include "ui/TextScoreUI.h"
 
 namespace SceneTest {

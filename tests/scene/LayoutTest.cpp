@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "core/Locator.h"
+#include "scene/BoardLayout.h"
 #include "scene/CameraAutoSize.h"
-#include "scene/GameScenes.h"
 #include "scene/VisualHelper.h"
 #include "ui/UIController.h"
 

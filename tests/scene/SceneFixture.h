@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/GameScenes.h"
 #include "core/Frame.h"
 #include "core/Locator.h"
 #include "core/Runner.h"
@@ -23,8 +24,8 @@
 #include "rules/BoardSetup.h"
 #include "rules/LevelConfig.h"
 #include "scene/CameraAutoSize.h"
-#include "scene/GameScenes.h"
 #include "scene/MainGameController.h"
+#include "scene/SceneNames.h"
 #include "services/PlayerData.h"
 #include "support/TempDir.h"
 

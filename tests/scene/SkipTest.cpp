@@ -6,7 +6,7 @@
 
 #include "StagePresentationFixture.h"
 #include "platform/fs/BackgroundWriter.h"
-#include "rules/GameSignals.h"
+#include "ui/PresentationSignals.h"
 
 namespace SceneTest {
 namespace {

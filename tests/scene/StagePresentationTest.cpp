@@ -8,6 +8,7 @@
 #include "rules/GameSignals.h"
 #include "scene/SceneEvents.h"
 #include "ui/LosePopupUI.h"
+#include "ui/PresentationSignals.h"
 
 namespace SceneTest {
 namespace {

@@ -18,6 +18,7 @@
 #include "rules/GameSignals.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "ui/PresentationSignals.h"
 
 namespace ServicesTest {
 namespace {

@@ -18,9 +18,10 @@
 #include "platform/random/Random.h"
 #include "rules/GameSignals.h"
 #include "scene/MainGameController.h"
-#include "services/IAudioSystem.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "ui/IAudioSystem.h"
+#include "ui/PresentationSignals.h"
 
 namespace ServicesTest {
 namespace {

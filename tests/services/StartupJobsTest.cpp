@@ -10,16 +10,16 @@
 #include "persistence/RateData.h"
 #include "platform/remote/Http.h"
 #include "platform/remote/RemoteConfigService.h"
-#include "rules/GameSignals.h"
 #include "rules/Wallet.h"
 #include "services/AudioTestSupport.h"
 #include "services/Bootstrap.h"
 #include "services/ForceUpdateJob.h"
 #include "services/GDPRJob.h"
-#include "services/IAudioSystem.h"
 #include "services/StartupFixture.h"
 #include "services/StartupJobs.h"
 #include "support/LogCapture.h"
+#include "ui/IAudioSystem.h"
+#include "ui/PresentationSignals.h"
 
 namespace StartupTest {
 namespace {

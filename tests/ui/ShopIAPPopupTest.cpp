@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "menus/MenuFixture.h"
+#include "ui/PresentationSignals.h"
 #include "ui/ShopIAPPopupUI.h"
 #include "ui/ShopPopupUI.h"
 #include "ui/UiCommon.h"

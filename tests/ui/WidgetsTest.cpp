@@ -4,7 +4,6 @@
 
 #include "UiFixture.h"
 #include "platform/tween/Shortcuts.h"
-#include "rules/GameSignals.h"
 #include "support/LogCapture.h"
 #include "ui/BasePopupUI.h"
 #include "ui/ButtonBubbleAnimation.h"
@@ -12,6 +11,7 @@
 #include "ui/ChangeTileColorUI.h"
 #include "ui/PowerupCellUI.h"
 #include "ui/PowerupDescriptionUI.h"
+#include "ui/PresentationSignals.h"
 #include "ui/UiCommon.h"
 
 namespace UiTest {

@@ -1,11 +1,11 @@
-#include "menus/LevelUpRewardPopups.h"
+#include "ui/LevelUpRewardPopups.h"
 
 #include "ads/VAD.h"
 #include "core/SignalHub.h"
-#include "menus/CoinFlight.h"
 #include "platform/tween/Shortcuts.h"
-#include "rules/GameSignals.h"
 #include "ui/BasePopupUI.h"
+#include "ui/CoinFlight.h"
+#include "ui/PresentationSignals.h"
 #include "ui/UiCommon.h"
 
 namespace Tessel {

@@ -1,11 +1,11 @@
-#include "menus/WelcomeGiftPopupUI.h"
+#include "ui/WelcomeGiftPopupUI.h"
 
 #include <fmt/format.h>
 
 #include "core/SignalHub.h"
-#include "menus/CoinFlight.h"
 #include "platform/tween/Shortcuts.h"
-#include "rules/GameSignals.h"
+#include "ui/CoinFlight.h"
+#include "ui/PresentationSignals.h"
 #include "ui/UiCommon.h"
 
 namespace Tessel {

@@ -1,10 +1,10 @@
-#include "menus/RewardPopupsLayout.h"
+#include "ui/RewardPopupsLayout.h"
 
-#include "menus/LevelUpRewardPopups.h"
-#include "menus/StageRewardPopupUI.h"
-#include "menus/WelcomeGiftPopupUI.h"
 #include "ui/BankrollUI.h"
+#include "ui/LevelUpRewardPopups.h"
 #include "ui/PowerupWidgetUI.h"
+#include "ui/StageRewardPopupUI.h"
+#include "ui/WelcomeGiftPopupUI.h"
 
 namespace Tessel::RewardPopupsLayout {
 

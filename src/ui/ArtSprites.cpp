@@ -1,4 +1,4 @@
-#include "scene/ArtSprites.h"
+#include "ui/ArtSprites.h"
 
 #include <map>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "menus/RewardEventHandlers.h"
+#include "scene/RewardEventHandlers.h"
 
 #include "platform/tween/Shortcuts.h"
 #include "scene/BoardPresentation.h"

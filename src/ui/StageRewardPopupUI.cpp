@@ -1,11 +1,11 @@
-#include "menus/StageRewardPopupUI.h"
+#include "ui/StageRewardPopupUI.h"
 
 #include "core/Locator.h"
 #include "core/SignalHub.h"
-#include "menus/CoinFlight.h"
 #include "platform/log/Log.h"
 #include "platform/tween/Shortcuts.h"
-#include "rules/GameSignals.h"
+#include "ui/CoinFlight.h"
+#include "ui/PresentationSignals.h"
 #include "ui/UiCommon.h"
 
 namespace Tessel {

@@ -1,4 +1,4 @@
-#include "menus/CoinFlight.h"
+#include "ui/CoinFlight.h"
 
 #include "platform/tween/Shortcuts.h"
 

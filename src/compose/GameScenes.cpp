@@ -1,4 +1,4 @@
-#include "scene/GameScenes.h"
+#include "compose/GameScenes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +15,6 @@
 
 #include "core/Locator.h"
 #include "menus/MainMenuScene.h"
-#include "menus/RewardEventHandlers.h"
-#include "menus/RewardPopupsLayout.h"
 #include "persistence/IDataSystem.h"
 #include "persistence/UserData.h"
 #include "platform/art/ArtCache.h"
@@ -24,15 +22,20 @@
 #include "platform/engine/LabelCache.h"
 #include "platform/log/Log.h"
 #include "platform/threads/ParallelFor.h"
-#include "scene/ArtSprites.h"
+#include "scene/Backdrop.h"
+#include "scene/BoardLayout.h"
 #include "scene/CameraAutoSize.h"
 #include "scene/ComboArt.h"
+#include "scene/MainGameController.h"
 #include "scene/PowerupHandlers.h"
+#include "scene/RewardEventHandlers.h"
 #include "scene/SceneKeeper.h"
+#include "scene/SceneNames.h"
 #include "scene/StageHandlers.h"
 #include "scene/TouchSignalDispatcher.h"
 #include "scene/VisualHelper.h"
 #include "ui/HudShapes.h"
+#include "ui/RewardPopupsLayout.h"
 #include "ui/SettingsLayout.h"
 #include "ui/ShopIAPPopupUI.h"
 #include "ui/UIController.h"
@@ -42,8 +45,6 @@ namespace Tessel::GameScenes {
 namespace Eng = Platform::Engine;
 
 namespace {
-
-constexpr Platform::Color kSkyColor{0.55f, 0.72f, 0.98f, 1};
 
 // Row y of the bilinear cover resample at `scale` output pixels per source pixel.
 void Row(const Platform::PixelImage& src, Platform::PixelImage& out, int y, float scale) {
@@ -248,7 +249,7 @@ void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
     return TextScoreUI::Create(*scenePtr, TextScoreUI::Style::Large, p);
   };
 
-  Eng::Node* controllerNode = engine.CreateNode("MainGameController");
+  Eng::Node* controllerNode = engine.CreateNode(kControllerNode);
   auto* controller = controllerNode->AddComponent<MainGameController>(shared, streams.rules);
   if (ui) {
     auto bind = [ui, controller](PowerupType type, void (MainGameController::*pressed)()) {
@@ -291,28 +292,6 @@ void BuildMainMenu(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
 }
 
 }  // namespace
-
-void BoardLayout::Configure(VisualHelper& helper) {
-  helper.originalTileSize = {kOriginalTileSize, kOriginalTileSize};
-  helper.tilePaddingEdge = kPaddingEdge;
-  helper.tilePaddingEachOther = kPaddingEachOther;
-  helper.tileOffsetY = kOffsetY;
-  helper.tileBandTop = kBandTop;
-}
-
-Eng::Node* AddBackdrop(Eng::Engine& engine, const Platform::Art::UiArt* ui,
-                       const Platform::Art::ArtImage& screenBackground, float pixelsPerUnit) {
-  engine.MainCamera().background = kSkyColor;
-  Eng::Node* node = engine.CreateNode("Background");
-  auto* sprite = node->AddComponent<Eng::SpriteRenderer>();
-  sprite->sortingOrder = -100;
-  if (!screenBackground.Empty())
-    sprite->sprite = ArtSprites::Get(screenBackground, pixelsPerUnit);
-  else if (ui)
-    if (const auto* image = ui->Find("background")) sprite->sprite = ArtSprites::Get(*image);
-  node->AddComponent<GameCore::SpriteBackgroundEnvelop>()->Envelop();
-  return node;
-}
 
 SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vector2 screenSize,
                        const std::filesystem::path& artCache) {
@@ -407,11 +386,6 @@ void Register(Eng::Engine& engine, SceneAssets assets, const Platform::RandomStr
     if (first) first(e, s);
     BuildMainMenu(e, s, *shared, drawn);
   });
-}
-
-MainGameController* FindController(Eng::Scene& scene) {
-  Eng::Node* node = scene.Find("MainGameController");
-  return node ? node->GetComponent<MainGameController>() : nullptr;
 }
 
 }  // namespace Tessel::GameScenes

@@ -8,7 +8,8 @@ struct AudioList;
 
 namespace Tessel {
 
-// The game's sounds and music as the scenes and the settings reach them, through the locator.
+// The game's sounds and music as the scenes and the settings reach them, through the locator; the
+// start-up's sound service implements it.
 class IAudioSystem {
  public:
   virtual ~IAudioSystem() = default;

@@ -1,0 +1,31 @@
+#include "scene/Backdrop.h"
+
+#include "platform/engine/Components.h"
+#include "scene/CameraAutoSize.h"
+#include "ui/ArtSprites.h"
+
+namespace Tessel::GameScenes {
+
+namespace Eng = Platform::Engine;
+
+namespace {
+
+constexpr Platform::Color kSkyColor{0.55f, 0.72f, 0.98f, 1};
+
+}  // namespace
+
+Eng::Node* AddBackdrop(Eng::Engine& engine, const Platform::Art::UiArt* ui,
+                       const Platform::Art::ArtImage& screenBackground, float pixelsPerUnit) {
+  engine.MainCamera().background = kSkyColor;
+  Eng::Node* node = engine.CreateNode("Background");
+  auto* sprite = node->AddComponent<Eng::SpriteRenderer>();
+  sprite->sortingOrder = -100;
+  if (!screenBackground.Empty())
+    sprite->sprite = ArtSprites::Get(screenBackground, pixelsPerUnit);
+  else if (ui)
+    if (const auto* image = ui->Find("background")) sprite->sprite = ArtSprites::Get(*image);
+  node->AddComponent<GameCore::SpriteBackgroundEnvelop>()->Envelop();
+  return node;
+}
+
+}  // namespace Tessel::GameScenes
