@@ -149,8 +149,8 @@ TEST(DataFolderLockTest, ASecondGameSaysSoAndLeavesTheFolderAsItWas) {
         << command << "\n"
         << second.result.output;
     // A figure, not a check: how long it takes depends on the machine's load (20 ms when quiet).
-    std::cout << "# figure: \"" << command.substr(0, 40) << "...\" refused after " << second.seconds
-              << " s\n";
+    std::cout << "# figure: tessel " << command.substr(0, command.find(' ')) << " ... refused after "
+              << second.seconds << " s\n";
   }
   EXPECT_EQ(Snapshot(data), before);
 
