@@ -2,7 +2,6 @@
 
 #include <tuple>
 
-#include "core/SignalHub.h"
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/app/OutsideServices.h"
 #include "platform/log/Log.h"
@@ -52,15 +51,15 @@ void Report(const AnalyticsEvent<Signal>& event, const Signal& signal) {
 
 // A single listener: every signal logs its own event.
 template <typename Signal>
-void Bind(AnalyticsEvent<Signal> event) {
-  GameCore::SignalHub::Bind(
+GameCore::SignalBinding Bind(AnalyticsEvent<Signal> event) {
+  return GameCore::SignalBinding(
       GameCore::SignalHandler<Signal>([event](const Signal& signal) { Report(event, signal); }), false);
 }
 
 }  // namespace
 
 void AnalyticsJob::Execute() {
-  std::apply([](auto... event) { (Bind(event), ...); }, kAnalyticsEvents);
+  std::apply([this](auto... event) { (_events.push_back(Bind(event)), ...); }, kAnalyticsEvents);
 }
 
 }  // namespace Tessel

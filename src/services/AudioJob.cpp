@@ -10,7 +10,7 @@
 #include "core/Locator.h"
 #include "core/Routine.h"
 #include "core/Runner.h"
-#include "core/SignalHub.h"
+#include "core/SignalBinding.h"
 #include "persistence/IDataSystem.h"
 #include "persistence/UserData.h"
 #include "platform/log/Log.h"
@@ -51,8 +51,8 @@ constexpr const char* kMusic = "music_bg";
 
 // A batch listener, so that however many signals of the type a frame fires, the cue sounds once.
 template <typename Signal>
-void Bind(const std::shared_ptr<AudioSystem>& audio, SoundCue<Signal> cue) {
-  GameCore::SignalHub::Bind(
+GameCore::SignalBinding Bind(const std::shared_ptr<AudioSystem>& audio, SoundCue<Signal> cue) {
+  return GameCore::SignalBinding(
       GameCore::BatchSignalHandler<Signal>(
           [audio, id = std::string(cue.id)](const std::vector<Signal>&, int) { audio->PlayEffect(id); },
           audio.get()),
@@ -88,7 +88,7 @@ void AudioJob::Execute() {
     audio->SetEnableMusic(user->enableMusic);
   }
   GameCore::Locator<IAudioSystem>::Set(audio);
-  std::apply([&audio](auto... cue) { (Bind(audio, cue), ...); }, kSoundCues);
+  std::apply([this, &audio](auto... cue) { (_cues.push_back(Bind(audio, cue)), ...); }, kSoundCues);
   if (_audioList.valid()) GameCore::Runner::StartRoutine(JoinWhenRendered(audio, _audioList));
 }
 

@@ -2,8 +2,10 @@
 
 #include <future>
 #include <memory>
+#include <vector>
 
 #include "core/Job.h"
+#include "core/SignalBinding.h"
 
 namespace Platform::Audio {
 struct AudioList;
@@ -21,7 +23,7 @@ using AudioListFuture = std::shared_future<std::shared_ptr<const Platform::Audio
 // Creates the audio system over `player`, sets its flags from the player record, binds the sound
 // cues and registers the IAudioSystem in the locator, all at once. The sounds may still be rendering:
 // they join the audio system when they are ready, "music_bg" starts then, and cues before that are
-// skipped.
+// skipped. The cues stay bound while the job lives.
 class AudioJob : public GameCore::Job {
  public:
   // `random` chooses among a sound's clips.
@@ -35,6 +37,7 @@ class AudioJob : public GameCore::Job {
   AudioListFuture _audioList;
   std::shared_ptr<Platform::Audio::IAudioPlayer> _player;
   std::shared_ptr<Platform::IRandom> _random;
+  std::vector<GameCore::SignalBinding> _cues;
 };
 
 }  // namespace Tessel

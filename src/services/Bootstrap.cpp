@@ -42,7 +42,7 @@ void Bootstrap::Start() {
   _sequence->Add(std::make_shared<FetchRemoteConfigJob>());
   _sequence->OnFinished.Add([reach = Reaching(StartupMoments::kStartupDone)](GameCore::Job*) { reach(); });
   _sequence->Run();
-  HasRun = true;
+  _kit->progress->fullRan = true;
 }
 
 std::function<void()> Bootstrap::Reaching(const char* moment) const {
@@ -54,13 +54,13 @@ std::function<void()> Bootstrap::Reaching(const char* moment) const {
 void Bootstrap::OnTOS() { Platform::Os::OpenAddress(_kit->privacyPageUrl); }
 
 FakeBootstrap::FakeBootstrap(const StartupKit& kit) {
-  if (Bootstrap::HasRun || !Platform::AppInfo::IsDevelopmentBuild() || HasRun) return;
+  StartupProgress& progress = *kit.progress;
+  if (progress.fullRan || !Platform::AppInfo::IsDevelopmentBuild() || progress.reduced) return;
   if (kit.setTargetFrameRate) kit.setTargetFrameRate(kFrameRate);
-  GameCore::SequenceGroupJob sequence(std::make_shared<GameDataJob>(),
-                                      std::make_shared<RemoteConfigJob>(kit.remoteDefaults),
-                                      MakeAudioJob(kit), std::make_shared<AdsJob>());
-  sequence.Run();
-  HasRun = true;
+  progress.reduced = std::make_shared<GameCore::SequenceGroupJob>(
+      std::make_shared<GameDataJob>(), std::make_shared<RemoteConfigJob>(kit.remoteDefaults),
+      MakeAudioJob(kit), std::make_shared<AdsJob>());
+  progress.reduced->Run();
 }
 
 }  // namespace Tessel

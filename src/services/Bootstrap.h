@@ -15,8 +15,18 @@
 
 namespace Tessel {
 
+// Which start-up has brought the services up in this launch; the reduced one never follows the full
+// one, and each runs once. The reduced start-up's jobs are kept here, because their signal bindings
+// last as long as the jobs do and the scene that ran them is left.
+struct StartupProgress {
+  bool fullRan = false;
+  std::shared_ptr<GameCore::SequenceGroupJob> reduced;
+};
+
 // What the start-up's jobs are configured with; made once by the launch and shared by both start-ups.
 struct StartupKit {
+  // Shared, so that both start-ups record into the launch's one progress through a const kit.
+  std::shared_ptr<StartupProgress> progress = std::make_shared<StartupProgress>();
   std::vector<RemoteConfigJob::DefaultText> remoteDefaults;
   // Rendered on a worker while the first frames are prepared; nothing waits for it.
   std::shared_future<std::shared_ptr<const Platform::Audio::AudioList>> audioList;
@@ -45,8 +55,6 @@ struct StartupScreens {
 // survives scene switches, because the sequence goes on after the switch.
 class Bootstrap : public Platform::Engine::Component {
  public:
-  static inline bool HasRun = false;
-
   Bootstrap(std::shared_ptr<const StartupKit> kit, const StartupScreens& screens);
   void Start() override;
   // The privacy link on the consent screen.
@@ -67,8 +75,6 @@ class Bootstrap : public Platform::Engine::Component {
 // defaults, audio and ads, once per process, and never after the full start-up.
 class FakeBootstrap : public Platform::Engine::Component {
  public:
-  static inline bool HasRun = false;
-
   // Runs its check at once, before the rest of its scene is built.
   explicit FakeBootstrap(const StartupKit& kit);
 };

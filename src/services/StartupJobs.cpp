@@ -10,7 +10,7 @@
 #include "ads/VAD.h"
 #include "core/Locator.h"
 #include "core/Runner.h"
-#include "core/SignalHub.h"
+#include "core/SignalBinding.h"
 #include "persistence/AppInfos.h"
 #include "persistence/DataSystem.h"
 #include "persistence/IDataSerializer.h"
@@ -98,7 +98,8 @@ void AdsJob::Execute() {
   }
   VAD::AcceptGDPR();
   VAD::ShowBanner();
-  GameCore::SignalHub::Bind(GameCore::SignalHandler<NewStageCompletedSignal>(OfferStageInterstitial), false);
+  _newStages = GameCore::SignalBinding(
+      GameCore::SignalHandler<NewStageCompletedSignal>(OfferStageInterstitial), false);
 }
 
 GameCore::Routine FetchRemoteConfigJob::ExecuteRoutine() {

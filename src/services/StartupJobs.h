@@ -9,6 +9,7 @@
 
 #include "core/Job.h"
 #include "core/JobRoutine.h"
+#include "core/SignalBinding.h"
 
 namespace Tessel {
 
@@ -65,10 +66,13 @@ class LoadSceneJob : public GameCore::Job {
 };
 
 // Hands the remote interstitial settings to the ad layer, accepts consent, shows the banner and
-// offers an interstitial after every new stage.
+// offers an interstitial after every new stage while the job lives.
 class AdsJob : public GameCore::Job {
  protected:
   void Execute() override;
+
+ private:
+  GameCore::SignalBinding _newStages;
 };
 
 // Fetches and activates new remote values for the next launch; unfinished when the fetch fails.

@@ -7,6 +7,7 @@
 
 #include "core/Frame.h"
 #include "core/Runner.h"
+#include "core/SignalBinding.h"
 #include "core/TouchSignals.h"
 #include "rules/GameSignals.h"
 #include "ui/PresentationSignals.h"
@@ -146,6 +147,30 @@ TEST_F(SignalHubTest, ResetForgetsEverythingAndTheFlushIsScheduledOnce) {
   SignalHub::Fire(Alpha{{}, 1});
   Frame::Step(0.016f);
   EXPECT_EQ(log, std::vector<std::string>({"a1"}));
+}
+
+// The binding lasts as long as its holder: moving hands it on, replacing or destroying it unbinds.
+TEST_F(SignalHubTest, ABindingUnbindsWhenItsHolderLetsItGo) {
+  auto listen = [this](const std::string& name) {
+    return GameCore::SignalBinding(
+        SignalHandler<Alpha>([this, name](const Alpha& s) { log.push_back(name + std::to_string(s.value)); }),
+        false);
+  };
+  auto fire = [](int value) {
+    SignalHub::Fire(Alpha{{}, value});
+    Frame::Step(0.016f);
+  };
+  std::vector<GameCore::SignalBinding> held;
+  {
+    GameCore::SignalBinding first = listen("a");
+    held.push_back(std::move(first));
+  }
+  fire(1);
+  held.front() = listen("b");
+  fire(2);
+  held.clear();
+  fire(3);
+  EXPECT_EQ(log, std::vector<std::string>({"a1", "b2"}));
 }
 
 TEST_F(SignalHubTest, CatalogueSignalsCarryTheirPayloads) {

@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 class MainMenuTest : public MenuFixture {
  protected:
   void TearDown() override {
-    MemCache::Reset();
     GameCore::Locator<IAudioSystem>::Set(nullptr);
     MenuFixture::TearDown();
   }

@@ -40,14 +40,9 @@ class MenuFixture : public UiTest::UiFixture {
     GameCore::Locator<LevelConfig>::Set(levels);
     Count<CoinFlyingSignal>(coinFlying);
     Count<BankrollUpdatedSignal>(bankrollUpdated);
-    GameCore::SignalHub::Bind(GameCore::SignalHandler<ItemUpdatedSignal>(
-                                  [this](const ItemUpdatedSignal& s) { items.push_back(s.type); }),
-                              false);
-  }
-  void TearDown() override {
-    UiFixture::TearDown();
-    GameCore::Locator<LevelConfig>::Set(nullptr);
-    Platform::DataFolder::Reset();
+    listening.emplace_back(GameCore::SignalHandler<ItemUpdatedSignal>(
+                               [this](const ItemUpdatedSignal& s) { items.push_back(s.type); }),
+                           false);
   }
 
   // The player record as it is on disk now.
@@ -80,7 +75,7 @@ class MenuFixture : public UiTest::UiFixture {
  private:
   template <typename S>
   void Count(int& counter) {
-    GameCore::SignalHub::Bind(GameCore::SignalHandler<S>([&counter](const S&) { ++counter; }), false);
+    listening.emplace_back(GameCore::SignalHandler<S>([&counter](const S&) { ++counter; }), false);
   }
 };
 

@@ -32,9 +32,9 @@ class SpinPopupTest : public RewardedAdFixture {
     items = SpinItems::Load(TestSupport::SourceDir() / "assets" / "config" / SpinItems::kFile);
     UiLayout l(scene, art, kDisplayLook);
     popup = SpinPopupLayout::Build(l, CanvasRoot(), items, wheel);
-    GameCore::SignalHub::Bind(GameCore::SignalHandler<SpinSignal>([this](const SpinSignal&) { ++spins; }),
-                              false);
-    GameCore::SignalHub::Bind(
+    listening.emplace_back(GameCore::SignalHandler<SpinSignal>([this](const SpinSignal&) { ++spins; }),
+                           false);
+    listening.emplace_back(
         GameCore::SignalHandler<SpinCompletedSignal>([this](const SpinCompletedSignal&) { ++stops; }), false);
   }
 

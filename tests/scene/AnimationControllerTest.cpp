@@ -18,11 +18,11 @@ class AnimationControllerTest : public ::testing::Test {
   static constexpr float kDt = 0.05f;
 
   void SetUp() override { GameCore::Runner::InitRunner(); }
+  // A sequence plays on after its controller goes; the tweens end with the fixture's loop, as they
+  // do with the engine's.
   void TearDown() override {
     controller.reset();
     Tw::Tweens::KillAll();
-    GameCore::Runner::ResetForTests();
-    GameCore::Frame::ResetForTests();
   }
 
   // One frame in the engine's order: routines resume in the update phase, then tweens advance.

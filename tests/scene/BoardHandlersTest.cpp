@@ -16,8 +16,6 @@
 namespace SceneTest {
 namespace {
 
-using GameCore::SignalHub;
-
 class BoardHandlersTest : public SceneFixture {
  protected:
   MainGameController* Start(std::initializer_list<std::string_view> picture, bool singleTap = true) {
@@ -82,8 +80,8 @@ TEST(BurstOrderTest, NearestFirstAndEqualDistancesKeepTheirOrder) {
 TEST_F(BoardHandlersTest, AGroupBurstsOneTileEveryTenthWithSmallScoresThenTheLargeOne) {
   auto* c = Start({"1000", "2344"});
   int bursts = 0;
-  SignalHub::Bind(GameCore::SignalHandler<DestroyTileSignal>([&](const DestroyTileSignal&) { ++bursts; }),
-                  true);
+  listening.emplace_back(
+      GameCore::SignalHandler<DestroyTileSignal>([&](const DestroyTileSignal&) { ++bursts; }), true);
   TouchCell(c, 1, 1);  // the group of three 0s in the top row
   engine->Step(kDt);
   EXPECT_TRUE(c->SharedData()->lockTouch);
@@ -136,8 +134,8 @@ TEST_F(BoardHandlersTest, FallsLiftFirstAndSlidesDoNot) {
 TEST_F(BoardHandlersTest, ATwoTapHighlightShowsTheOverlayAndAnotherTapClearsItSilently) {
   auto* c = Start({"0012"}, false);
   int selects = 0;
-  SignalHub::Bind(GameCore::SignalHandler<SelectTileSignal>([&](const SelectTileSignal&) { ++selects; }),
-                  true);
+  listening.emplace_back(
+      GameCore::SignalHandler<SelectTileSignal>([&](const SelectTileSignal&) { ++selects; }), true);
   TouchCell(c, 0, 0);
   EXPECT_TRUE(View(c, 0)->Selecting());
   EXPECT_TRUE(View(c, 1)->Selecting());
@@ -183,7 +181,8 @@ TEST_F(BoardHandlersTest, AThemeChangeRedrawsOnlyAfterTheQueuedBurstInTheThemeAs
 
 TEST_F(BoardHandlersTest, ANewBoardShowsTheIntroThenDropsItsRowsFromTheBottom) {
   int falls = 0;
-  SignalHub::Bind(GameCore::SignalHandler<TileFallSignal>([&](const TileFallSignal&) { ++falls; }), true);
+  listening.emplace_back(GameCore::SignalHandler<TileFallSignal>([&](const TileFallSignal&) { ++falls; }),
+                         true);
   auto* c = OpenGame();
   UIController* ui = c->SharedData()->uiController;
   EXPECT_EQ(ui->textIntroStage->GetText(), "STAGE 1");
@@ -236,7 +235,8 @@ namespace {
 
 TEST_F(BoardHandlersTest, ABigGroupShowsItsComboCaptionForAboutTwoAndAHalfSeconds) {
   int combos = 0;
-  SignalHub::Bind(GameCore::SignalHandler<MakeComboSignal>([&](const MakeComboSignal&) { ++combos; }), true);
+  listening.emplace_back(GameCore::SignalHandler<MakeComboSignal>([&](const MakeComboSignal&) { ++combos; }),
+                         true);
   auto* c = Start({"00000", "11234", "11234"});
   UIController* ui = c->SharedData()->uiController;
   TouchCell(c, 0, 2);

@@ -203,7 +203,7 @@ TEST_F(PowerupPresentationTest, AfterAColourPickTheCoverOnlyFadesOut) {
 TEST_F(PowerupPresentationTest, TheChangeColourTutorialRunsAtItsUnlockStage) {
   User().powerupUnlocked[PowerupType::ChangeColor] = false;
   int unlockSignals = 0;
-  GameCore::SignalHub::Bind(
+  listening.emplace_back(
       GameCore::SignalHandler<UnlockItemSignal>([&](const UnlockItemSignal&) { ++unlockSignals; }), false);
   auto* c = StartOn({"0000011"});
   TouchCell(c, 0, 0);

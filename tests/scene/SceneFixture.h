@@ -10,7 +10,7 @@
 #include "core/Frame.h"
 #include "core/Locator.h"
 #include "core/Runner.h"
-#include "core/SignalHub.h"
+#include "core/SignalBinding.h"
 #include "hub/EventHandler.h"
 #include "persistence/DataSystem.h"
 #include "persistence/IDataSerializer.h"
@@ -77,17 +77,9 @@ class SceneFixture : public ::testing::Test {
   }
 
   void TearDown() override {
+    listening.clear();
     engine.reset();
-    savedHandlers.clear();
     for (auto& [slot, factory] : restoreHandlers) MainGameController::SetEventHandler(slot, factory);
-    Platform::Tweening::Tweens::KillAll();
-    GameCore::Runner::ResetForTests();
-    GameCore::Frame::ResetForTests();
-    GameCore::SignalHub::ResetForTests();
-    InstallPlayerData(nullptr);
-    GameCore::Locator<LevelConfig>::Set(nullptr);
-    MemCache::Reset();
-    Platform::DataFolder::Reset();
   }
 
   void MakeEngine(int w, int h) {
@@ -145,7 +137,8 @@ class SceneFixture : public ::testing::Test {
   Platform::RandomStreams streams{11};
   std::shared_ptr<DataSystem> system;
   std::unique_ptr<Eng::Engine> engine;
-  std::vector<std::shared_ptr<void>> savedHandlers;
+  // What the test listens to, unbound when it ends.
+  std::vector<GameCore::SignalBinding> listening;
   std::vector<std::pair<EventHandlerSlot, MainGameController::EventHandlerFactory>> restoreHandlers;
 };
 

@@ -19,9 +19,9 @@ class SettingsInGameTest : public StagePresentationFixture {
  protected:
   void SetUp() override {
     StagePresentationFixture::SetUp();
-    GameCore::SignalHub::Bind(GameCore::SignalHandler<NewStageCompletedSignal>(
-                                  [this](const NewStageCompletedSignal&) { ++completed; }),
-                              false);
+    listening.emplace_back(GameCore::SignalHandler<NewStageCompletedSignal>(
+                               [this](const NewStageCompletedSignal&) { ++completed; }),
+                           false);
   }
   void EnableRating(bool enable) {
     RateConfig* config = system->Get<RateConfig>();

@@ -11,8 +11,6 @@
 namespace SceneTest {
 namespace {
 
-using GameCore::SignalHub;
-
 // A tap during the stage intro, the stage-clear badge or the bonus count ends that wait at once.
 class SkipTest : public StagePresentationFixture {
  protected:
@@ -29,7 +27,7 @@ class SkipTest : public StagePresentationFixture {
 
   template <typename S>
   void Count(int* counter) {
-    SignalHub::Bind(GameCore::SignalHandler<S>([counter](const S&) { ++*counter; }), false);
+    listening.emplace_back(GameCore::SignalHandler<S>([counter](const S&) { ++*counter; }), false);
   }
 
   void SetUp() override {

@@ -13,13 +13,11 @@
 namespace SceneTest {
 namespace {
 
-using GameCore::SignalHub;
-
 class StagePresentationTest : public StagePresentationFixture {
  protected:
   template <typename S>
   void Count(int* counter) {
-    SignalHub::Bind(GameCore::SignalHandler<S>([counter](const S&) { ++*counter; }), false);
+    listening.emplace_back(GameCore::SignalHandler<S>([counter](const S&) { ++*counter; }), false);
   }
   const std::string& Label(Eng::Text* t) { return t->GetText(); }
 };

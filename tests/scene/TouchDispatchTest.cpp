@@ -8,8 +8,6 @@
 namespace SceneTest {
 namespace {
 
-using GameCore::SignalHub;
-
 class TouchDispatchTest : public SceneFixture {
  protected:
   void SetUp() override {
@@ -24,11 +22,11 @@ class TouchDispatchTest : public SceneFixture {
 
   template <typename S>
   void Listen(std::string name) {
-    SignalHub::Bind(GameCore::SignalHandler<S>([this, name](const S& s) {
-                      log.push_back(name);
-                      positions.push_back(s.pos);
-                    }),
-                    true);
+    listening.emplace_back(GameCore::SignalHandler<S>([this, name](const S& s) {
+                             log.push_back(name);
+                             positions.push_back(s.pos);
+                           }),
+                           true);
   }
 
   std::vector<std::string> log;
@@ -60,9 +58,9 @@ TEST_F(TouchDispatchTest, ASmallMoveStaysATapAndALargeOneBecomesADrag) {
 TEST_F(TouchDispatchTest, DragSignalsCarryTheStepSinceTheLastMoveAndTheStart) {
   GameCore::TouchSignalDispatcher d;
   std::vector<GameCore::DragMovedSignal> moves;
-  SignalHub::Bind(GameCore::SignalHandler<GameCore::DragMovedSignal>(
-                      [&](const GameCore::DragMovedSignal& s) { moves.push_back(s); }),
-                  true);
+  listening.emplace_back(GameCore::SignalHandler<GameCore::DragMovedSignal>(
+                             [&](const GameCore::DragMovedSignal& s) { moves.push_back(s); }),
+                         true);
   d.OnTouchBegan({0, 0});
   d.OnTouchMoved({0.3f, 0});
   d.OnTouchMoved({0.5f, 0.1f});

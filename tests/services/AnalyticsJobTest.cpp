@@ -33,17 +33,10 @@ class AnalyticsJobTest : public ::testing::Test {
     Platform::DataFolder::Set(dir.Path());
     OutsideServices::Initialize(Platform::ServiceSettings{}, [](std::function<void()> work) { work(); });
     GameCore::Runner::InitRunner();
-    AnalyticsJob job;
     job.Run();
     EXPECT_EQ(job.State(), GameCore::JobState::Finish);
   }
-  void TearDown() override {
-    GameCore::Runner::ResetForTests();
-    GameCore::Frame::ResetForTests();
-    SignalHub::ResetForTests();
-    OutsideServices::Shutdown();
-    Platform::DataFolder::Reset();
-  }
+  void TearDown() override { OutsideServices::Shutdown(); }
 
   static void Step() { GameCore::Frame::Step(1.f / 60); }
 
@@ -60,6 +53,7 @@ class AnalyticsJobTest : public ::testing::Test {
   }
 
   TestSupport::TempDir dir;
+  AnalyticsJob job;
 };
 
 TEST_F(AnalyticsJobTest, EachSignalLogsItsEventOnceIntoTheServicesFile) {

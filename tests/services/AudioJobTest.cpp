@@ -48,9 +48,6 @@ class AudioJobTest : public ::testing::Test {
  protected:
   void SetUp() override { GameCore::Runner::InitRunner(); }
   void TearDown() override {
-    GameCore::Runner::ResetForTests();
-    Frame::ResetForTests();
-    SignalHub::ResetForTests();
     Locator<IAudioSystem>::Set(nullptr);
     Locator<IDataSystem>::Set(nullptr);
   }
@@ -64,10 +61,12 @@ class AudioJobTest : public ::testing::Test {
     return *system->Get<UserData>();
   }
 
+  // The job is kept: its cues stay bound while it lives.
   void Start(std::shared_ptr<Platform::Audio::IAudioPlayer> with = nullptr) {
-    AudioJob job(Ready(list), with ? with : player, std::make_shared<Platform::SeededRandom>(1));
-    job.Run();
-    EXPECT_EQ(job.State(), GameCore::JobState::Finish);
+    started = std::make_unique<AudioJob>(Ready(list), with ? with : player,
+                                         std::make_shared<Platform::SeededRandom>(1));
+    started->Run();
+    EXPECT_EQ(started->State(), GameCore::JobState::Finish);
   }
 
   static void Step() { Frame::Step(1.f / 60); }
@@ -76,6 +75,7 @@ class AudioJobTest : public ::testing::Test {
   std::shared_ptr<DataSystem> system;
   std::shared_ptr<const AudioList> list = std::make_shared<const AudioList>(ShippedIds());
   std::shared_ptr<RecordingPlayer> player = std::make_shared<RecordingPlayer>();
+  std::unique_ptr<AudioJob> started;
 };
 
 // Each cue signal sounds its id, looked up in the shipped list: a renamed sound fails here.
@@ -164,7 +164,7 @@ TEST_F(AudioJobTest, StartsFromThePlayerRecordsSwitches) {
     // The settings popup's switch takes effect at once.
     audio->SetEnableMusic(!c.music);
     EXPECT_EQ(player->playing, !c.music);
-    SignalHub::ResetForTests();
+    started.reset();
   }
 }
 
@@ -211,8 +211,8 @@ TEST_F(AudioJobTest, OnTheMixerABurstOccupiesOneChannel) {
     EXPECT_TRUE(mixer->IsMusicPlaying());
     EXPECT_EQ(log.Count(LogLevel::Debug, "Audio: music music_bg#0 paused"), 1);
     EXPECT_EQ(log.Count(LogLevel::Debug, "Audio: music music_bg#0 resumed"), 1);
-    // The bindings keep the audio system, and so the mixer, for the process; let it go here.
-    SignalHub::ResetForTests();
+    // The job's bindings and the locator keep the audio system, and so the mixer; let it go here.
+    started.reset();
     Locator<IAudioSystem>::Set(nullptr);
   }
   Platform::Log::SetLevel(level);

@@ -64,7 +64,6 @@ class StartupFixture : public UiTest::UiFixture {
     UiFixture::TearDown();
     Platform::Clock::Reset();
     Platform::Preferences::Reset();
-    Platform::DataFolder::Reset();
   }
 
   std::shared_ptr<Platform::InMemoryPreferenceStore> prefs;

@@ -254,7 +254,8 @@ TEST_F(AdsJobTest, GoodRemoteSettingsAreStoredAndAMalformedValueKeepsThem) {
   VAD_AutoInitialize::LoadConsoleScene();
   Step();
   RemoteWithAds(R"({"maxAdsPerDay": 4, "placements": [{"enable": true, "id": "new_stage", "hitCount": 2}]})");
-  AdsJob().Run();
+  AdsJob first;
+  first.Run();
   const std::string stored = prefs->GetString("Ads_InterstitialConfigKey");
   EXPECT_EQ(InterstitialConfig::FromJson(stored).maxAdsPerDay, 4);
   EXPECT_TRUE(VAD::HasGDPRConsent());
@@ -273,7 +274,8 @@ TEST_F(AdsJobTest, EveryNewStageHitsTheStagePlacement) {
   VAD_AutoInitialize::LoadConsoleScene();
   Step();
   RemoteWithAds("{}");
-  AdsJob().Run();
+  AdsJob job;
+  job.Run();
   TestSupport::LogCapture log;
   for (int i = 0; i < 3; ++i) {
     GameCore::SignalHub::Fire(NewStageCompletedSignal{});
@@ -298,15 +300,11 @@ class FakeBootstrapTest : public StartupFixture {
  protected:
   void SetUp() override {
     StartupFixture::SetUp();
-    Bootstrap::HasRun = false;
-    FakeBootstrap::HasRun = false;
     kit.remoteDefaults = {{"ads", "{}"}, {"appInfos", R"({"shareGameLink": "hi"})"}, {"rateConfig", "{}"}};
     kit.audioPlayer = std::make_shared<ServicesTest::RecordingPlayer>();
     kit.soundRandom = std::make_shared<Platform::SeededRandom>(1);
   }
   void TearDown() override {
-    Bootstrap::HasRun = false;
-    FakeBootstrap::HasRun = false;
     GameCore::Locator<IAudioSystem>::Set(nullptr);
     Platform::AppInfo::SetDevelopmentEnvironment(false);
     StartupFixture::TearDown();
@@ -328,7 +326,7 @@ TEST_F(FakeBootstrapTest, ADevelopmentRunBringsUpDataRemoteDefaultsAndAdsOnce) {
   EXPECT_TRUE(GameCore::Locator<RemoteConfig>::Instance());
   EXPECT_TRUE(GameCore::Locator<IAudioSystem>::Instance());
   EXPECT_TRUE(VAD::HasGDPRConsent());
-  EXPECT_TRUE(FakeBootstrap::HasRun);
+  EXPECT_TRUE(kit.progress->reduced);
   InstallPlayerData(nullptr);
   FakeBootstrap again(kit);
   EXPECT_FALSE(GameCore::Locator<IDataSystem>::Instance());
@@ -336,15 +334,15 @@ TEST_F(FakeBootstrapTest, ADevelopmentRunBringsUpDataRemoteDefaultsAndAdsOnce) {
 
 TEST_F(FakeBootstrapTest, NothingAfterTheFullStartUpOrOutsideADevelopmentRun) {
   AppInfo::SetDevelopmentEnvironment(true);
-  Bootstrap::HasRun = true;
+  kit.progress->fullRan = true;
   FakeBootstrap afterFull(kit);
   EXPECT_FALSE(GameCore::Locator<IDataSystem>::Instance());
-  Bootstrap::HasRun = false;
+  kit.progress->fullRan = false;
   AppInfo::SetDevelopmentEnvironment(false);
   AppInfo::OverrideDebugBuild(false);
   FakeBootstrap release(kit);
   EXPECT_FALSE(GameCore::Locator<IDataSystem>::Instance());
-  EXPECT_FALSE(FakeBootstrap::HasRun);
+  EXPECT_FALSE(kit.progress->reduced);
 }
 
 }  // namespace

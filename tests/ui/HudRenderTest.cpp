@@ -2,9 +2,7 @@
 
 #include "core/Frame.h"
 #include "core/Runner.h"
-#include "core/SignalHub.h"
 #include "platform/engine/Engine.h"
-#include "platform/tween/Tween.h"
 #include "ui/UIController.h"
 
 namespace UiTest {
@@ -46,13 +44,7 @@ class HudRenderTest : public ::testing::Test {
     engine->LoadSceneNow("Hud");
     engine->Step(kDt);
   }
-  void TearDown() override {
-    engine.reset();
-    Platform::Tweening::Tweens::KillAll();
-    GameCore::Runner::ResetForTests();
-    GameCore::Frame::ResetForTests();
-    GameCore::SignalHub::ResetForTests();
-  }
+  void TearDown() override { engine.reset(); }
   void Run(float seconds) {
     for (float t = 0; t < seconds; t += kDt) engine->Step(kDt);
   }

@@ -30,12 +30,12 @@ class InGamePopupsTest : public UiFixture {
     ui = hud->AddComponent<UIController>();
     ui->popupRoot = UiNode("Popups", hud);
     Build(scene, *ui, HudArt{}, Load(TestSupport::SourceDir() / "assets" / "config"));
-    GameCore::SignalHub::Bind(GameCore::SignalHandler<BankrollUpdatedSignal>(
-                                  [this](const BankrollUpdatedSignal&) { ++bankrollSignals; }),
-                              false);
-    GameCore::SignalHub::Bind(GameCore::SignalHandler<ItemUpdatedSignal>(
-                                  [this](const ItemUpdatedSignal& s) { itemSignals.push_back(s.type); }),
-                              false);
+    listening.emplace_back(GameCore::SignalHandler<BankrollUpdatedSignal>(
+                               [this](const BankrollUpdatedSignal&) { ++bankrollSignals; }),
+                           false);
+    listening.emplace_back(GameCore::SignalHandler<ItemUpdatedSignal>(
+                               [this](const ItemUpdatedSignal& s) { itemSignals.push_back(s.type); }),
+                           false);
   }
 
   // The player record as it is on disk.

@@ -72,7 +72,7 @@ class SettingsPopupsTest : public UiFixture {
     art.tiles = &tiles;
     audio = std::make_shared<FakeAudio>();
     GameCore::Locator<IAudioSystem>::Set(audio);
-    GameCore::SignalHub::Bind(
+    listening.emplace_back(
         GameCore::SignalHandler<UpdateThemeSignal>([this](const UpdateThemeSignal&) { ++themeSignals; }),
         false);
   }
@@ -313,8 +313,8 @@ TEST_F(SettingsPopupsTest, TheRatingPromptSavesOneAnswerAndGoesAway) {
 TEST_F(SettingsPopupsTest, TheMenuButtonPausesAndOpensOneKeptSettingsPopup) {
   LoadPlayer();
   int pauses = 0;
-  GameCore::SignalHub::Bind(
-      GameCore::SignalHandler<PauseGameSignal>([&](const PauseGameSignal&) { ++pauses; }), false);
+  listening.emplace_back(GameCore::SignalHandler<PauseGameSignal>([&](const PauseGameSignal&) { ++pauses; }),
+                         false);
   Eng::Node* hud = UiNode("HUD");
   auto* display = hud->AddComponent<UIController>();
   display->popupRoot = UiNode("Popups", hud);

@@ -19,7 +19,7 @@ class ShopIAPPopupTest : public MenuTest::RewardedAdFixture {
   void SetUp() override {
     RewardedAdFixture::SetUp();
     LoadPlayer().coin = 3;
-    GameCore::SignalHub::Bind(
+    listening.emplace_back(
         GameCore::SignalHandler<ShopIAPRewardAdSignal>([this](const ShopIAPRewardAdSignal&) { ++paidAds; }),
         false);
   }

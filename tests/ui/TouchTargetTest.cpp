@@ -3,12 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/Frame.h"
 #include "core/Runner.h"
-#include "core/SignalHub.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Space.h"
-#include "platform/tween/Tween.h"
 #include "ui/UIController.h"
 #include "ui/UiLayout.h"
 
@@ -45,13 +42,7 @@ class TouchTargetTest : public ::testing::Test {
     engine->LoadSceneNow("Hud");
     engine->Step(kDt);
   }
-  void TearDown() override {
-    engine.reset();
-    Platform::Tweening::Tweens::KillAll();
-    GameCore::Runner::ResetForTests();
-    GameCore::Frame::ResetForTests();
-    GameCore::SignalHub::ResetForTests();
-  }
+  void TearDown() override { engine.reset(); }
   bool Hits(Eng::Node* button, Platform::Vector2 screen) {
     for (Eng::Node* n = engine->InterfaceHit(screen); n; n = n->Parent())
       if (n == button) return true;

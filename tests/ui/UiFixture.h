@@ -7,7 +7,7 @@
 #include "core/Frame.h"
 #include "core/Locator.h"
 #include "core/Runner.h"
-#include "core/SignalHub.h"
+#include "core/SignalBinding.h"
 #include "persistence/DataSystem.h"
 #include "persistence/IDataSerializer.h"
 #include "persistence/UserData.h"
@@ -33,14 +33,15 @@ class UiFixture : public ::testing::Test {
     GameCore::Runner::InitRunner();
   }
 
+  // Ends what the fixture's loop drove, as the engine does when it goes: its tweens (coin flights
+  // outlive their popups on purpose) and the frame in flight, so that signals the test left queued
+  // reach no later test; and takes the player record it put in the locator out again.
   void TearDown() override {
+    listening.clear();
     scene.DestroyAll();
     Platform::Tweening::Tweens::KillAll();
-    GameCore::Runner::ResetForTests();
-    GameCore::Frame::ResetForTests();
-    GameCore::SignalHub::ResetForTests();
+    Step(0);
     InstallPlayerData(nullptr);
-    Eng::Space::Set(Eng::Space::Mapping{});
   }
 
   UserData& LoadPlayer() {
@@ -89,6 +90,8 @@ class UiFixture : public ::testing::Test {
   Eng::Scene scene{"UiTest"};
   TestSupport::TempDir dir;
   std::shared_ptr<DataSystem> system;
+  // What the test listens to, unbound when it ends.
+  std::vector<GameCore::SignalBinding> listening;
 
  private:
   Eng::Node* _canvas = nullptr;
