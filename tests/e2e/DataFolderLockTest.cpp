@@ -67,6 +67,11 @@ class Game {
 
   bool Started() const { return _pid > 0; }
   bool Signal(int signal) const { return _pid > 0 && kill(_pid, signal) == 0; }
+  // Stopped for good: a write its threads were in the middle of has ended by the time this returns.
+  bool Stop() const {
+    int status = 0;
+    return Signal(SIGSTOP) && waitpid(_pid, &status, WUNTRACED) == _pid && WIFSTOPPED(status);
+  }
 
   // Waits (a minute at most) until `done` holds; false when the game ended first.
   template <typename Done>
@@ -132,7 +137,7 @@ TEST(DataFolderLockTest, ASecondGameSaysSoAndLeavesTheFolderAsItWas) {
   ASSERT_TRUE(first.WaitFor([&] { return fs::exists(data / "SaveGame.data"); }))
       << Contents(dir / "first.txt");
   // Stopped, it writes nothing in the meantime: whatever changes is the second one's doing.
-  ASSERT_TRUE(first.Signal(SIGSTOP));
+  ASSERT_TRUE(first.Stop());
   const auto before = Snapshot(data);
   const std::string savedBefore = Contents(data / "SaveGame.data");
 

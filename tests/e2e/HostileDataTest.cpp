@@ -57,7 +57,8 @@ TEST(HostileDataTest, OverDeepFilesAreKeptAsideAndTheGameGoesOn) {
   WriteFile(dir / "data/SharedData/Common", deep);
   WriteFile(dir / "data/SaveGame.data", R"({"stage":)" + deep + "}");
   TestSupport::GiveConsent(dir / "data");
-  const auto first = RunGame(dir, "");
+  // The saved match is read by the first scene, however long the start-up takes to reach it.
+  const auto first = RunGame(dir, "--start-at first-scene");
   ASSERT_EQ(first.code, 0) << first.output;
   EXPECT_NE(first.output.find("nests deeper"), std::string::npos) << first.output;
   EXPECT_EQ(ReadFile(dir / "data/SaveGame.data.bad"), R"({"stage":)" + deep + "}");
@@ -68,7 +69,7 @@ TEST(HostileDataTest, OverDeepFilesAreKeptAsideAndTheGameGoesOn) {
   }));
 
   // Kept aside means out of the way: the next launch reads none of it.
-  const auto second = RunGame(dir, "");
+  const auto second = RunGame(dir, "--start-at first-scene");
   ASSERT_EQ(second.code, 0) << second.output;
   EXPECT_EQ(second.output.find("nests deeper"), std::string::npos) << second.output;
 }
