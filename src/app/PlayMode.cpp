@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "app/Autoplay.h"
 #include "app/InputScript.h"
@@ -24,14 +25,28 @@ namespace Tessel {
 
 namespace Eng = Platform::Engine;
 
+namespace {
+
+// "consent, update, first-scene or startup-done".
+std::string MomentNames() {
+  std::string names;
+  for (std::size_t i = 0; i < StartupMoments::kAll.size(); ++i)
+    names += std::string(i == 0                                 ? ""
+                         : i + 1 == StartupMoments::kAll.size() ? " or "
+                                                                : ", ") +
+             StartupMoments::kAll[i];
+  return names;
+}
+
+}  // namespace
+
 void AddPlayOptions(CLI::App& app, PlayOptions& o) {
   app.add_flag("--headless", o.headless, "No window: dummy video and audio, software rendering off screen");
   app.add_option("--size", o.size, "Window or off-screen size in pixels, WxH (default 540x960)");
   app.add_option("--fixed-dt", o.fixedDt, "Step time by this many seconds per frame, without sleeping");
   app.add_option("--frames", o.frames, "Quit after this many frames");
   app.add_option("--start-at", o.startAt,
-                 "Count --frames, screenshot frames and script times from this moment: consent, update, "
-                 "first-scene or startup-done");
+                 "Count --frames, screenshot frames and script times from this moment: " + MomentNames());
   app.add_option(
       "--start-within", o.startWithin,
       "Fail the run when it has not reached --start-at after this many real seconds (default 120)");
@@ -106,7 +121,7 @@ int RunPlay(const PlayOptions& o) {
   }
   if (!o.startAt.empty() && std::find(StartupMoments::kAll.begin(), StartupMoments::kAll.end(), o.startAt) ==
                                 StartupMoments::kAll.end()) {
-    Platform::Log::Error("--start-at '{}': expected consent, update, first-scene or startup-done", o.startAt);
+    Platform::Log::Error("--start-at '{}': expected {}", o.startAt, MomentNames());
     return 2;
   }
   if (!std::isfinite(o.startWithin) || o.startWithin <= 0) {

@@ -5,6 +5,7 @@
 #include "menus/SpinPopupLayout.h"
 #include "menus/SpinPopupUI.h"
 #include "platform/random/Random.h"
+#include "support/SwitchableRandom.h"
 #include "ui/PresentationSignals.h"
 #include "ui/UiCommon.h"
 
@@ -12,14 +13,6 @@ namespace MenuTest {
 namespace {
 
 float Mod360(float degrees) { return degrees - 360.f * std::floor(degrees / 360.f); }
-
-// The wheel's stream, handed to it once; a test puts in the draws it wants before a spin.
-class WheelDraws final : public Platform::IRandom {
- public:
-  std::shared_ptr<Platform::IRandom> next = std::make_shared<Platform::SeededRandom>(1);
-  int Range(int min, int maxExclusive) override { return next->Range(min, maxExclusive); }
-  float Value() override { return next->Value(); }
-};
 
 // The wheel with the shipped segments over a scripted ad network, and the spin's signals counted.
 class SpinPopupTest : public RewardedAdFixture {
@@ -48,7 +41,8 @@ class SpinPopupTest : public RewardedAdFixture {
   }
 
   std::vector<SpinItemConfig> items;
-  std::shared_ptr<WheelDraws> wheel = std::make_shared<WheelDraws>();
+  // The wheel's stream, handed to it once; a test puts in the draws it wants before a spin.
+  std::shared_ptr<TestSupport::SwitchableRandom> wheel = std::make_shared<TestSupport::SwitchableRandom>(1);
   SpinPopupUI* popup = nullptr;
   int spins = 0;
   int stops = 0;
@@ -67,7 +61,7 @@ TEST_F(SpinPopupTest, SegmentsFollowOneAnotherClockwiseFromTheTop) {
 TEST_F(SpinPopupTest, ThePrizeIsSavedBeforeTheWheelTurnsAndTheWheelStopsOnIt) {
   // Segment 3 pays two change-colours; four turns.
   ASSERT_EQ(items[3].reward, SpinReward::ChangeColor);
-  wheel->next = std::make_shared<Platform::ScriptedRandom>(std::vector<int>{3, 4});
+  wheel->Use(std::make_shared<Platform::ScriptedRandom>(std::vector<int>{3, 4}));
   ReadyAd();
   popup->Show(nullptr);
   Run(SpinPopupUI::kFadeSeconds);
@@ -101,7 +95,7 @@ TEST_F(SpinPopupTest, TwoSpinsInARowEachStopExactlyOnTheirSegment) {
   const Draw draws[] = {{3, 4}, {6, 5}, {6, 4}, {0, 5}};
   std::vector<int> script;
   for (const Draw d : draws) script.insert(script.end(), {d.segment, d.turns});
-  wheel->next = std::make_shared<Platform::ScriptedRandom>(script);
+  wheel->Use(std::make_shared<Platform::ScriptedRandom>(script));
   popup->Show(nullptr);
   int coins = 10;
   for (const Draw d : draws) {
@@ -157,7 +151,7 @@ TEST_F(SpinPopupTest, AZeroPrizeStillTurnsAndSaves) {
       l, CanvasRoot(), {{SpinReward::ChangeColor, 0, "powerup_change_color"}, {SpinReward::Coin, 5, "coin"}},
       wheel);
   popup = zero;
-  wheel->next = std::make_shared<Platform::ScriptedRandom>(std::vector<int>{0, 5});
+  wheel->Use(std::make_shared<Platform::ScriptedRandom>(std::vector<int>{0, 5}));
   ReadyAd();
   zero->Show(nullptr);
   WatchAd();

@@ -125,32 +125,32 @@ long CountAt(Kind kind, int dir, const char* path) {
   return path && Absolute(dir, path, absolute) ? Count(kind, absolute) : 0;
 }
 
+// The real call, counted on `path` (relative to `dir`) and killed around as aimed.
+template <typename Call>
+int Counted(Kind kind, int dir, const char* path, Call call) {
+  const long n = CountAt(kind, dir, path);
+  const int result = call();
+  AfterCall(kind, n);
+  return result;
+}
+
 }  // namespace
 
 extern "C" {
 
 int rename(const char* from, const char* to) noexcept {
   static const RenameFn real = Real<RenameFn>("rename");
-  const long n = CountAt(kRename, AT_FDCWD, to);
-  const int result = real(from, to);
-  AfterCall(kRename, n);
-  return result;
+  return Counted(kRename, AT_FDCWD, to, [&] { return real(from, to); });
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept {
   static const RenameAtFn real = Real<RenameAtFn>("renameat");
-  const long n = CountAt(kRename, toDir, to);
-  const int result = real(fromDir, from, toDir, to);
-  AfterCall(kRename, n);
-  return result;
+  return Counted(kRename, toDir, to, [&] { return real(fromDir, from, toDir, to); });
 }
 
 int unlink(const char* path) noexcept {
   static const UnlinkFn real = Real<UnlinkFn>("unlink");
-  const long n = CountAt(kUnlink, AT_FDCWD, path);
-  const int result = real(path);
-  AfterCall(kUnlink, n);
-  return result;
+  return Counted(kUnlink, AT_FDCWD, path, [&] { return real(path); });
 }
 
 int unlinkat(int dir, const char* path, int flags) noexcept {
@@ -164,10 +164,7 @@ int unlinkat(int dir, const char* path, int flags) noexcept {
 // The C library's remove() unlinks without going through unlink(); std::filesystem::remove calls it.
 int remove(const char* path) noexcept {
   static const UnlinkFn real = Real<UnlinkFn>("remove");
-  const long n = CountAt(kUnlink, AT_FDCWD, path);
-  const int result = real(path);
-  AfterCall(kUnlink, n);
-  return result;
+  return Counted(kUnlink, AT_FDCWD, path, [&] { return real(path); });
 }
 
 int fsync(int fd) {

@@ -22,6 +22,7 @@
 #include "rules/GameEvents.h"
 #include "rules/GameExecutors.h"
 #include "rules/GameSignals.h"
+#include "support/SwitchableRandom.h"
 #include "support/TempDir.h"
 
 namespace RulesTest {
@@ -85,17 +86,6 @@ inline LevelConfig TestLevels() {
   config.randomRewardConfig = {1, 1.0f, 2, {10, 20}, 60};
   return config;
 }
-
-// The rules' stream in these tests: seeded, until a test scripts its draws.
-class TestRandom final : public Platform::IRandom {
- public:
-  void Use(std::shared_ptr<Platform::IRandom> random) { _random = std::move(random); }
-  int Range(int min, int maxExclusive) override { return _random->Range(min, maxExclusive); }
-  float Value() override { return _random->Value(); }
-
- private:
-  std::shared_ptr<Platform::IRandom> _random = std::make_shared<Platform::SeededRandom>(7);
-};
 
 // A hub with every rule registered, a player record in a temporary folder and an event log.
 class RulesFixture : public ::testing::Test {
@@ -222,7 +212,8 @@ class RulesFixture : public ::testing::Test {
   TestSupport::TempDir dir;
   std::shared_ptr<DataSystem> system;
   std::shared_ptr<LevelConfig> levels;
-  TestRandom random;
+  // The rules' stream: seeded, until a test scripts its draws.
+  TestSupport::SwitchableRandom random{7};
   GameCore::GameHub<MainGameData> hub;
   std::vector<Recorded> events;
 };

@@ -39,10 +39,7 @@ bool BackgroundWriter::OnDisk(const Job& job) {
       entries.push_back({part.path.lexically_normal().lexically_relative(folder), part.bytes, part.remove});
     return Journal::Commit(folder, entries);
   }
-  if (job.remove) return DeleteFile(job.path);
-  // A folder that cannot be made fails the write, which warns once per file however often it fails.
-  (void)CreateFolders(job.path.parent_path());
-  return AtomicWrite(job.path, job.bytes, job.fsync);
+  return SetFile(job.path, job.bytes, job.remove, job.fsync);
 }
 
 #ifdef __EMSCRIPTEN__

@@ -224,6 +224,12 @@ bool DeleteFile(const fs::path& path) {
   return true;
 }
 
+bool SetFile(const fs::path& path, std::string_view bytes, bool remove, bool fsync) {
+  if (remove) return DeleteFile(path);
+  (void)CreateFolders(path.parent_path());
+  return AtomicWrite(path, bytes, fsync);
+}
+
 bool AtomicWrite(const fs::path& path, std::string_view bytes, bool fsync) {
   return AtomicWriteParts(path, std::span(&bytes, 1), fsync);
 }

@@ -56,6 +56,10 @@ bool AtomicWrite(const std::filesystem::path& path, std::string_view bytes, bool
 bool AtomicWriteParts(const std::filesystem::path& path, std::span<const std::string_view> parts,
                       bool fsync = true);
 
+// Puts the file in its new state: written through AtomicWrite, making its folder first (a folder that
+// cannot be made fails the write, which warns once per file however often it fails), or removed.
+bool SetFile(const std::filesystem::path& path, std::string_view bytes, bool remove, bool fsync = true);
+
 // Writes the bytes straight to the path, without a temporary (so devices and pipes work too); a
 // failure at any step, closing included, logs a warning naming the file and returns false.
 bool WriteWhole(const std::filesystem::path& path, std::string_view bytes);

@@ -59,13 +59,6 @@ bool InsideFolder(const fs::path& relative) {
   return true;
 }
 
-bool Apply(const fs::path& folder, const Entry& entry) {
-  const fs::path path = folder / entry.relative;
-  if (entry.remove) return DeleteFile(path);
-  (void)CreateFolders(path.parent_path());
-  return AtomicWrite(path, entry.bytes, true);
-}
-
 }  // namespace
 
 std::string Encode(const std::vector<Entry>& entries) {
@@ -133,7 +126,7 @@ bool Commit(const fs::path& folder, const std::vector<Entry>& entries) {
   const fs::path journal = folder / kFileName;
   (void)CreateFolders(folder);
   if (!AtomicWrite(journal, Encode(entries), true)) return false;
-  for (const Entry& entry : entries) (void)Apply(folder, entry);
+  for (const Entry& entry : entries) (void)SetFile(folder / entry.relative, entry.bytes, entry.remove);
   // Gone for good before any later save: a journal left behind would put older files back.
   (void)DeleteFile(journal);
   SyncFolder(folder);
@@ -157,7 +150,8 @@ int Recover(const fs::path& folder) {
     return 0;
   }
   int done = 0;
-  for (const Entry& entry : *entries) done += Apply(folder, entry) ? 1 : 0;
+  for (const Entry& entry : *entries)
+    done += SetFile(folder / entry.relative, entry.bytes, entry.remove) ? 1 : 0;
   (void)DeleteFile(journal);
   SyncFolder(folder);
   Log::Info("Finished {} saves that the last run left in its journal", done);
