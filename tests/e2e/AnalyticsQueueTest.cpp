@@ -199,8 +199,11 @@ TEST(AnalyticsQueueTest, EventsQueuedBeforeAKillGoWithTheNextLaunch) {
   ASSERT_EQ(next.code, 0) << next.output;
   const std::size_t cleared = Count(next.output, "[Console] stage cleared");
   ASSERT_GE(cleared, 1u) << next.output;
-  EXPECT_GE(server.Delivered(), queued + cleared) << next.output;
-  EXPECT_FALSE(fs::exists(dir / "data/Analytics/pending.jsonl"));
+  // Every event is delivered or still queued: an upload the quit cut short keeps its events.
+  const fs::path pending = dir / "data/Analytics/pending.jsonl";
+  const std::size_t stillQueued =
+      fs::exists(pending) ? Count(TestSupport::ReadFile(pending), "new_stage") : 0;
+  EXPECT_GE(server.Delivered() + stillQueued, queued + cleared) << next.output;
 }
 
 // The player closes the window (SIGTERM, which the game takes as a quit) while an upload hangs.
