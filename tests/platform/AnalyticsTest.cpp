@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -161,6 +163,113 @@ TEST_F(AnalyticsTest, EventsStillQueuedAtExitGoWithTheNextLaunch) {
   EXPECT_TRUE(next.Flush());
   EXPECT_EQ(Received(), Numbered(0, 4));
   EXPECT_FALSE(std::filesystem::exists(_dir / "Analytics" / AnalyticsService::kPendingFile));
+}
+
+// What the next launch finds after a kill: the first service never quit.
+TEST_F(AnalyticsTest, TheQueueIsOnDiskFromTheFirstEventUntilTheServerHasIt) {
+  _server.Stop();
+  AnalyticsService first(Options(100));
+  for (const auto& name : Numbered(0, 3)) first.LogEvent(name);
+  {
+    AnalyticsService next(Options(100));
+    EXPECT_EQ(next.QueuedCount(), 3u);
+  }
+  ASSERT_GT(_server.Start(), 0);
+  EXPECT_TRUE(first.Flush());
+  EXPECT_EQ(Received(), Numbered(0, 3));
+  AnalyticsService after(Options(100));
+  EXPECT_EQ(after.QueuedCount(), 0u);
+}
+
+TEST_F(AnalyticsTest, AnAcknowledgedBatchLeavesTheQueueFileAndTheEventsBehindItStay) {
+  LoopbackServer gated;
+  std::mutex mutex;
+  std::condition_variable changed;
+  int posts = 0;
+  bool release = false;
+  // The first batch is answered once the test lets it; later ones fail.
+  gated.Handle("POST", "/events", [&](const LoopbackServer::Request&) {
+    std::unique_lock lock(mutex);
+    ++posts;
+    changed.notify_all();
+    if (posts > 1) return LoopbackServer::Reply{500, "{}", "application/json"};
+    changed.wait(lock, [&] { return release; });
+    return LoopbackServer::Reply{200, "{}", "application/json"};
+  });
+  ASSERT_GT(gated.Start(), 0);
+  auto options = Options(1, true);
+  options.uploadUrl = gated.Url("/events");
+  AnalyticsService service(options);
+  service.LogEvent("event_0");
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return posts == 1; });
+  }
+  service.LogEvent("event_1");
+  service.LogEvent("event_2");
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  EXPECT_FALSE(service.Flush());
+
+  AnalyticsService next(Options(100));
+  EXPECT_EQ(next.QueuedCount(), 2u);
+  EXPECT_TRUE(next.Flush());
+  EXPECT_EQ(Received(), Numbered(1, 3));
+}
+
+TEST_F(AnalyticsTest, UnreadableQueuedLinesAreCountedInOneWarning) {
+  const auto event = [](int i) {
+    return R"({"name":"event_)" + std::to_string(i) + R"(","params":{},"time":1})";
+  };
+  // The acknowledgement covers the first event; unreadable lines held events too.
+  TestSupport::WriteFile(
+      _dir / "Analytics" / AnalyticsService::kPendingFile,
+      event(0) + "\n{\"name\": \"cut\n" + event(1) + "\n{\"ack\":1}\n[1, 2]\n" + event(2) + "\n");
+  TestSupport::LogCapture log;
+  AnalyticsService service(Options(100));
+  EXPECT_EQ(service.QueuedCount(), 2u);
+  EXPECT_EQ(log.Count(Platform::LogLevel::Warning, "2 unreadable queued events"), 1);
+  EXPECT_TRUE(service.Flush());
+  EXPECT_EQ(Received(), Numbered(1, 3));
+}
+
+TEST_F(AnalyticsTest, QuittingEndsAHungUploadAndKeepsItsEvents) {
+  LoopbackServer hung;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool arrived = false;
+  bool release = false;
+  // Answers, at the latest, long before the request's own limit: a quit that waited gets it.
+  hung.Handle("POST", "/events", [&](const LoopbackServer::Request&) {
+    std::unique_lock lock(mutex);
+    arrived = true;
+    changed.notify_all();
+    changed.wait_for(lock, 20s, [&] { return release; });
+    return LoopbackServer::Reply{200, "{}", "application/json"};
+  });
+  ASSERT_GT(hung.Start(), 0);
+  auto options = Options(1, true);
+  options.uploadUrl = hung.Url("/events");
+  options.timeout = 120s;
+  {
+    AnalyticsService service(options);
+    service.LogEvent("event_0");
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return arrived; });
+  }
+  AnalyticsService next(Options(100));
+  EXPECT_EQ(next.QueuedCount(), 1u);
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  hung.Stop();
+  EXPECT_TRUE(next.Flush());
+  EXPECT_EQ(Received(), Numbered(0, 1));
 }
 
 }  // namespace

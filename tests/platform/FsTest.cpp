@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +8,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
@@ -184,4 +188,93 @@ TEST(FileSystemTest, DataFolderSetGetReset) {
   else
     unsetenv("XDG_DATA_HOME");
   DataFolder::Reset();
+}
+
+// A pipe, a folder or a link where a file should be: refused at once, never waited on.
+TEST(FileSystemTest, OnlyRegularFilesAreReadOrAppendedTo) {
+  TempDir dir;
+  WriteFile(dir / "target", "kept");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  std::filesystem::create_directory(dir / "folder");
+  std::filesystem::create_symlink(dir / "target", dir / "link");
+  struct Case {
+    const char* name;
+    bool readable;
+  };
+  for (const Case& c : {Case{"fifo", false}, Case{"folder", false}, Case{"link", true}}) {
+    SCOPED_TRACE(c.name);
+    const auto read = ReadFileWithin(dir / c.name, 1024);
+    EXPECT_EQ(read.bytes.has_value(), c.readable);
+    if (!c.readable) {
+      EXPECT_EQ(read.failure, ReadFailure::NotAFile);
+    }
+    std::string why;
+    EXPECT_FALSE(AppendToFile(dir / c.name, "more", why));
+    EXPECT_FALSE(why.empty());
+  }
+  EXPECT_EQ(ReadFile(dir / "target"), "kept");
+  std::string why;
+  EXPECT_TRUE(AppendToFile(dir / "new", "a", why)) << why;
+  EXPECT_TRUE(AppendToFile(dir / "new", "b", why)) << why;
+  EXPECT_EQ(ReadFile(dir / "new"), "ab");
+  EXPECT_EQ(RegularFileSize(dir / "new"), 2u);
+  EXPECT_FALSE(RegularFileSize(dir / "link"));
+}
+
+// A folder of the data folder that links out of it: nothing is written, made, moved or removed there.
+TEST(FileSystemTest, NothingGoesThroughALinkOutOfTheDataFolder) {
+  TempDir dir;
+  DataFolder::Set(dir / "data");
+  std::filesystem::create_directories(dir / "outside");
+  std::filesystem::create_directories(dir / "data/Cache");
+  std::filesystem::create_symlink(dir / "outside", dir / "data/Cache/art");
+  WriteFile(dir / "outside/old.bin", "theirs");
+  LogCapture log;
+  EXPECT_FALSE(AtomicWrite(dir / "data/Cache/art/art.bin", "ours"));
+  EXPECT_FALSE(SetFile(dir / "data/Cache/art/sub/art.bin", "ours", false));
+  EXPECT_FALSE(CreateFolders(dir / "data/Cache/art/sub"));
+  std::string why;
+  EXPECT_FALSE(AppendToFile(dir / "data/Cache/art/log", "ours", why));
+  EXPECT_FALSE(DeleteFile(dir / "data/Cache/art/old.bin"));
+  EXPECT_FALSE(MoveAside(dir / "data/Cache/art/old.bin", ".bad", why));
+  EXPECT_FALSE(WriteWhole(dir / "data/Cache/art/shot.png", "ours"));
+  EXPECT_EQ(ListFiles(dir / "outside"), std::vector<std::string>{"old.bin"});
+  EXPECT_FALSE(IsFolder(dir / "outside/sub"));
+  EXPECT_GE(log.Count(LogLevel::Warning, "symbolic link out of the data folder"), 1);
+
+  // A link that stays inside, and paths outside the data folder, are written as ever.
+  std::filesystem::create_directories(dir / "data/Real");
+  std::filesystem::create_symlink(dir / "data/Real", dir / "data/Inside");
+  EXPECT_TRUE(AtomicWrite(dir / "data/Inside/file", "ours"));
+  EXPECT_EQ(ReadFile(dir / "data/Real/file"), "ours");
+  EXPECT_TRUE(AtomicWrite(dir / "outside/new.bin", "ours"));
+  DataFolder::Reset();
+}
+
+TEST(LogFileTest, APipeInPlaceOfTheLogFileIsLeftOutWithOneWarning) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "logs");
+  ASSERT_EQ(::mkfifo((dir / "logs/tessel.log").c_str(), 0644), 0);
+  LogCapture log;
+  Log::AttachFile(dir.Path());
+  Log::Info("after the pipe");
+  Log::DetachFile();
+  EXPECT_EQ(log.Count(LogLevel::Warning, "tessel.log is not used: it is not a regular file"), 1);
+  EXPECT_TRUE(log.Contains("after the pipe"));
+}
+
+TEST(LogFileTest, TheLogFileRotatesAndKeepsEveryLineOnDisk) {
+  TempDir dir;
+  Log::AttachFile(dir.Path());
+  Log::Info("first line");
+  // Written at once: nothing waits in a buffer for a flush that a kill never makes.
+  EXPECT_NE(ReadFile(dir / "logs/tessel.log").find("first line"), std::string::npos);
+  const std::string filler(1000, 'x');
+  {
+    LogCapture quiet;
+    for (int i = 0; i < 1100; ++i) Log::Info(filler);
+  }
+  Log::DetachFile();
+  EXPECT_LE(std::filesystem::file_size(dir / "logs/tessel.log"), 1024u * 1024u);
+  EXPECT_NE(ReadFile(dir / "logs/tessel.1.log").find("first line"), std::string::npos);
 }

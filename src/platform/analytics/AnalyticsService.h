@@ -15,12 +15,18 @@ struct ServiceSettings;
 // Analytics events: each one is appended as a JSON line {"time": UTC ms, "name": ..., "params": {...}}
 // to a size-rotated file, and, when an upload address is set, queued and posted in batches as a JSON
 // array. A batch that fails stays queued and goes with the next one; past kMaxQueued the oldest
-// queued events are dropped (one warning per overflow). One batch is on its way at a time. Events
-// still queued at destruction are kept in the folder and queued again by the next instance.
+// queued events are dropped (one warning per overflow). One batch is on its way at a time.
 //
-// The calls that wait for the server (Flush, the destructor with an upload on its way, LogEvent
-// without uploadInBackground) need its answer to come from another thread: they are for the desktop.
-// A page's service lives as long as the page and only starts uploads.
+// The queue lives in kPendingFile as well as in memory, from the moment an event is logged until the
+// server has acknowledged it, so a kill or a crash loses none: the next instance queues them again.
+// The file only grows (events, and lines acknowledging the first n of them) until it is rewritten
+// with the queue alone: at start, at a clean quit, when the queue empties, and past twice
+// kMaxQueued lines. Queued lines that cannot be read are dropped with one warning counting them.
+//
+// The calls that wait for the server (Flush, LogEvent without uploadInBackground) need its answer
+// to come from another thread: they are for the desktop. The destructor waits for nobody: it ends
+// the upload in flight, whose events stay queued. A page's service lives as long as the page and
+// only starts uploads.
 class AnalyticsService {
  public:
   static constexpr std::size_t kMaxQueued = 10000;
@@ -43,7 +49,7 @@ class AnalyticsService {
   static Options OptionsFrom(const ServiceSettings& settings);
 
   explicit AnalyticsService(Options options);
-  // Waits for an upload in flight, then keeps what is still queued.
+  // Ends an upload in flight at once, then keeps what is still queued.
   ~AnalyticsService();
   AnalyticsService(const AnalyticsService&) = delete;
   AnalyticsService& operator=(const AnalyticsService&) = delete;

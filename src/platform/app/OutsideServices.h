@@ -20,7 +20,7 @@ class OutsideServices {
   static RemoteConfigService& RemoteConfig();
   static AnalyticsService& Analytics();
   static const ServiceSettings& Settings();
-  // Before exit: waits for an upload in flight and keeps queued events for the next launch.
+  // Before exit: ends the requests in flight at once and keeps queued events for the next launch.
   static void Shutdown();
 };
 

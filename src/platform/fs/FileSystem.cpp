@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -91,12 +91,70 @@ std::set<fs::path>& FailingFiles() {
   return *files;
 }
 
-void ReportWriteFailure(const fs::path& path, int error) {
+void ReportWriteFailure(const fs::path& path, std::string_view why) {
   {
     std::lock_guard lock(FailingMutex());
     if (!FailingFiles().insert(path).second) return;
   }
-  Log::Warning("File {} cannot be written: {}", path.string(), std::strerror(error));
+  Log::Warning("File {} cannot be written: {}", path.string(), why);
+}
+
+void ReportWriteFailure(const fs::path& path, int error) { ReportWriteFailure(path, std::strerror(error)); }
+
+constexpr std::string_view kThroughLink = "it would go through a symbolic link out of the data folder";
+
+// Absolute, without "." and "..", and without a trailing separator.
+fs::path Normal(const fs::path& path) {
+  std::error_code error;
+  fs::path normal = fs::absolute(path, error).lexically_normal();
+  if (error) normal = path.lexically_normal();
+  while (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
+  return normal;
+}
+
+bool Within(const fs::path& inner, const fs::path& outer) {
+  return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
+}
+
+// A folder named inside the data folder whose real place, links followed, is not inside it.
+bool FolderLeavesDataFolder(const fs::path& folder) {
+  std::optional<fs::path> data;
+  {
+    std::lock_guard lock(FolderMutex());
+    data = FolderSlot();
+  }
+  if (!data) return false;
+  const fs::path root = Normal(*data);
+  const fs::path named = Normal(folder);
+  if (!Within(named, root)) return false;
+  std::error_code error;
+  const fs::path realRoot = fs::weakly_canonical(root, error);
+  if (error) return false;
+  const fs::path real = fs::weakly_canonical(named, error);
+  // A loop of links, or one that cannot be read, leads nowhere the game should write.
+  return error || !Within(Normal(real), Normal(realRoot));
+}
+
+// Opens for writing without waiting on a pipe and without following a final link; -1 with errno set,
+// or with ENXIO made up for anything that is not a regular file.
+int OpenRegularForWriting(const fs::path& path, int flags) {
+  const int fd =
+      ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int error = S_ISREG(info.st_mode) ? errno : ENXIO;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+std::string OpenFailure(int error) {
+  if (error == ELOOP) return "it is a symbolic link";
+  if (error == ENXIO) return "it is not a regular file";
+  return std::strerror(error);
 }
 
 void ReportWriteSuccess(const fs::path& path) {
@@ -117,20 +175,26 @@ void SyncFolder(const fs::path& folder) {
 }
 
 void DataFolder::Set(const fs::path& path) {
-  std::lock_guard lock(FolderMutex());
-  FolderSlot() = path;
+  {
+    std::lock_guard lock(FolderMutex());
+    FolderSlot() = path;
+  }
   if (!CreateFolders(path)) Log::Warning("Data folder {} cannot be created", path.string());
 }
 
 const fs::path& DataFolder::Get() {
-  std::lock_guard lock(FolderMutex());
+  std::unique_lock lock(FolderMutex());
   auto& slot = FolderSlot();
   if (!slot) {
     slot = DefaultDataFolder();
+    // Making it asks where the data folder is.
+    lock.unlock();
     if (!CreateFolders(*slot)) Log::Warning("Data folder {} cannot be created", slot->string());
   }
   return *slot;
 }
+
+bool LeavesDataFolder(const fs::path& path) { return FolderLeavesDataFolder(Normal(path).parent_path()); }
 
 void DataFolder::Reset() {
   std::lock_guard lock(FolderMutex());
@@ -138,6 +202,16 @@ void DataFolder::Reset() {
 }
 
 bool CreateFolders(const fs::path& folder) {
+  if (FolderLeavesDataFolder(folder)) {
+    // Once per folder: its files are written often.
+    bool first = false;
+    {
+      std::lock_guard lock(FailingMutex());
+      first = FailingFiles().insert(folder).second;
+    }
+    if (first) Log::Warning("Folder {} is not made: {}", folder.string(), kThroughLink);
+    return false;
+  }
   std::error_code error;
   fs::create_directories(folder, error);
   return fs::is_directory(folder, error);
@@ -176,33 +250,45 @@ FileRead ReadFileWithin(const fs::path& path, std::uintmax_t maxBytes) {
   const auto refuse = [&](ReadFailure failure, std::string description) {
     return FileRead{std::nullopt, failure, std::move(description)};
   };
-  std::error_code error;
-  const auto status = fs::status(path, error);
-  if (!fs::exists(status))
-    return refuse(ReadFailure::Missing, fmt::format("File {} does not exist", path.string()));
-  if (!fs::is_regular_file(status))
-    return refuse(ReadFailure::NotAFile, fmt::format("File {} is not a regular file", path.string()));
-  const auto size = fs::file_size(path, error);
-  if (error)
+  // Never waits: a pipe in the file's place opens at once and is refused below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT)
+      return refuse(ReadFailure::Missing, fmt::format("File {} does not exist", path.string()));
     return refuse(ReadFailure::Unreadable,
-                  fmt::format("File {} cannot be read: {}", path.string(), error.message()));
+                  fmt::format("File {} cannot be opened: {}", path.string(), std::strerror(errno)));
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0)
+    return refuse(ReadFailure::Unreadable,
+                  fmt::format("File {} cannot be read: {}", path.string(), std::strerror(errno)));
+  if (!S_ISREG(info.st_mode))
+    return refuse(ReadFailure::NotAFile, fmt::format("File {} is not a regular file", path.string()));
+  const auto size = static_cast<std::uintmax_t>(info.st_size);
   if (size > maxBytes)
     return refuse(ReadFailure::TooLarge, fmt::format("File {} is {} bytes, above the limit of {}; not read",
                                                      path.string(), size, maxBytes));
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return refuse(ReadFailure::Unreadable, fmt::format("File {} cannot be opened", path.string()));
   // Read in chunks up to one byte past the bound: the file may have changed since the size check.
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(size));
   char chunk[16384];
-  while (in) {
-    in.read(chunk, sizeof chunk);
-    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return refuse(ReadFailure::Unreadable,
+                    fmt::format("File {} cannot be read: {}", path.string(), std::strerror(errno)));
+    }
+    if (got == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(got));
     if (bytes.size() > maxBytes)
       return refuse(ReadFailure::TooLarge, fmt::format("File {} grew above the limit of {} bytes; not read",
                                                        path.string(), maxBytes));
   }
-  if (in.bad()) return refuse(ReadFailure::Unreadable, fmt::format("File {} cannot be read", path.string()));
   return FileRead{std::move(bytes), {}, {}};
 }
 
@@ -215,6 +301,10 @@ std::optional<std::string> ReadFileBounded(const fs::path& path, std::uintmax_t 
 }
 
 bool DeleteFile(const fs::path& path) {
+  if (LeavesDataFolder(path)) {
+    Log::Warning("File {} is not deleted: {}", path.string(), kThroughLink);
+    return false;
+  }
   std::error_code error;
   fs::remove(path, error);
   if (error) {
@@ -239,10 +329,14 @@ bool AtomicWriteParts(const fs::path& path, std::span<const std::string_view> pa
   const fs::path folder = path.parent_path();
   // Unique per process and call, so concurrent writers never share a temporary file.
   const fs::path temp = TemporaryFor(path, counter.fetch_add(1));
+  if (LeavesDataFolder(path)) {
+    ReportWriteFailure(path, kThroughLink);
+    return false;
+  }
 
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = OpenRegularForWriting(temp, O_CREAT | O_TRUNC);
   if (fd < 0) {
-    ReportWriteFailure(path, errno);
+    ReportWriteFailure(path, OpenFailure(errno));
     return false;
   }
   bool ok =
@@ -271,6 +365,10 @@ bool AtomicWriteParts(const fs::path& path, std::span<const std::string_view> pa
 }
 
 bool WriteWhole(const fs::path& path, std::string_view bytes) {
+  if (LeavesDataFolder(path)) {
+    Log::Warning("File {} cannot be written: {}", path.string(), kThroughLink);
+    return false;
+  }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     Log::Warning("File {} cannot be written: {}", path.string(), std::strerror(errno));
@@ -286,7 +384,37 @@ bool WriteWhole(const fs::path& path, std::string_view bytes) {
   return ok;
 }
 
+bool AppendToFile(const fs::path& path, std::string_view bytes, std::string& why) {
+  if (LeavesDataFolder(path)) {
+    why = kThroughLink;
+    return false;
+  }
+  const int fd = OpenRegularForWriting(path, O_CREAT | O_APPEND);
+  if (fd < 0) {
+    why = OpenFailure(errno);
+    return false;
+  }
+  bool ok = WriteAll(fd, bytes);
+  int savedErrno = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (!ok) why = std::strerror(savedErrno);
+  return ok;
+}
+
+std::optional<std::uintmax_t> RegularFileSize(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<std::uintmax_t>(info.st_size);
+}
+
 std::optional<fs::path> MoveAside(const fs::path& path, std::string_view suffix, std::string& error) {
+  if (LeavesDataFolder(path)) {
+    error = std::string(kThroughLink);
+    return std::nullopt;
+  }
   fs::path aside = path;
   aside += std::string(suffix);
   std::error_code code;

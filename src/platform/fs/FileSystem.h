@@ -13,7 +13,8 @@ namespace Platform {
 // Record files and caches larger than this are refused unread.
 inline constexpr std::uintmax_t kDefaultReadLimit = 8u * 1024u * 1024u;
 
-// Creates the folder and its parents; true if it exists afterwards.
+// Creates the folder and its parents; true if it exists afterwards. Not through a link out of the
+// data folder.
 bool CreateFolders(const std::filesystem::path& folder);
 // Names of the regular files directly in the folder (not their paths), sorted; empty if none.
 std::vector<std::string> ListFiles(const std::filesystem::path& folder);
@@ -31,8 +32,9 @@ struct FileRead {
   std::string description;
 };
 
-// The whole file if it is a regular file of at most maxBytes, else why not. Logs nothing: for readers
-// that word the failure themselves.
+// The whole file if it is a regular file of at most maxBytes, else why not; a pipe or a device in
+// its place is refused without waiting on it. Logs nothing: for readers that word the failure
+// themselves.
 FileRead ReadFileWithin(const std::filesystem::path& path, std::uintmax_t maxBytes);
 
 // The whole file, or nullopt (with a warning naming the file) if it is missing, unreadable or larger
@@ -41,11 +43,24 @@ std::optional<std::string> ReadFileBounded(const std::filesystem::path& path,
                                            std::uintmax_t maxBytes = kDefaultReadLimit,
                                            bool quietIfMissing = true);
 
+// Appends the bytes to the file, making it if missing. Only a regular file is written: never a pipe,
+// a device or a symbolic link, and never through a link out of the data folder; the open does not
+// wait. False with the reason in `why` (logs nothing: the caller warns once for its file).
+bool AppendToFile(const std::filesystem::path& path, std::string_view bytes, std::string& why);
+
+// The size of the regular file at the path, not following a link; nullopt for anything else.
+std::optional<std::uintmax_t> RegularFileSize(const std::filesystem::path& path);
+
+// True when the path lies in the data folder but its folder, through a symbolic link, is somewhere
+// else: the game writes, makes and removes nothing there.
+bool LeavesDataFolder(const std::filesystem::path& path);
+
 // Makes the folder's last renames and removals durable; a folder that cannot be opened or synced is
 // not fatal.
 void SyncFolder(const std::filesystem::path& folder);
 
-// Removes a file; true if it is gone afterwards (also when it never existed).
+// Removes a file; true if it is gone afterwards (also when it never existed). Not through a link out
+// of the data folder.
 bool DeleteFile(const std::filesystem::path& path);
 
 // Writes a temporary file beside the target, flushes (and fsyncs), then renames it over the target.

@@ -1,18 +1,110 @@
 #include "platform/log/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include <spdlog/sinks/base_sink.h>
-#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "platform/fs/FileSystem.h"
+
 namespace Platform {
 namespace {
+
+// The log file, rotated by size into "<stem>.1<ext>" (the newest) up to "<stem>.<count><ext>". It is
+// opened only as a regular file: not through a link, and never waiting on a pipe put in its place.
+// Each line is written at once, so a kill loses nothing that was logged.
+class RotatingLogFile final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  RotatingLogFile(std::filesystem::path path, std::size_t maxBytes, int count)
+      : _path(std::move(path)), _maxBytes(maxBytes), _count(count) {
+    Open();
+  }
+  ~RotatingLogFile() override {
+    if (_fd >= 0) ::close(_fd);
+  }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& message) override {
+    spdlog::memory_buf_t line;
+    formatter_->format(message, line);
+    if (_fd < 0) return;
+    if (_size > 0 && _size + line.size() > _maxBytes) Rotate();
+    if (_fd < 0) return;
+    const char* data = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+      const ssize_t written = ::write(_fd, data, left);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return;  // a full disk: the line is lost, the game goes on
+      }
+      data += written;
+      left -= static_cast<std::size_t>(written);
+      _size += static_cast<std::size_t>(written);
+    }
+  }
+  void flush_() override {}
+
+ private:
+  std::filesystem::path Numbered(int index) const {
+    auto name = _path.stem();
+    name += "." + std::to_string(index);
+    name += _path.extension();
+    return _path.parent_path() / name;
+  }
+
+  // Throws when the file cannot be used; after a rotation, the file is simply left out.
+  void Open() {
+    if (LeavesDataFolder(_path)) throw std::runtime_error("it would go through a symbolic link");
+    _fd = ::open(_path.c_str(),
+                 O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+    if (_fd < 0) {
+      const int error = errno;
+      throw std::runtime_error(error == ENXIO   ? "it is not a regular file"
+                               : error == ELOOP ? "it is a symbolic link"
+                                                : std::strerror(error));
+    }
+    struct stat info {};
+    if (::fstat(_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(_fd);
+      _fd = -1;
+      throw std::runtime_error("it is not a regular file");
+    }
+    _size = static_cast<std::size_t>(info.st_size);
+  }
+
+  void Rotate() {
+    ::close(_fd);
+    _fd = -1;
+    std::error_code error;
+    std::filesystem::remove(Numbered(_count), error);
+    for (int i = _count - 1; i >= 1; --i) std::filesystem::rename(Numbered(i), Numbered(i + 1), error);
+    std::filesystem::rename(_path, Numbered(1), error);
+    try {
+      Open();
+    } catch (const std::exception&) {
+      _fd = -1;
+    }
+  }
+
+  std::filesystem::path _path;
+  std::size_t _maxBytes;
+  int _count;
+  int _fd = -1;
+  std::size_t _size = 0;
+};
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
   switch (level) {
@@ -98,16 +190,15 @@ std::optional<LogLevel> Log::ParseLevel(std::string_view name) {
 void Log::AttachFile(const std::filesystem::path& dataFolder) {
   State& s = GetState();
   std::shared_ptr<spdlog::logger> logger;
+  const auto file = dataFolder / "logs" / "tessel.log";
   try {
-    std::filesystem::create_directories(dataFolder / "logs");
-    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-        (dataFolder / "logs" / "tessel.log").string(), 1024 * 1024, 3);
+    if (!CreateFolders(file.parent_path())) throw std::runtime_error("its folder cannot be made");
+    auto sink = std::make_shared<RotatingLogFile>(file, 1024 * 1024, 3);
     logger = std::make_shared<spdlog::logger>("tessel-file", sink);
     logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %l %v");
     logger->set_level(spdlog::level::trace);
-    logger->flush_on(spdlog::level::warn);
   } catch (const std::exception& e) {
-    Warning("Log file in {} unavailable: {}", dataFolder.string(), e.what());
+    Warning("Log file {} is not used: {}", file.string(), e.what());
     return;
   }
   std::lock_guard lock(s.mutex);
