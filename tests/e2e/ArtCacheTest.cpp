@@ -4,6 +4,7 @@
 
 #include "platform/art/ArtCache.h"
 #include "platform/engine/Components.h"
+#include "platform/fs/FileSystem.h"
 #include "support/Consent.h"
 #include "support/Shell.h"
 #include "support/TempDir.h"
@@ -60,6 +61,34 @@ TEST(ArtCacheTest, TheFullStartUpStoresTheShapesAndLabelsOfTheFirstSceneItShows)
   const auto [thirdOutput, third] = run();
   EXPECT_NE(thirdOutput.find("images read"), std::string::npos) << thirdOutput;
   EXPECT_TRUE(third == second) << "a launch showing the same wrote the art cache again";
+}
+
+// Under a file-size limit smaller than the art cache, its write fails as any write may: the game
+// still starts, says so, and leaves no partial file; a launch without the limit writes it.
+TEST(ArtCacheTest, AFileSizeLimitBelowTheCacheFailsItsWriteAndTheGameGoesOn) {
+  TempDir dir;
+  TestSupport::GiveConsent(dir / "data");
+  const auto file = Platform::Art::ArtCache::FileIn(dir / "data");
+  auto run = [&](const std::string& limit) {
+    return TestSupport::RunShell(limit + "exec '" + TestSupport::GameBinary().string() + "' --data-dir '" +
+                                     (dir / "data").string() +
+                                     "' --headless --fixed-dt 0.02 --size 540x960 --seed 7 --start-at "
+                                     "first-scene --frames 2",
+                                 dir / "output.txt");
+  };
+  // In blocks of 1024 bytes: room for the log and the records, not for the pictures.
+  const auto limited = run("ulimit -f 512; ");
+  ASSERT_EQ(limited.code, 0) << limited.output;
+  EXPECT_NE(limited.output.find("First scene MainMenu shown"), std::string::npos) << limited.output;
+  EXPECT_NE(limited.output.find("art.bin cannot be written"), std::string::npos) << limited.output;
+  EXPECT_TRUE(Platform::ListFiles(file.parent_path()).empty()) << "a part of the cache is left";
+
+  const auto free = run("");
+  ASSERT_EQ(free.code, 0) << free.output;
+  EXPECT_NE(free.output.find("the art is drawn"), std::string::npos) << free.output;
+  const auto next = run("");
+  ASSERT_EQ(next.code, 0) << next.output;
+  EXPECT_NE(next.output.find("images read"), std::string::npos) << next.output;
 }
 
 }  // namespace
