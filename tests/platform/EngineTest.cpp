@@ -382,7 +382,18 @@ TEST_F(HeadlessEngineTest, KeptLabelsAreMadeFromTheirPicturesWhenWholeAndNamedAs
     out[at].name.replace(out[at].name.find(from), from.size(), to);
     return out;
   };
+  // The picture with field k of its name ("label" is field 0) set to `value`.
+  auto withField = [&](std::size_t at, int k, const std::string& value) {
+    auto out = painted;
+    std::string& name = out[at].name;
+    std::size_t begin = 0;
+    for (int i = 0; i < k; ++i) begin = name.find('|', begin) + 1;
+    name.replace(begin, name.find('|', begin) - begin, value);
+    return out;
+  };
   const std::size_t plainIndex = named("Score 100")[0];
+  // Bits of floats: NaN, the largest float, infinity, 2.
+  const std::string nan = "7fc00000", largest = "7f7fffff", infinite = "7f800000";
   const Case cases[] = {
       {"all of them", [&] { return painted; }, true, true},
       {"a piece missing", [&] { return without(outlineIndex[1]); }, true, false},
@@ -391,6 +402,13 @@ TEST_F(HeadlessEngineTest, KeptLabelsAreMadeFromTheirPicturesWhenWholeAndNamedAs
       {"a piece past the count", [&] { return renamed(plainIndex, "label|0|1|", "label|1|1|"); }, false,
        true},
       {"cut short", [&] { return renamed(plainIndex, "|Score 100", ""); }, false, true},
+      {"more pieces than any text has", [&] { return withField(plainIndex, 2, "2147483647"); }, false, true},
+      {"a NaN offset", [&] { return withField(plainIndex, 3, nan); }, false, true},
+      {"the largest float as an offset", [&] { return withField(plainIndex, 4, largest); }, false, true},
+      {"an infinite width", [&] { return withField(plainIndex, 7, infinite); }, false, true},
+      {"a NaN height", [&] { return withField(plainIndex, 8, nan); }, false, true},
+      {"a colour channel of 2",
+       [&] { return withField(plainIndex, 6, "3f800000,40000000,3f800000,3f800000"); }, false, true},
   };
   for (const auto& c : cases) {
     Labels::Clear();
