@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,30 @@ TEST_F(HeadlessEngineTest, SortingOrderDecidesWhichSpriteIsOnTop) {
   EXPECT_NEAR(px.At(270, 480)[2], 128, 2);
   // 1 world unit = 50 px here: a point 40 px off centre is outside the 50 px sprites.
   EXPECT_NE(px.At(270 + 40, 480)[0], 255);
+}
+
+// A picture placed at NaN, an infinity or beyond any screen (from a damaged layout, say) is not drawn,
+// and the rest of the frame is.
+TEST_F(HeadlessEngineTest, APictureAtNoFinitePlaceIsLeftOutOfTheFrame) {
+  buttonNode->SetActive(false);
+  Platform::PixelImage img(100, 100);
+  std::fill(img.rgba.begin(), img.rgba.end(), 255);
+  auto* shown = engine->CreateNode("shown")->AddComponent<SpriteRenderer>();
+  shown->sprite = MakeSprite(img);
+  engine->Step(0.016f);
+  const auto alone = engine->ReadPixels();
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity(),
+              largest = std::numeric_limits<float>::max();
+  for (Platform::Vector3 at :
+       {Platform::Vector3{nan, 0, 0}, Platform::Vector3{0, inf, 0}, Platform::Vector3{-inf, 0, 0},
+        Platform::Vector3{largest, largest, 0}, Platform::Vector3{0, 1e20f, 0}}) {
+    Node* node = engine->CreateNode("far");
+    node->AddComponent<SpriteRenderer>()->sprite = MakeSprite(img);
+    node->SetLocalPosition(at);
+    engine->Step(0.016f);
+    EXPECT_TRUE(engine->ReadPixels().rgba == alone.rgba) << at.x << ", " << at.y;
+    node->Destroy();
+  }
 }
 
 TEST_F(HeadlessEngineTest, LosingFocusPausesAndRegainingItResumes) {
