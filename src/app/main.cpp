@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -18,6 +19,11 @@
 #include "platform/log/Log.h"
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+  // A file-size limit then fails the write that passes it, which is handled as any failed write,
+  // instead of killing the game.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
 #if defined(__GLIBC__)
   // Pictures of megabytes come and go while a screen is built: kept in the heap rather than each
   // mapped on its own, their pages are reused instead of being handed back and cleared again.

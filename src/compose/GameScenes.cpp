@@ -18,6 +18,7 @@
 #include "persistence/IDataSystem.h"
 #include "persistence/UserData.h"
 #include "platform/art/ArtCache.h"
+#include "platform/art/UiArt.h"
 #include "platform/engine/Components.h"
 #include "platform/engine/LabelCache.h"
 #include "platform/log/Log.h"
@@ -134,6 +135,28 @@ bool FillFromCache(SceneAssets& assets, const std::vector<Platform::Art::ArtImag
   assets.comboTextConfigs = std::move(combos);
   if (background) assets.screenBackground = *background;
   return true;
+}
+
+// Everything a cache file may hold for this art: what LoadAssets draws and stores, at its sizes, and the
+// pictures the scenes keep.
+Platform::Art::ArtCache::Expected ExpectedArt(const Platform::Art::TileArtParams& tileParams,
+                                              const Platform::Art::UiArtParams& uiParams, float tileScale,
+                                              const Platform::Art::TileThemeParams& theme,
+                                              Platform::Art::ImageSize screen) {
+  namespace Art = Platform::Art;
+  Art::ArtCache::Expected expected;
+  for (auto& [name, size] : Art::UiImageSizes(uiParams)) expected.drawn.emplace(std::move(name), size);
+  const int tile = Art::TileImagePixels(tileParams, tileScale);
+  for (auto& name : Art::ThemeImageNames(theme))
+    expected.drawn.emplace(std::move(name), Art::ImageSize{tile, tile});
+  (void)ComboArt::DefaultTable([&](int stars) {
+    expected.drawn.emplace(ComboArt::CaptionName(stars), ComboArt::CaptionSize(stars));
+    return Art::ArtImage{};
+  });
+  if (screen.width > 0) expected.drawn.emplace(kScreenBackground, screen);
+  expected.kept.emplace_back(HudShapes::kNamePrefix, HudShapes::Fits);
+  expected.kept.emplace_back(Eng::LabelCache::kNamePrefix, Eng::LabelCache::Fits);
+  return expected;
 }
 
 // What the scenes keep as they are built, for the next launch to read instead of drawing it: the
@@ -336,7 +359,9 @@ SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vect
                     Eng::LabelCache::FontStamp(), screen ? screenW : 0, screen ? screenH : 0, tileScale,
                     theme.id, tileFile.filename().string(), Art::ArtCache::Digest(tileText),
                     uiFile.filename().string(), Art::ArtCache::Digest(uiText));
-    if (auto images = Art::ArtCache::Load(artCache, key)) {
+    const auto expected = ExpectedArt(tileParams, uiParams, tileScale, theme,
+                                      screen ? Art::ImageSize{screenW, screenH} : Art::ImageSize{});
+    if (auto images = Art::ArtCache::Load(artCache, key, expected)) {
       if (FillFromCache(assets, *images, tileParams, tileScale, theme, screen)) {
         // The shapes and labels the scenes are built with come from here too; any others are drawn
         // and added.

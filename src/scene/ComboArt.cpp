@@ -38,10 +38,14 @@ std::array<Point, 10> Star(float cx, float cy, float outer, float inner) {
 
 std::string CaptionName(int stars) { return "combo/stars_" + std::to_string(stars); }
 
+Platform::Art::ImageSize CaptionSize(int stars, int starPixels) {
+  // Every caption has room for three stars, so that they all fill the caption's frame alike.
+  return {std::max(3, stars) * starPixels, starPixels};
+}
+
 Platform::Art::ArtImage Stars(int stars, int starPixels) {
   stars = std::max(1, stars);
-  // Every caption has room for three stars, so that they all fill the caption's frame alike.
-  const int w = std::max(3, stars) * starPixels, h = starPixels;
+  const auto [w, h] = CaptionSize(stars, starPixels);
   const int left = (w - stars * starPixels) / 2;
   auto image = std::make_shared<Platform::PixelImage>(w, h);
   constexpr int kSamples = 3;

@@ -1,6 +1,7 @@
 #include "ui/HudShapes.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -116,6 +117,31 @@ std::vector<Platform::Art::ArtImage> Kept() {
   images.reserve(Cache().size());
   for (const auto& [key, pixels] : Cache()) images.push_back({std::string(kNamePrefix) + key, pixels});
   return images;
+}
+
+bool Fits(std::string_view name, Platform::Art::ImageSize size) {
+  if (!name.starts_with(kNamePrefix)) return false;
+  name.remove_prefix(kNamePrefix.size());
+  // The kind, then the width and height the shape was asked for (a gear: its diameter and teeth).
+  std::string_view fields[3];
+  for (auto& field : fields) {
+    const auto bar = name.find('|');
+    if (bar == std::string_view::npos) return false;
+    field = name.substr(0, bar);
+    name.remove_prefix(bar + 1);
+  }
+  int asked[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    const auto* end = fields[i + 1].data() + fields[i + 1].size();
+    if (const auto [at, error] = std::from_chars(fields[i + 1].data(), end, asked[i]);
+        error != std::errc{} || at != end)
+      return false;
+  }
+  const int w = std::max(1, asked[0]), h = std::max(1, asked[1]);
+  if (fields[0] == "gear") return size == Platform::Art::ImageSize{w, w};
+  if (fields[0] == "rect" || fields[0] == "circle" || fields[0] == "up" || fields[0] == "down")
+    return size == Platform::Art::ImageSize{w, h};
+  return false;
 }
 
 void Seed(const std::vector<Platform::Art::ArtImage>& images) {

@@ -34,6 +34,13 @@ std::vector<ArtImage> Sample() {
   return images;
 }
 
+// Exactly the sample's images.
+ArtCache::Expected SampleExpected() {
+  ArtCache::Expected expected;
+  for (const auto& image : Sample()) expected.drawn[image.name] = {image.Width(), image.Height()};
+  return expected;
+}
+
 void ExpectSame(const std::vector<ArtImage>& a, const std::vector<ArtImage>& b) {
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -54,13 +61,13 @@ TEST(ArtCacheTest, ImagesComeBackAsStoredUnderTheirKey) {
   EXPECT_EQ(file, dir.Path() / "Cache" / "art" / "art.bin");
   const auto images = Sample();
   ASSERT_TRUE(ArtCache::Store(file, kKey, images));
-  auto loaded = ArtCache::Load(file, kKey);
+  auto loaded = ArtCache::Load(file, kKey, SampleExpected());
   ASSERT_TRUE(loaded);
   ExpectSame(images, *loaded);
 
   // A second store replaces the file whole, leaving no temporary beside it.
   ASSERT_TRUE(ArtCache::Store(file, kKey, {images[1]}));
-  loaded = ArtCache::Load(file, kKey);
+  loaded = ArtCache::Load(file, kKey, SampleExpected());
   ASSERT_TRUE(loaded);
   ExpectSame({images[1]}, *loaded);
   EXPECT_EQ(ListFiles(file.parent_path()), std::vector<std::string>{"art.bin"});
@@ -106,7 +113,7 @@ TEST(ArtCacheTest, AnyFileThatIsNotExactlyThisArtIsIgnoredWithAnInfoLine) {
     else
       std::filesystem::remove(file);
     TestSupport::LogCapture log;
-    EXPECT_FALSE(ArtCache::Load(file, c.key)) << c.what;
+    EXPECT_FALSE(ArtCache::Load(file, c.key, SampleExpected())) << c.what;
     EXPECT_EQ(log.Count(LogLevel::Info, "the art is drawn"), 1) << c.what;
     if (c.reason) {
       EXPECT_TRUE(log.Contains(c.reason)) << c.what;
@@ -114,7 +121,60 @@ TEST(ArtCacheTest, AnyFileThatIsNotExactlyThisArtIsIgnoredWithAnInfoLine) {
     EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0) << c.what;
   }
   TestSupport::WriteFile(file, good);
-  EXPECT_TRUE(ArtCache::Load(file, kKey));
+  EXPECT_TRUE(ArtCache::Load(file, kKey, SampleExpected()));
+}
+
+// The checksum is no secret: a file written with the right key and checksum is still only read when
+// each image is one the configuration makes, at its size, and each kept picture one its code makes.
+TEST(ArtCacheTest, AWellFormedFileOfImagesThatTheArtDoesNotMakeIsIgnored) {
+  TestSupport::TempDir dir;
+  const auto file = ArtCache::FileIn(dir.Path());
+  const auto sample = Sample();
+  auto picture = [](int w, int h) { return std::make_shared<PixelImage>(w, h); };
+  ArtCache::Expected expected = SampleExpected();
+  std::vector<std::string> asked;
+  expected.kept.emplace_back("kept/", [&asked](std::string_view name, ImageSize size) {
+    asked.push_back(std::string(name));
+    return name == "kept/good" && size == ImageSize{2, 3};
+  });
+  auto with = [&](ArtImage extra) {
+    auto images = sample;
+    images.push_back(std::move(extra));
+    return images;
+  };
+  auto resized = [&](std::size_t at, int w, int h) {
+    auto images = sample;
+    images[at].pixels = picture(w, h);
+    return images;
+  };
+  struct Case {
+    const char* what;
+    std::vector<ArtImage> images;
+    const char* reason;
+  };
+  const std::vector<Case> cases{
+      {"a drawn image of one pixel", resized(1, 1, 1), "test/3x7 is 1x1, not 3x7 as drawn"},
+      {"a drawn image as wide as a file allows", resized(3, 16384, 1), "is 16384x1, not"},
+      {"an image the art does not have", with({"ui/other", picture(4, 4)}), "none that this art has"},
+      {"a name twice", with(sample[0]), "the name of an earlier one"},
+      {"a kept picture its code does not make", with({"kept/bad", picture(2, 3)}),
+       "no picture that its code makes"},
+      {"a kept picture of another size", with({"kept/good", picture(3, 2)}),
+       "no picture that its code makes"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(ArtCache::Store(file, kKey, c.images)) << c.what;
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(ArtCache::Load(file, kKey, expected)) << c.what;
+    EXPECT_TRUE(log.Contains(c.reason)) << c.what;
+    EXPECT_EQ(log.Count(LogLevel::Info, "the art is drawn"), 1) << c.what;
+  }
+  asked.clear();
+  ASSERT_TRUE(ArtCache::Store(file, kKey, with({"kept/good", picture(2, 3)})));
+  const auto loaded = ArtCache::Load(file, kKey, expected);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->size(), sample.size() + 1);
+  EXPECT_EQ(asked, std::vector<std::string>{"kept/good"}) << "drawn images are checked by their size alone";
 }
 
 TEST(ArtCacheTest, AFileThatCannotBeWrittenIsReportedAndLeavesNoFile) {

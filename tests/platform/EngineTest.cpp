@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,30 @@ TEST_F(HeadlessEngineTest, SortingOrderDecidesWhichSpriteIsOnTop) {
   EXPECT_NE(px.At(270 + 40, 480)[0], 255);
 }
 
+// A picture placed at NaN, an infinity or beyond any screen (from a damaged layout, say) is not drawn,
+// and the rest of the frame is.
+TEST_F(HeadlessEngineTest, APictureAtNoFinitePlaceIsLeftOutOfTheFrame) {
+  buttonNode->SetActive(false);
+  Platform::PixelImage img(100, 100);
+  std::fill(img.rgba.begin(), img.rgba.end(), 255);
+  auto* shown = engine->CreateNode("shown")->AddComponent<SpriteRenderer>();
+  shown->sprite = MakeSprite(img);
+  engine->Step(0.016f);
+  const auto alone = engine->ReadPixels();
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity(),
+              largest = std::numeric_limits<float>::max();
+  for (Platform::Vector3 at :
+       {Platform::Vector3{nan, 0, 0}, Platform::Vector3{0, inf, 0}, Platform::Vector3{-inf, 0, 0},
+        Platform::Vector3{largest, largest, 0}, Platform::Vector3{0, 1e20f, 0}}) {
+    Node* node = engine->CreateNode("far");
+    node->AddComponent<SpriteRenderer>()->sprite = MakeSprite(img);
+    node->SetLocalPosition(at);
+    engine->Step(0.016f);
+    EXPECT_TRUE(engine->ReadPixels().rgba == alone.rgba) << at.x << ", " << at.y;
+    node->Destroy();
+  }
+}
+
 TEST_F(HeadlessEngineTest, LosingFocusPausesAndRegainingItResumes) {
   std::vector<bool> seen;
   engine->hooks.pause = [&](bool p) { seen.push_back(p); };
@@ -382,7 +407,18 @@ TEST_F(HeadlessEngineTest, KeptLabelsAreMadeFromTheirPicturesWhenWholeAndNamedAs
     out[at].name.replace(out[at].name.find(from), from.size(), to);
     return out;
   };
+  // The picture with field k of its name ("label" is field 0) set to `value`.
+  auto withField = [&](std::size_t at, int k, const std::string& value) {
+    auto out = painted;
+    std::string& name = out[at].name;
+    std::size_t begin = 0;
+    for (int i = 0; i < k; ++i) begin = name.find('|', begin) + 1;
+    name.replace(begin, name.find('|', begin) - begin, value);
+    return out;
+  };
   const std::size_t plainIndex = named("Score 100")[0];
+  // Bits of floats: NaN, the largest float, infinity, 2.
+  const std::string nan = "7fc00000", largest = "7f7fffff", infinite = "7f800000";
   const Case cases[] = {
       {"all of them", [&] { return painted; }, true, true},
       {"a piece missing", [&] { return without(outlineIndex[1]); }, true, false},
@@ -391,6 +427,13 @@ TEST_F(HeadlessEngineTest, KeptLabelsAreMadeFromTheirPicturesWhenWholeAndNamedAs
       {"a piece past the count", [&] { return renamed(plainIndex, "label|0|1|", "label|1|1|"); }, false,
        true},
       {"cut short", [&] { return renamed(plainIndex, "|Score 100", ""); }, false, true},
+      {"more pieces than any text has", [&] { return withField(plainIndex, 2, "2147483647"); }, false, true},
+      {"a NaN offset", [&] { return withField(plainIndex, 3, nan); }, false, true},
+      {"the largest float as an offset", [&] { return withField(plainIndex, 4, largest); }, false, true},
+      {"an infinite width", [&] { return withField(plainIndex, 7, infinite); }, false, true},
+      {"a NaN height", [&] { return withField(plainIndex, 8, nan); }, false, true},
+      {"a colour channel of 2",
+       [&] { return withField(plainIndex, 6, "3f800000,40000000,3f800000,3f800000"); }, false, true},
   };
   for (const auto& c : cases) {
     Labels::Clear();

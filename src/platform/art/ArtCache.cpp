@@ -1,9 +1,11 @@
 #include "platform/art/ArtCache.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <span>
 
 #include <fmt/format.h>
@@ -22,6 +24,8 @@ constexpr char kMagic[8] = {'T', 'E', 'S', 'S', 'A', 'R', 'T', '\n'};
 constexpr std::uint32_t kFormatVersion = 1;
 // Bounds on what a file may declare, so that a damaged header cannot ask for absurd allocations.
 constexpr std::uint32_t kMaxKey = 4096, kMaxImages = 4096, kMaxSide = 16384;
+// All pixels together: several times what the art of an 8K screen takes.
+constexpr std::uint64_t kMaxPixelBytes = 512ull << 20;
 
 // A 64-bit hash of four independent lanes, so that hashing runs near memory speed.
 constexpr std::uint64_t kP1 = 0x9E3779B185EBCA87ull, kP2 = 0xC2B2AE3D27D4EB4Full, kP3 = 0x165667B19E3779F9ull;
@@ -102,9 +106,40 @@ struct Closer {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// An image as the header declares it.
+struct Entry {
+  std::string name;
+  ImageSize size;
+};
+
+// The one check of what a file holds against what the art configuration can make, made before any
+// pixel is read: why these images cannot have been stored for this art, or nothing. Names are not
+// logged: they are the file's bytes.
+std::optional<std::string> Unexpected(const std::vector<Entry>& entries, const Expected& expected) {
+  std::set<std::string_view> names;
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    total += static_cast<std::uint64_t>(e.size.width) * static_cast<std::uint64_t>(e.size.height) * 4;
+    if (!names.insert(e.name).second) return fmt::format("image {} has the name of an earlier one", i);
+    if (const auto drawn = expected.drawn.find(e.name); drawn != expected.drawn.end()) {
+      if (drawn->second != e.size)
+        return fmt::format("image {} is {}x{}, not {}x{} as drawn", drawn->first, e.size.width, e.size.height,
+                           drawn->second.width, drawn->second.height);
+      continue;
+    }
+    const auto kept = std::find_if(expected.kept.begin(), expected.kept.end(),
+                                   [&](const auto& family) { return e.name.starts_with(family.first); });
+    if (kept == expected.kept.end()) return fmt::format("image {} is none that this art has", i);
+    if (!kept->second(e.name, e.size)) return fmt::format("image {} is no picture that its code makes", i);
+  }
+  if (total > kMaxPixelBytes) return fmt::format("{} bytes of pixels, more than any screen needs", total);
+  return std::nullopt;
+}
+
 // The images, or the reason they cannot be used.
 std::optional<std::vector<ArtImage>> Read(const std::filesystem::path& file, std::string_view key,
-                                          std::string& why) {
+                                          const Expected& expected, std::string& why) {
   std::error_code error;
   const auto size = std::filesystem::file_size(file, error);
   if (error) {
@@ -139,14 +174,12 @@ std::optional<std::vector<ArtImage>> Read(const std::filesystem::path& file, std
     why = "damaged header";
     return std::nullopt;
   }
-  std::vector<ArtImage> images(count);
-  std::vector<std::shared_ptr<PixelImage>> pixels(count);
+  std::vector<Entry> entries(count);
   std::uint64_t total = 0;
-  for (std::uint64_t i = 0; i < count; ++i) {
+  for (auto& entry : entries) {
     std::uint64_t w = 0, h = 0, bytes = 0;
-    if (!in.Text(images[i].name, kMaxNameBytes) || !in.Field(w, 4) || !in.Field(h, 4) ||
-        !in.Field(bytes, 8) || w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || bytes != w * h * 4 ||
-        bytes > size) {
+    if (!in.Text(entry.name, kMaxNameBytes) || !in.Field(w, 4) || !in.Field(h, 4) || !in.Field(bytes, 8) ||
+        w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || bytes != w * h * 4 || bytes > size) {
       why = "damaged header";
       return std::nullopt;
     }
@@ -155,21 +188,26 @@ std::optional<std::vector<ArtImage>> Read(const std::filesystem::path& file, std
       why = "shorter than its header says";
       return std::nullopt;
     }
-    pixels[i] = std::make_shared<PixelImage>(static_cast<int>(w), static_cast<int>(h));
+    entry.size = {static_cast<int>(w), static_cast<int>(h)};
   }
   if (in.Header().size() + total + 8 != size) {
     why = "not the length its header says";
     return std::nullopt;
   }
+  if (auto unexpected = Unexpected(entries, expected)) {
+    why = *unexpected;
+    return std::nullopt;
+  }
   std::uint64_t sum = Hash(in.Header(), 0);
+  std::vector<ArtImage> images(count);
   for (std::uint64_t i = 0; i < count; ++i) {
-    auto& rgba = pixels[i]->rgba;
-    if (!in.Bytes(rgba.data(), rgba.size())) {
+    auto pixels = std::make_shared<PixelImage>(entries[i].size.width, entries[i].size.height);
+    if (!in.Bytes(pixels->rgba.data(), pixels->rgba.size())) {
       why = "cut short";
       return std::nullopt;
     }
-    sum = Hash(std::span<const unsigned char>(rgba.data(), rgba.size()), sum);
-    images[i].pixels = std::move(pixels[i]);
+    sum = Hash(std::span<const unsigned char>(pixels->rgba.data(), pixels->rgba.size()), sum);
+    images[i] = {std::move(entries[i].name), std::move(pixels)};
   }
   unsigned char stored[8];
   std::uint64_t storedSum = 0;
@@ -216,10 +254,11 @@ std::string ProgramStamp() {
 
 std::string Digest(std::string_view bytes) { return fmt::format("{:016x}", Hash(bytes, 0)); }
 
-std::optional<std::vector<ArtImage>> Load(const std::filesystem::path& file, std::string_view key) {
+std::optional<std::vector<ArtImage>> Load(const std::filesystem::path& file, std::string_view key,
+                                          const Expected& expected) {
   if (!Enabled()) return std::nullopt;
   std::string why;
-  auto images = Read(file, key, why);
+  auto images = Read(file, key, expected, why);
   if (images)
     Log::Info("Art cache {}: {} images read", file.string(), images->size());
   else

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,9 +38,22 @@ std::string ProgramStamp();
 // A short, stable digest of bytes (a configuration file's text), for keys.
 std::string Digest(std::string_view bytes);
 
+// What the art configuration can make. The file is outside input whose checksum anyone can write, so
+// an image it could not have made (an unknown name, another size, a name twice) makes the file damaged.
+struct Expected {
+  // Every image drawn from the configuration, by name, with its size.
+  std::map<std::string, ImageSize, std::less<>> drawn;
+  // Whether a picture of this name and size is one its code could have kept.
+  using Fits = std::function<bool(std::string_view name, ImageSize size)>;
+  // Pictures kept as the scenes are built, by the start of their names.
+  std::vector<std::pair<std::string, Fits>> kept;
+};
+
 // The images stored under exactly this key, in the order they were stored; nullopt, with an info line
-// saying why, when the cache is off, the file is missing, has another key, or is short or damaged.
-std::optional<std::vector<ArtImage>> Load(const std::filesystem::path& file, std::string_view key);
+// saying why, when the cache is off, the file is missing, has another key, is short or damaged, or
+// holds an image that is not expected.
+std::optional<std::vector<ArtImage>> Load(const std::filesystem::path& file, std::string_view key,
+                                          const Expected& expected);
 
 // Replaces the file (temporary, fsync, rename) with these images under the key; false when the cache
 // is off or the file cannot be written (with a warning). Only reads the pixels, so any thread may.

@@ -7,6 +7,12 @@
 
 namespace Platform::Art {
 
+// Width and height in pixels.
+struct ImageSize {
+  int width = 0, height = 0;
+  bool operator==(const ImageSize&) const = default;
+};
+
 // A generated image, shared by everything that shows it; the engine makes its texture from the pixels.
 struct ArtImage {
   std::string name;  // export path without extension: "cats/red/2", "ui/coin"

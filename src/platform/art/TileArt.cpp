@@ -402,6 +402,15 @@ std::vector<ArtImage> ThemeImages(const TileThemeConfig& theme) {
   return images;
 }
 
+std::vector<std::string> ThemeImageNames(const TileThemeParams& theme) {
+  std::vector<std::string> names;
+  for (const auto& color : theme.colors) {
+    for (int v = 0; v < theme.variants; ++v) names.push_back(VariantName(theme, color, v));
+    names.push_back(SelectedName(theme, color));
+  }
+  return names;
+}
+
 std::optional<TileThemeConfig> ThemeFromImages(const TileThemeParams& params,
                                                const std::function<const ArtImage*(std::string_view)>& find) {
   TileThemeConfig theme{params.id, {}};
@@ -422,9 +431,13 @@ std::optional<TileThemeConfig> ThemeFromImages(const TileThemeParams& params,
   return theme;
 }
 
+int TileImagePixels(const TileArtParams& params, float scale) {
+  return std::max(8, static_cast<int>(std::lround(params.tilePixels * scale)));
+}
+
 TileRendererConfig GenerateTiles(const TileArtParams& params, float scale,
                                  std::vector<TileThemeConfig> drawn) {
-  const int px = std::max(8, static_cast<int>(std::lround(params.tilePixels * scale)));
+  const int px = TileImagePixels(params, scale);
   TileRendererConfig out;
   for (const auto& theme : params.themes)
     if (auto it = std::find_if(drawn.begin(), drawn.end(), [&](const auto& d) { return d.id == theme.id; });

@@ -113,6 +113,9 @@ struct TileRendererConfig {
   const TileThemeConfig& CurrentConfig(std::string_view themeId) const;
 };
 
+// The width and height of every tile image drawn at this scale.
+int TileImagePixels(const TileArtParams& params, float scale);
+
 // Every theme, each drawn when first reached; tile images are tilePixels x scale pixels square. A theme
 // among `drawn` (by id; drawn before at that size) is taken as it is.
 TileRendererConfig GenerateTiles(const TileArtParams& params, float scale = 1,
@@ -120,6 +123,8 @@ TileRendererConfig GenerateTiles(const TileArtParams& params, float scale = 1,
 
 // A theme's images, per colour its variants and then its selection overlay.
 std::vector<ArtImage> ThemeImages(const TileThemeConfig& theme);
+// The names of a theme's images, in the order of ThemeImages.
+std::vector<std::string> ThemeImageNames(const TileThemeParams& theme);
 // The theme put together again from images named as drawn ("<theme>/<colour>/<variant>",
 // "<theme>/<colour>/selected"); nullopt when one of them is missing.
 std::optional<TileThemeConfig> ThemeFromImages(const TileThemeParams& params,

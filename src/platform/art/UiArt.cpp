@@ -458,7 +458,10 @@ const ArtImage& UiArt::Get(std::string_view name) const {
   throw std::out_of_range("No interface image " + std::string(name));
 }
 
-UiArt GenerateUi(const UiArtParams& params, float scale, int ss) {
+namespace {
+
+// Every image GenerateUi makes, with its size and its drawing; the drawings refer to `params`.
+std::vector<Job> Jobs(const UiArtParams& params, float scale) {
   auto px = [&](int v) { return std::max(4, static_cast<int>(std::lround(v * scale))); };
   const int icon = px(params.iconPixels);
   std::vector<Job> jobs;
@@ -516,7 +519,20 @@ UiArt GenerateUi(const UiArtParams& params, float scale, int ss) {
                   [&params, bgH](Canvas& cv) {
                     Background(cv, 100, bgH, params.backgroundTop, params.backgroundBottom);
                   }});
+  return jobs;
+}
 
+}  // namespace
+
+std::vector<std::pair<std::string, ImageSize>> UiImageSizes(const UiArtParams& params, float scale) {
+  std::vector<std::pair<std::string, ImageSize>> sizes;
+  for (const Job& job : Jobs(params, scale))
+    sizes.emplace_back("ui/" + job.name, ImageSize{job.width, job.height});
+  return sizes;
+}
+
+UiArt GenerateUi(const UiArtParams& params, float scale, int ss) {
+  const std::vector<Job> jobs = Jobs(params, scale);
   // The largest first, so that no worker is left with a big one at the end.
   std::vector<std::size_t> order(jobs.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;

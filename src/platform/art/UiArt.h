@@ -3,7 +3,9 @@
 // Interface art drawn at start-up: panels, popups, buttons, icons, chest, gift, wheel pointer, rocket,
 // bomb, cover and background.
 
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/art/ArtConfig.h"
@@ -22,6 +24,9 @@ struct UiArt {
 
 // Every image name GenerateUi makes.
 const std::vector<std::string_view>& UiImageNames();
+
+// The full name ("ui/coin") and size of every image GenerateUi makes at this scale, without drawing them.
+std::vector<std::pair<std::string, ImageSize>> UiImageSizes(const UiArtParams& params, float scale = 1);
 
 UiArt GenerateUi(const UiArtParams& params, float scale = 1, int supersample = 4);
 

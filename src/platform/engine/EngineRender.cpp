@@ -31,6 +31,19 @@ std::uint64_t Fingerprint(const std::vector<DrawItem>& items, Color background, 
   return f;
 }
 
+// Whole pixels: the software renderer truncates, and a size one pixel short means a slow scaled blit.
+// False for an item whose corners are not finite or lie beyond any screen, whose conversion to int
+// would be undefined.
+bool PixelRect(const DrawItem& d, float& x0, float& y0, SDL_Rect& dst) {
+  constexpr float kFar = 1 << 24;
+  x0 = std::round(d.center.x - d.size.x / 2), y0 = std::round(d.center.y - d.size.y / 2);
+  const float x1 = std::round(d.center.x + d.size.x / 2), y1 = std::round(d.center.y + d.size.y / 2);
+  for (float v : {x0, y0, x1, y1})
+    if (!(std::abs(v) <= kFar)) return false;
+  dst = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+  return true;
+}
+
 }  // namespace
 
 void Engine::Render() {
@@ -66,11 +79,9 @@ void Engine::Render() {
   };
   bool covered = false;  // an opaque picture that fills the screen comes first: no need to clear
   for (auto& d : items) {
-    if (d.color.a <= 0.001f || d.size.x <= 0 || d.size.y <= 0) continue;
-    SDL_Rect dst{static_cast<int>(std::round(d.center.x - d.size.x / 2)),
-                 static_cast<int>(std::round(d.center.y - d.size.y / 2)), 0, 0};
-    dst.w = static_cast<int>(std::round(d.center.x + d.size.x / 2)) - dst.x;
-    dst.h = static_cast<int>(std::round(d.center.y + d.size.y / 2)) - dst.y;
+    float x0 = 0, y0 = 0;
+    SDL_Rect dst;
+    if (d.color.a <= 0.001f || d.size.x <= 0 || d.size.y <= 0 || !PixelRect(d, x0, y0, dst)) continue;
     covered = d.texture && whole(d, *d.texture, dst);
     break;
   }
@@ -83,12 +94,9 @@ void Engine::Render() {
   }
   bool clipOn = false;
   for (auto& d : items) {
-    if (d.color.a <= 0.001f || d.size.x <= 0 || d.size.y <= 0) continue;
-    // Whole pixels: the software renderer truncates, and a size one pixel short means a slow scaled blit.
-    float x0 = std::round(d.center.x - d.size.x / 2), y0 = std::round(d.center.y - d.size.y / 2);
-    SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0),
-                 static_cast<int>(std::round(d.center.x + d.size.x / 2) - x0),
-                 static_cast<int>(std::round(d.center.y + d.size.y / 2) - y0)};
+    float x0 = 0, y0 = 0;
+    SDL_Rect dst;
+    if (d.color.a <= 0.001f || d.size.x <= 0 || d.size.y <= 0 || !PixelRect(d, x0, y0, dst)) continue;
     bool turned = std::abs(d.angle) >= 0.01f || d.flipX || d.flipY;
     SDL_Rect visible;
     SDL_Rect bounds = screen;

@@ -20,8 +20,10 @@ void Stop();
 // Any thread: the pieces of every label kept so far, each named for the label it belongs to and
 // where it goes. The pictures are the labels' own, not copies.
 std::vector<Art::ArtImage> Kept();
+// Whether a picture of this name and size is a piece of a label that a layout could have made.
+bool Fits(std::string_view name, Art::ImageSize size);
 // Labels an earlier launch kept: the next layout of each of them is made from its pictures. Pictures
-// that are not labels, or not whole, are left out.
+// that are not labels (by Fits), or not whole, are left out.
 void Seed(const std::vector<Art::ArtImage>& pictures);
 // Forgets what Record kept and Seed gave, and stops keeping.
 void Clear();

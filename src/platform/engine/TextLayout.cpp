@@ -151,6 +151,67 @@ std::string KeyName(const Text::LayoutKey& k) {
 
 // A piece's picture name: "label|piece|pieces|x|y|outline|r,g,b,a|width|height|" and the label's key.
 constexpr int kPieceFields = 8;
+// The fields of a key before its text.
+constexpr int kKeyFields = 7;
+// No label is wider or taller than the largest picture.
+constexpr float kMaxBlock = 16384;
+
+// What a piece's name says.
+struct PieceName {
+  std::size_t index = 0, count = 0;
+  Vector2 offset, blockSize;
+  bool outline = false;
+  Color color;
+  std::string_view key;
+};
+
+bool Within(float v, float lo, float hi) { return v >= lo && v <= hi; }  // false for NaN
+
+// The piece a picture of this name and size is, when a layout could have made it: one of at most an
+// outline and a fill per byte of the text, placed on or beside a block no larger than a picture, in a
+// colour of plain channels. Anything else (a count that no text has, NaN, infinities) is no piece.
+std::optional<PieceName> ReadPiece(std::string_view name, Art::ImageSize picture) {
+  if (!name.starts_with(LabelCache::kNamePrefix)) return std::nullopt;
+  name.remove_prefix(LabelCache::kNamePrefix.size());
+  std::string_view fields[kPieceFields];
+  for (auto& field : fields) {
+    const auto bar = name.find('|');
+    if (bar == std::string_view::npos) return std::nullopt;
+    field = name.substr(0, bar);
+    name.remove_prefix(bar + 1);
+  }
+  std::string_view text = name;
+  for (int i = 0; i < kKeyFields; ++i) {
+    const auto bar = text.find('|');
+    if (bar == std::string_view::npos) return std::nullopt;
+    text.remove_prefix(bar + 1);
+  }
+  const auto index = FromInt(fields[0]), count = FromInt(fields[1]);
+  const auto x = FromBits(fields[2]), y = FromBits(fields[3]), w = FromBits(fields[6]),
+             h = FromBits(fields[7]);
+  std::optional<float> color[4];
+  std::string_view channels = fields[5];
+  for (int c = 0; c < 4; ++c) {
+    const auto comma = c < 3 ? channels.find(',') : channels.size();
+    if (comma == std::string_view::npos) return std::nullopt;
+    color[c] = FromBits(channels.substr(0, comma));
+    if (!color[c] || !Within(*color[c], 0, 1)) return std::nullopt;
+    channels.remove_prefix(std::min(channels.size(), comma + 1));
+  }
+  if (!index || !count || *index < 0 || *index >= *count ||
+      static_cast<std::size_t>(*count) > 2 * text.size() || (fields[4] != "0" && fields[4] != "1"))
+    return std::nullopt;
+  if (!w || !h || !Within(*w, 0, kMaxBlock) || !Within(*h, 0, kMaxBlock)) return std::nullopt;
+  const float pw = static_cast<float>(picture.width), ph = static_cast<float>(picture.height);
+  if (!x || !y || !Within(*x, -pw, *w + pw) || !Within(*y, -ph, *h + ph)) return std::nullopt;
+  return PieceName{static_cast<std::size_t>(*index),
+                   static_cast<std::size_t>(*count),
+                   {*x, *y},
+                   {*w, *h},
+                   fields[4] == "1",
+                   {*color[0], *color[1], *color[2], *color[3]},
+                   name};
+}
 
 }  // namespace
 
@@ -189,51 +250,27 @@ std::vector<Art::ArtImage> Kept() {
   return out;
 }
 
+bool Fits(std::string_view name, Art::ImageSize size) { return ReadPiece(name, size).has_value(); }
+
 void Seed(const std::vector<Art::ArtImage>& pictures) {
   struct Partial {
     Text::Layout layout;
     std::size_t found = 0;
   };
-  std::map<std::string, Partial> partial;
+  std::map<std::string, Partial, std::less<>> partial;
   for (const Art::ArtImage& picture : pictures) {
-    std::string_view name = picture.name;
-    if (!name.starts_with(kNamePrefix) || !picture.pixels || picture.pixels->Empty()) continue;
-    name.remove_prefix(kNamePrefix.size());
-    std::string_view fields[kPieceFields];
-    bool whole = true;
-    for (auto& field : fields) {
-      const auto bar = name.find('|');
-      if (bar == std::string_view::npos) {
-        whole = false;
-        break;
-      }
-      field = name.substr(0, bar);
-      name.remove_prefix(bar + 1);
-    }
-    if (!whole) continue;
-    const auto index = FromInt(fields[0]), count = FromInt(fields[1]);
-    const auto x = FromBits(fields[2]), y = FromBits(fields[3]), w = FromBits(fields[6]),
-               h = FromBits(fields[7]);
-    std::optional<float> color[4];
-    std::string_view channels = fields[5];
-    for (int c = 0; c < 4; ++c) {
-      const auto comma = c < 3 ? channels.find(',') : channels.size();
-      if (comma == std::string_view::npos) break;
-      color[c] = FromBits(channels.substr(0, comma));
-      channels.remove_prefix(std::min(channels.size(), comma + 1));
-    }
-    if (!index || !count || *count <= 0 || *index < 0 || *index >= *count || !x || !y || !w || !h ||
-        (fields[4] != "0" && fields[4] != "1") || !color[0] || !color[1] || !color[2] || !color[3])
-      continue;
-    Partial& label = partial[std::string(name)];
+    if (picture.Empty()) continue;
+    const auto piece = ReadPiece(picture.name, {picture.Width(), picture.Height()});
+    if (!piece) continue;
+    auto at = partial.find(piece->key);
+    if (at == partial.end()) at = partial.emplace(std::string(piece->key), Partial{}).first;
+    Partial& label = at->second;
     auto& pieces = label.layout.pieces;
-    if (pieces.empty()) pieces.resize(static_cast<std::size_t>(*count));
-    if (pieces.size() != static_cast<std::size_t>(*count) || pieces[*index].texture) continue;
-    pieces[*index] = {std::make_shared<Texture>(*picture.pixels),
-                      {*x, *y},
-                      {*color[0], *color[1], *color[2], *color[3]},
-                      fields[4] == "1"};
-    label.layout.size = {*w, *h};
+    if (pieces.empty()) pieces.resize(piece->count);
+    if (pieces.size() != piece->count || pieces[piece->index].texture) continue;
+    pieces[piece->index] = {std::make_shared<Texture>(*picture.pixels), piece->offset, piece->color,
+                            piece->outline};
+    label.layout.size = piece->blockSize;
     ++label.found;
   }
   Labels& labels = KeptLabels();
