@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,18 @@ struct ClearResult {
   std::vector<std::string> errors;
 };
 
-// Deletes everything inside the data folder but the lock file, never the folder itself: a link inside
-// is removed as a link and never followed. A folder that is the file system's root or the home folder is
-// refused, as a mistyped --data-dir would otherwise wipe it.
+// Whether a reset may empty `folder`, judged by where it really is: the reason it may not (the file
+// system's root, the home folder or a folder above it, something that is not a folder of its own, a
+// folder holding nothing the game makes), or none.
+std::optional<std::string> ResetRefusal(const std::filesystem::path& folder);
+
+// Whether `name`, directly in the data folder, is one the game makes there: its files (with their
+// companions, set-aside copies and temporaries) and folders, but not the lock file.
+bool IsOwnEntry(const std::string& name);
+
+// Deletes what the game made in the data folder and nothing else: the lock file, whatever a player
+// put beside the game's files and the folder itself stay, and a link is removed as a link, never
+// followed. A folder that ResetRefusal names a reason for is left untouched.
 ClearResult ClearDataFolder(const std::filesystem::path& folder);
 
 }  // namespace Tessel::Console

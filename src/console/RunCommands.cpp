@@ -40,11 +40,13 @@ Reply Screenshot(ConsoleContext& context, const Args& a) {
 
 Reply Reset(ConsoleContext& context, const Args& a) {
   const auto folder = Platform::DataFolder::Get();
+  if (!a.empty() && a[0] != "confirm") return Reply::Error("expected nothing or confirm");
+  if (!a.empty() && context.previousLine != "reset")
+    return Reply::Error("enter reset first, then reset confirm");
+  if (auto refusal = ResetRefusal(folder)) return Reply::Error(*refusal);
   if (a.empty())
-    return Reply::Done(
-        fmt::format("this deletes everything in {}; enter reset confirm to go on", folder.string()));
-  if (a[0] != "confirm") return Reply::Error("expected nothing or confirm");
-  if (context.previousLine != "reset") return Reply::Error("enter reset first, then reset confirm");
+    return Reply::Done(fmt::format("this deletes the game's own files in {}; enter reset confirm to go on",
+                                   folder.string()));
   if (!context.restart) return Reply::Error("this run can not start again from empty data");
   // Nothing may hold a file open or write an old record back once the folder is empty.
   Platform::Preferences::Reset();
@@ -117,7 +119,7 @@ void AddRunCommands(CommandRegistry& registry, ConsoleContext& context) {
                   return context.engine ? context.engine->SceneNames() : std::vector<std::string>{};
                 }});
 
-  registry.Add({"reset", "[confirm]", "delete everything in the data folder (asks first)", 0, 1,
+  registry.Add({"reset", "[confirm]", "delete the game's own files in the data folder (asks first)", 0, 1,
                 [&context](const Args& a) { return Reset(context, a); },
                 [](std::size_t, const Args&) { return std::vector<std::string>{"confirm"}; }});
 }

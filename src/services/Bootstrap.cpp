@@ -32,7 +32,8 @@ void Bootstrap::Start() {
   _sequence->Add(std::make_shared<ServicesJob>());
   _sequence->Add(std::make_shared<RemoteConfigJob>(kit.remoteDefaults));
   _sequence->Add(std::make_shared<ForceUpdateJob>(_screens.forceUpdatePopup, _screens.forceUpdateMessage,
-                                                  _screens.updateButton, Reaching(StartupMoments::kUpdate)));
+                                                  _screens.updateButton, Reaching(StartupMoments::kUpdate),
+                                                  Reaching(StartupMoments::kUpdateFetched)));
   _sequence->Add(std::make_shared<GDPRJob>(_screens.consentGroup, _screens.playButton,
                                            Reaching(StartupMoments::kConsent)));
   _sequence->Add(MakeAudioJob(kit));

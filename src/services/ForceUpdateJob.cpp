@@ -1,6 +1,7 @@
 #include "services/ForceUpdateJob.h"
 
 #include <charconv>
+#include <chrono>
 #include <limits>
 
 #include "core/Locator.h"
@@ -9,6 +10,7 @@
 #include "platform/app/AppInfo.h"
 #include "platform/log/Log.h"
 #include "platform/os/Address.h"
+#include "services/RemoteConfig.h"
 
 namespace Tessel {
 
@@ -53,6 +55,13 @@ GameCore::Routine ForceUpdateJob::ExecuteRoutine() {
       _buttonUpdate->onClick.AddListener([url] { Platform::Os::OpenAddress(url); });
     }
     if (_blocked) _blocked();
+    // The last job never runs now, so the fetch is made here, past the cache: the answer kept from
+    // the last fetch may be the very mistake the server has since put right.
+    Platform::Log::Info("Forced update to {}: asking the server again for the next launch",
+                        infos->forceUpdateVersion);
+    RemoteConfig::FetchForNextLaunch(std::chrono::seconds(0), [refetched = _refetched](bool) {
+      if (refetched) refetched();
+    });
   }
   co_await GameCore::WaitUntil([this] { return _canPass; });
 }

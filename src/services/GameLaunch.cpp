@@ -88,7 +88,6 @@ bool Start(Eng::Engine& engine, const Platform::RandomStreams& streams, const st
   try {
     const auto settings =
         Platform::ServiceSettings::Load(Platform::AssetsFolder() / Platform::ServiceSettings::kAssetPath);
-    if (settings.developmentEnvironment) Platform::AppInfo::SetDevelopmentEnvironment(true);
     Platform::OutsideServices::Initialize(
         settings, [](std::function<void()> work) { GameCore::Runner::CallOnMainThread(std::move(work)); });
     kit->privacyPageUrl = settings.privacyPageUrl;

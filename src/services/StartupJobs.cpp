@@ -103,16 +103,11 @@ void AdsJob::Execute() {
 }
 
 GameCore::Routine FetchRemoteConfigJob::ExecuteRoutine() {
-  auto& service = Platform::OutsideServices::RemoteConfig();
   const auto releaseExpiry =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::duration<double, std::ratio<3600>>(
           Platform::OutsideServices::Settings().remoteConfigCacheExpiryHours));
   const auto cacheExpiry = Platform::AppInfo::IsDebugBuild() ? std::chrono::seconds(0) : releaseExpiry;
-  service.Fetch(cacheExpiry, [done = _done](Platform::FetchStatus) {
-    auto& remote = Platform::OutsideServices::RemoteConfig();
-    if (remote.LastFetchStatus() != Platform::FetchStatus::Success) return;
-    remote.Activate([done](bool) { *done = true; });
-  });
+  RemoteConfig::FetchForNextLaunch(cacheExpiry, [done = _done](bool fetched) { *done = fetched; });
   co_await GameCore::WaitUntil([this] { return *_done; });
 }
 

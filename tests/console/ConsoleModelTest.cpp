@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -121,28 +123,101 @@ TEST(FrameTimesTest, KeepsTheLastFramesAndTheirNinetyNinthPercentile) {
   EXPECT_DOUBLE_EQ(times.Percentile99(), 0.1);
 }
 
-TEST(DataFolderResetTest, EmptiesTheFolderWithoutFollowingLinksButKeepsTheLock) {
+std::vector<std::string> Entries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(DataFolderResetTest, DeletesOnlyTheGamesOwnEntriesAndFollowsNoLink) {
   namespace fs = std::filesystem;
   TestSupport::TempDir data, outside;
   const auto lock = Platform::DataFolderLock::Take(data.Path());
   ASSERT_EQ(lock.GetState(), Platform::DataFolderLock::State::Held);
-  TestSupport::WriteFile(data / "SaveGame.data", "{}");
+  for (const char* own : {"SaveGame.data", ".SaveGame.data.tmp.12.3", "SaveGame.data.bad", "prefs.sqlite",
+                          "prefs.sqlite-wal", "prefs.sqlite.corrupt-20260101T000000Z", "tessel.journal"})
+    TestSupport::WriteFile(data / own, "{}");
   fs::create_directories(data / "SharedData" / "deep");
   TestSupport::WriteFile(data / "SharedData" / "deep" / "Common", "[]");
+  fs::create_directories(data / "Analytics");
   TestSupport::WriteFile(outside / "keep.txt", "mine");
-  fs::create_directory_symlink(outside.Path(), data / "link");
+  fs::create_directory_symlink(outside.Path(), data / "logs");
   fs::create_directory_symlink(outside.Path(), data / "SharedData" / "link");
+  // A player's own things beside the game's.
+  TestSupport::WriteFile(data / "notes.txt", "stray");
+  fs::create_directories(data / "photos");
+  TestSupport::WriteFile(data / "photos" / "cat.png", "stray");
+  fs::create_directory_symlink(outside.Path(), data / "elsewhere");
 
   const ClearResult result = ClearDataFolder(data.Path());
-  EXPECT_TRUE(result.errors.empty());
-  EXPECT_EQ(result.removed, 3);
-  EXPECT_EQ(Platform::ListFiles(data.Path()), std::vector<std::string>{Platform::DataFolderLock::kFileName});
-  EXPECT_EQ(std::distance(fs::directory_iterator(data.Path()), fs::directory_iterator()), 1);
+  EXPECT_TRUE(result.errors.empty()) << result.errors.front();
+  EXPECT_EQ(result.removed, 10);
+  EXPECT_EQ(Entries(data.Path()),
+            (std::vector<std::string>{"elsewhere", "notes.txt", "photos", "tessel.lock"}));
+  EXPECT_EQ(TestSupport::ReadFile(data / "photos" / "cat.png"), "stray");
   // The same file still: a second game finds it locked.
   EXPECT_EQ(Platform::DataFolderLock::Take(data.Path()).GetState(), Platform::DataFolderLock::State::Busy);
   EXPECT_EQ(TestSupport::ReadFile(outside / "keep.txt"), "mine");
+}
 
-  EXPECT_FALSE(ClearDataFolder("/").errors.empty());
+// Never run against a real system folder: only the refusal is asked for those.
+TEST(DataFolderResetTest, RefusesTheRootTheHomeFolderAndWhatHoldsItHoweverWritten) {
+  namespace fs = std::filesystem;
+  TestSupport::TempDir root;
+  const fs::path home = root / "home";
+  fs::create_directories(home / "data");
+  TestSupport::WriteFile(home / "data" / "SaveGame.data", "{}");
+  TestSupport::WriteFile(home / "letter.txt", "mine");
+  TestSupport::WriteFile(root / "SaveGame.data", "{}");  // looks like a data folder, but holds the home
+  fs::create_directory_symlink(root.Path(), root / "link");
+  fs::create_directories(root / "empty");
+
+  const char* savedHome = std::getenv("HOME");
+  const std::string previous = savedHome ? savedHome : "";
+  setenv("HOME", home.c_str(), 1);
+  struct Case {
+    fs::path folder;
+    const char* reason;  // empty: allowed
+  };
+  const Case cases[] = {
+      {"/", "root folder"},
+      {"/.", "root folder"},
+      {"/tmp/..", "root folder"},
+      {"//", "root folder"},
+      {home, "home folder"},
+      {home / ".", "home folder"},
+      {home / "data" / "..", "home folder"},
+      {root.Path(), "home folder"},
+      {home / "..", "home folder"},
+      {root / "link" / "home", "home folder"},
+      {root / "link", "not a folder"},
+      {home / "letter.txt", "not a folder"},
+      {root / "missing", "not a folder"},
+      {root / "empty", "does not look like a Tessel data folder"},
+      {home / "data", ""},
+      {home / "data" / ".", ""},
+  };
+  for (const Case& c : cases) {
+    const auto refusal = ResetRefusal(c.folder);
+    if (*c.reason == 0)
+      EXPECT_FALSE(refusal) << c.folder << ": " << *refusal;
+    else
+      EXPECT_NE(refusal.value_or("").find(c.reason), std::string::npos)
+          << c.folder << ": " << refusal.value_or("allowed");
+  }
+  // The parent of the home folder, as a mistyped --data-dir names it: nothing in it goes.
+  const ClearResult result = ClearDataFolder(home / "..");
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_EQ(result.removed, 0);
+  EXPECT_EQ(TestSupport::ReadFile(home / "letter.txt"), "mine");
+  EXPECT_TRUE(fs::exists(root / "SaveGame.data"));
+  EXPECT_TRUE(fs::exists(home / "data" / "SaveGame.data"));
+  if (savedHome)
+    setenv("HOME", previous.c_str(), 1);
+  else
+    unsetenv("HOME");
 }
 
 }  // namespace

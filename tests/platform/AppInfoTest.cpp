@@ -64,12 +64,12 @@ TEST(AppInfoTest, ServiceSettingsReadTheFileAndNameABadField) {
   EXPECT_DOUBLE_EQ(shipped.remoteConfigCacheExpiryHours, 6);
   EXPECT_EQ(shipped.privacyPageUrl.rfind("https://", 0), 0u);
 
+  // An older copy's "developmentEnvironment" is read no more, and does not stop the file from loading.
   auto parsed = ServiceSettings::Parse(
       R"({"remoteConfigUrl":"http://127.0.0.1:1/c","analyticsBatchSize":5,"developmentEnvironment":true})",
       "s.json");
   EXPECT_EQ(parsed.remoteConfigUrl, "http://127.0.0.1:1/c");
   EXPECT_EQ(parsed.analyticsBatchSize, 5);
-  EXPECT_TRUE(parsed.developmentEnvironment);
   EXPECT_EQ(parsed.analyticsFileCount, 3);  // left at its default
 
   struct Bad {
@@ -79,7 +79,6 @@ TEST(AppInfoTest, ServiceSettingsReadTheFileAndNameABadField) {
   const Bad bad[] = {{R"({"analyticsBatchSize":0})", "analyticsBatchSize"},
                      {R"({"remoteConfigUrl":5})", "remoteConfigUrl"},
                      {R"({"supportAddress":[]})", "supportAddress"},
-                     {R"({"developmentEnvironment":"yes"})", "developmentEnvironment"},
                      {R"([1])", "(root)"},
                      {R"({)", "not valid JSON"}};
   for (const auto& b : bad) {

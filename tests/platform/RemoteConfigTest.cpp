@@ -4,6 +4,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -140,6 +141,57 @@ TEST_F(RemoteConfigTest, BadAnswersFailAndActivateNothing) {
     EXPECT_EQ(service->GetValue("a"), "remote a") << c.name;
   }
   EXPECT_EQ(log.Count(Platform::LogLevel::Warning, "Remote config: fetch failed"), 6);
+}
+
+// A value its reader can not use refuses the whole answer: nothing of it is activated, and one
+// warning names the keys.
+TEST_F(RemoteConfigTest, AnAnswerWithAValueItsReaderRefusesIsNotActivated) {
+  auto service = Make();
+  service->SetValueCheck([](const std::string& key, const std::string& text) -> std::optional<std::string> {
+    if (key == "a" || key == "c") {
+      if (text.starts_with("remote")) return std::nullopt;
+      return "expected remote …, found " + text;
+    }
+    return std::nullopt;
+  });
+  Serve(200, R"({"a":"remote a","b":"remote b","c":"garbage","d":"anything"})");
+  TestSupport::LogCapture log;
+  EXPECT_EQ(Fetch(*service, 0s), FetchStatus::Success);
+  EXPECT_FALSE(Activate(*service));
+  EXPECT_EQ(service->GetValue("a"), "default a");
+  EXPECT_EQ(service->GetValue("b"), "default b");
+  EXPECT_EQ(service->GetValue("d"), "");
+  EXPECT_EQ(log.Count(Platform::LogLevel::Warning), 1);
+  EXPECT_TRUE(log.Contains("c: expected remote …, found garbage"));
+  EXPECT_FALSE(std::filesystem::exists(_dir / "RemoteConfig" / RemoteConfigService::kActiveFile));
+
+  // The corrected answer goes in whole.
+  Serve(200, R"({"a":"remote a","c":"remote c","d":"anything"})");
+  EXPECT_EQ(Fetch(*service, 0s), FetchStatus::Success);
+  EXPECT_TRUE(Activate(*service));
+  EXPECT_EQ(service->GetValue("c"), "remote c");
+  EXPECT_EQ(service->GetValue("d"), "anything");
+}
+
+// A stored fetch time at either end of its range is simply not fresh: the server is asked.
+TEST_F(RemoteConfigTest, AStoredFetchTimeAtTheLimitsIsOutOfDate) {
+  const std::int64_t limits[] = {std::numeric_limits<std::int64_t>::min(),
+                                 std::numeric_limits<std::int64_t>::min() + 1,
+                                 std::numeric_limits<std::int64_t>::max()};
+  std::filesystem::create_directories(_dir / "RemoteConfig");
+  int asked = 0;
+  for (const std::int64_t time : limits) {
+    TestSupport::WriteFile(_dir / "RemoteConfig" / RemoteConfigService::kFetchedFile,
+                           R"({"fetchTime":)" + std::to_string(time) + R"(,"values":{"a":"stored"}})");
+    auto service = Make();
+    for (const auto expiry : {6h, std::chrono::hours(std::numeric_limits<std::int32_t>::max())}) {
+      EXPECT_EQ(Fetch(*service, expiry), FetchStatus::Success) << time;
+      EXPECT_EQ(requests, ++asked) << time;
+      TestSupport::WriteFile(_dir / "RemoteConfig" / RemoteConfigService::kFetchedFile,
+                             R"({"fetchTime":)" + std::to_string(time) + R"(,"values":{"a":"stored"}})");
+      service = Make();
+    }
+  }
 }
 
 TEST_F(RemoteConfigTest, NoServerOrNoAddressFails) {

@@ -8,6 +8,7 @@
 #include "persistence/AppInfos.h"
 #include "persistence/RateConfig.h"
 #include "persistence/RateData.h"
+#include "platform/json/Json.h"
 #include "platform/remote/Http.h"
 #include "platform/remote/RemoteConfigService.h"
 #include "rules/Wallet.h"
@@ -129,6 +130,35 @@ TEST_F(RemoteConfigTest, AFailedFetchLeavesTheLastJobUnfinishedAndTheDefaultsInF
   EXPECT_EQ(config.GetData("appInfos"), "{}");
 }
 
+TEST(RemoteValueFaultTest, EachValueIsReadStrictlyAsItsReaderReadsIt) {
+  struct Case {
+    const char* key;
+    std::string text;
+    bool fault;
+  };
+  const Case cases[] = {
+      {"ads", TestSupport::ReadFile(TestSupport::SourceDir() / "assets/config/remote/ads.json"), false},
+      {"ads", "{}", false},
+      {"ads", "[1]", true},
+      {"ads", "", true},
+      {"ads", R"({"maxAdsPerDay": "8"})", true},
+      {"ads", R"({"placements": [{"id": "new_stage", "hitCount": "x"}]})", true},
+      {"appInfos", TestSupport::ReadFile(TestSupport::SourceDir() / "assets/config/remote/appInfos.json"),
+       false},
+      {"appInfos", R"({"forceUpdateVersion": "2.0"})", false},
+      {"appInfos", "{not json", true},
+      {"appInfos", "null", true},
+      {"appInfos", R"({"appStoreRateUrl": 5})", true},
+      {"rateConfig", TestSupport::ReadFile(TestSupport::SourceDir() / "assets/config/remote/rateConfig.json"),
+       false},
+      {"rateConfig", R"({"enable": "yes"})", true},
+      {"rateConfig", R"({"minStage": 1e30})", true},
+      {"somethingElse", "not read by anyone", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RemoteConfig::ValueFault(c.key, c.text).has_value(), c.fault) << c.key << ": " << c.text;
+}
+
 using ForceUpdateTest = StartupFixture;
 
 TEST_F(ForceUpdateTest, AnOutdatedVersionStopsAtThePopupForGood) {
@@ -150,6 +180,42 @@ TEST_F(ForceUpdateTest, AnOutdatedVersionStopsAtThePopupForGood) {
   button->onClick.Invoke();
   EXPECT_EQ(log.Count(Platform::LogLevel::Info, "https://tessel.example/update"), 2);
   EXPECT_EQ(job.State(), JobState::Running);
+}
+
+// Blocked, the start-up asks the server again, past a fresh stored answer that may be the mistake,
+// and activates what it says now for the next launch.
+TEST_F(ForceUpdateTest, WhileBlockedTheValuesAreFetchedAgainForTheNextLaunch) {
+  AppInfo::OverrideDebugBuild(false);
+  const std::string corrected = R"({"forceUpdateVersion": ""})";
+  Platform::Http::LoopbackServer server;
+  int asked = 0;
+  server.Handle("GET", "/config", [&](const Platform::Http::LoopbackServer::Request&) {
+    ++asked;
+    Platform::Json::Value body = Platform::Json::Value::object();
+    body["prod_appInfos"] = corrected;
+    return Platform::Http::LoopbackServer::Reply{200, Platform::Json::Dump(body)};
+  });
+  ASSERT_GT(server.Start(), 0);
+  TestSupport::WriteFile(dir / "RemoteConfig" / Platform::RemoteConfigService::kFetchedFile,
+                         R"({"fetchTime": )" + std::to_string(kNow * 1000) +
+                             R"(, "values": {"prod_appInfos": "{\"forceUpdateVersion\": \"99.0\"}"}})");
+  Platform::ServiceSettings settings;
+  settings.remoteConfigUrl = server.Url("/config");
+  Platform::OutsideServices::Initialize(settings, {});
+  RemoteConfig config;
+  config.AddDefaultData("appInfos", R"({"forceUpdateVersion": "99.0"})");
+  config.Initialize();
+  LoadPlayer();
+  system->SetDefault<AppInfos>(config.GetData("appInfos"));
+
+  int refetched = 0;
+  ForceUpdateJob job(nullptr, nullptr, nullptr, {}, [&] { ++refetched; });
+  job.Run();
+  Run(1);
+  EXPECT_EQ(job.State(), JobState::Running);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(refetched, 1);
+  EXPECT_EQ(config.GetData("appInfos"), corrected);
 }
 
 TEST_F(ForceUpdateTest, ACurrentVersionOrNoMinimumPassesAtOnce) {

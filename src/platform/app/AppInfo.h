@@ -20,7 +20,8 @@ class AppInfo {
   // A Debug build; tests may override it.
   static bool IsDebugBuild();
   static void OverrideDebugBuild(std::optional<bool> debug);
-  // Running inside the development environment: set from the settings or --dev.
+  // Running inside the development environment: set by --dev alone, never by a file a player's copy
+  // could carry.
   static bool IsDevelopmentEnvironment();
   static void SetDevelopmentEnvironment(bool dev);
   // Debug build or development environment: where extra diagnostics are logged.

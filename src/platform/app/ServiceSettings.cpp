@@ -50,10 +50,6 @@ ServiceSettings ServiceSettings::Parse(std::string_view text, const std::string&
   r.ReadNumber(root, "analyticsBatchSize", s.analyticsBatchSize, 1);
   r.ReadNumber<std::int64_t>(root, "analyticsFileMaxBytes", s.analyticsFileMaxBytes, 1024);
   r.ReadNumber(root, "analyticsFileCount", s.analyticsFileCount, 1);
-  if (auto it = root.find("developmentEnvironment"); it != root.end()) {
-    if (!it->is_boolean()) r.FailField("developmentEnvironment", "true or false");
-    s.developmentEnvironment = it->get<bool>();
-  }
   r.ReadText(root, "supportAddress", s.supportAddress);
   r.ReadText(root, "makerPageUrl", s.makerPageUrl);
   r.ReadText(root, "privacyPageUrl", s.privacyPageUrl);

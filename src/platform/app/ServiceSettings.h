@@ -30,7 +30,6 @@ struct ServiceSettings {
   // The local event file is rotated past this size; this many old files are kept.
   std::int64_t analyticsFileMaxBytes = 1024 * 1024;
   int analyticsFileCount = 3;
-  bool developmentEnvironment = false;
   // Where players are sent from the settings and the consent screen. Only http, https and mailto
   // addresses are ever opened.
   std::string supportAddress = "support@tessel.example";

@@ -1,6 +1,7 @@
 #include "platform/remote/RemoteConfigService.h"
 
 #include <future>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -42,6 +43,18 @@ Value ParseOrNull(std::string_view text) {
 }
 
 std::optional<Values> ParseText(std::string_view text) { return ParseValues(ParseOrNull(text)); }
+
+// Whether a fetch at `fetchTimeMs` is younger than `expiry` at `nowMs`. The stored time is whatever the
+// file says, so the age is taken without overflow; a time after now (a clock set back) is not fresh.
+bool IsFresh(std::int64_t fetchTimeMs, std::int64_t nowMs, std::chrono::seconds expiry) {
+  if (fetchTimeMs > nowMs || expiry.count() <= 0) return false;
+  // nowMs >= fetchTimeMs, so the difference is exact in unsigned arithmetic.
+  const std::uint64_t age = static_cast<std::uint64_t>(nowMs) - static_cast<std::uint64_t>(fetchTimeMs);
+  const std::uint64_t seconds = static_cast<std::uint64_t>(expiry.count());
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t limit = seconds > kMax / 1000 ? kMax : seconds * 1000;
+  return age < limit;
+}
 
 struct Stored {
   Values values;
@@ -92,6 +105,7 @@ struct RemoteConfigService::Impl {
   mutable std::mutex mutex;
   Values defaults;
   Values active;
+  ValueCheck check;
   std::optional<Stored> fetched;
   FetchStatus status = FetchStatus::NoFetchYet;
   bool alive = true;  // main thread only
@@ -100,11 +114,8 @@ struct RemoteConfigService::Impl {
   // The stored fetch when it is younger than `expiry`.
   std::optional<Stored> Cached(std::chrono::seconds expiry) const {
     std::lock_guard lock(mutex);
-    if (!fetched) return std::nullopt;
-    const std::int64_t age = NowMs() - fetched->fetchTimeMs;
-    if (age >= 0 && age < std::chrono::duration_cast<std::chrono::milliseconds>(expiry).count())
-      return fetched;
-    return std::nullopt;
+    if (!fetched || !IsFresh(fetched->fetchTimeMs, NowMs(), expiry)) return std::nullopt;
+    return fetched;
   }
 
   // Wherever the answer arrives: keeps good values in the folder. Leaves the state alone.
@@ -246,15 +257,37 @@ void RemoteConfigService::Fetch(std::chrono::seconds cacheExpiry,
       [impl, finish = std::move(finish)](Http::Response response) mutable { finish(impl->Read(response)); });
 }
 
+void RemoteConfigService::SetValueCheck(ValueCheck check) {
+  std::lock_guard lock(_impl->mutex);
+  _impl->check = std::move(check);
+}
+
+namespace {
+
+// Every fault the check finds in `values`, as one phrase; empty when there is none.
+std::string Faults(const Values& values, const RemoteConfigService::ValueCheck& check) {
+  std::string faults;
+  if (!check) return faults;
+  for (const auto& [key, text] : values)
+    if (auto fault = check(key, text)) faults += (faults.empty() ? "" : "; ") + key + ": " + *fault;
+  return faults;
+}
+
+}  // namespace
+
 void RemoteConfigService::Activate(std::function<void(bool)> completion) {
   bool changed = false;
   {
     std::lock_guard lock(_impl->mutex);
     if (_impl->fetched && _impl->fetched->values != _impl->active) {
-      _impl->active = _impl->fetched->values;
-      changed = true;
-      if (CreateFolders(_impl->options.folder))
-        WriteStored(_impl->options.folder / kActiveFile, _impl->active, std::nullopt);
+      if (const std::string faults = Faults(_impl->fetched->values, _impl->check); !faults.empty()) {
+        Log::Warning("Remote config: the answer is refused, the values in force stay: {}", faults);
+      } else {
+        _impl->active = _impl->fetched->values;
+        changed = true;
+        if (CreateFolders(_impl->options.folder))
+          WriteStored(_impl->options.folder / kActiveFile, _impl->active, std::nullopt);
+      }
     }
   }
   auto impl = _impl;

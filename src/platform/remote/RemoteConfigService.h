@@ -71,7 +71,15 @@ class RemoteConfigService {
   void Fetch(std::chrono::seconds cacheExpiry, std::function<void(FetchStatus)> completion);
   FetchStatus LastFetchStatus() const;
   // Makes the fetched values the current ones and stores them; `true` when that changed any value.
+  // An answer with a value the check finds fault with is refused whole, with one warning naming its
+  // keys: the values in force stay.
   void Activate(std::function<void(bool)> completion);
+
+  // What is wrong with `text` as the value of `key` for the one who reads it, or none when it reads.
+  using ValueCheck =
+      std::function<std::optional<std::string>(const std::string& key, const std::string& text)>;
+  // Replaces the check that Activate applies; without one every text is taken.
+  void SetValueCheck(ValueCheck check);
 
  private:
   struct Impl;
