@@ -431,6 +431,7 @@ int RunMatches(const SimOptions& options) {
   const std::vector<std::uint64_t> seeds = Sim::ShardSeeds(header, shardIndex);
 
   std::vector<Sim::MatchResult> results;
+  const auto start = std::chrono::steady_clock::now();
   {
     Progress progress(static_cast<int>(seeds.size() * policies.size()));
     for (Sim::PolicyKind kind : policies)
@@ -470,6 +471,8 @@ int RunMatches(const SimOptions& options) {
   out["meanScore"] = static_cast<double>(totalScore) / *options.matches;
   out["maxScore"] = maxScore;
   out["turns"] = turns;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  out["turnsPerSecond"] = seconds > 0 ? static_cast<double>(turns) / seconds : 0.0;
   out["cpuPerMoveMs"] = summary.cpuPerMoveMs;
   WriteLine(out.dump());
   std::fflush(stdout);
