@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -406,7 +407,18 @@ int RunMatches(const SimOptions& options) {
   if (options.jobs < 0) throw InputError(fmt::format("--jobs: expected 0 or more, found {}", options.jobs));
   std::vector<Sim::PolicyKind> policies;
   if (!options.report.empty()) {
-    policies = {Sim::PolicyKind::Random, Sim::PolicyKind::Greedy, Sim::PolicyKind::Search};
+    std::size_t from = 0;
+    while (from <= options.policies.size()) {
+      const std::size_t comma = std::min(options.policies.find(',', from), options.policies.size());
+      const std::string name = options.policies.substr(from, comma - from);
+      const auto kind = Sim::ParsePolicy(name);
+      if (!kind || std::find(policies.begin(), policies.end(), *kind) != policies.end())
+        throw InputError(fmt::format(
+            "--policies: expected \"random\", \"greedy\" and \"search\", each at most once, found \"{}\"",
+            options.policies));
+      policies.push_back(*kind);
+      from = comma + 1;
+    }
   } else {
     const auto kind = Sim::ParsePolicy(options.policy);
     if (!kind)
@@ -497,6 +509,8 @@ CLI::App* AddSimCommand(CLI::App& app, SimOptions& options) {
   sim->add_option("--jobs", options.jobs, "Threads the search uses (default: every core)");
   sim->add_flag("--no-powerups", options.noPowerups,
                 "The search taps only (by default it also uses the rockets and bombs a player holds)");
+  sim->add_option("--policies", options.policies,
+                  "The policies a report plays, comma separated (default: random,greedy,search)");
   sim->add_option("--record", options.record, "Write each match's actions and final board into this folder");
   sim->add_option("--shard", options.shard, "I/N: play only the matches m with m mod N == I (needs --seed)");
   sim->add_option("--report", options.report,

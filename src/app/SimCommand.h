@@ -34,6 +34,8 @@ struct SimOptions {
   // Plays random, greedy and search and writes the report (with --matches), or merges the shards'
   // results found there (without).
   std::string report;
+  // The policies a report plays, comma separated.
+  std::string policies = "random,greedy,search";
 };
 
 // Adds the `sim` subcommand; the returned command tells whether it was chosen.
