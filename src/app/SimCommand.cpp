@@ -5,15 +5,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -25,6 +25,7 @@
 #include "persistence/FileStore.h"
 #include "persistence/IDataSerializer.h"
 #include "persistence/UserData.h"
+#include "platform/art/Png.h"
 #include "platform/fs/AssetsFolder.h"
 #include "platform/fs/BackgroundWriter.h"
 #include "platform/fs/DataFolder.h"
@@ -44,7 +45,6 @@
 #include "rules/SaveGameFormat.h"
 #include "rules/SimActions.h"
 #include "rules/Wallet.h"
-#include "platform/art/Png.h"
 #include "sim/Policies.h"
 #include "sim/ReportChart.h"
 #include "sim/TuningReport.h"
@@ -288,7 +288,8 @@ PlayedMatch PlayMatch(const SimOptions& options, const LevelConfig& levels, Sim:
   policy.kind = kind;
   policy.seed = world.streams.bot->Next();
   policy.budgetMs = options.budgetMs;
-  policy.threads = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  policy.threads =
+      options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   policy.powerups = !options.noPowerups;
   const auto bot = Sim::MakePolicy(policy);
 
@@ -337,7 +338,9 @@ PlayedMatch PlayMatch(const SimOptions& options, const LevelConfig& levels, Sim:
 Json ActionsJson(const std::vector<SimAction>& actions) {
   Json list = Json::array();
   for (const SimAction& a : actions) {
-    const char* type = a.kind == SimAction::Kind::Rocket ? "rocket" : a.kind == SimAction::Kind::Bomb ? "bomb" : "tap";
+    const char* type = a.kind == SimAction::Kind::Rocket ? "rocket"
+                       : a.kind == SimAction::Kind::Bomb ? "bomb"
+                                                         : "tap";
     list.push_back(Json{{"type", type}, {"col", a.pos.col}, {"row", a.pos.row}});
   }
   return list;
@@ -345,7 +348,8 @@ Json ActionsJson(const std::vector<SimAction>& actions) {
 
 void Record(const fs::path& folder, const PlayedMatch& match) {
   const std::string stem = fmt::format("{}-{}", match.result.policy, match.result.seed);
-  if (!Platform::SetFile(folder / (stem + ".actions.json"), ActionsJson(match.actions).dump(), false, false) ||
+  if (!Platform::SetFile(folder / (stem + ".actions.json"), ActionsJson(match.actions).dump(), false,
+                         false) ||
       !Platform::SetFile(folder / (stem + ".final.json"), match.final, false, false))
     throw std::runtime_error(fmt::format("cannot write the record of {} into {}", stem, folder.string()));
 }
@@ -380,8 +384,8 @@ class Progress {
 std::pair<int, int> ParseShard(const std::string& text) {
   int index = -1, count = 0;
   char slash = 0, extra = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &index, &slash, &count, &extra) != 3 || slash != '/' || count < 1 ||
-      index < 0 || index >= count)
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &index, &slash, &count, &extra) != 3 || slash != '/' ||
+      count < 1 || index < 0 || index >= count)
     throw InputError(fmt::format("--shard: expected I/N with 0 <= I < N, found \"{}\"", text));
   return {index, count};
 }
@@ -403,7 +407,8 @@ void WriteReport(const fs::path& folder) {
 int RunMatches(const SimOptions& options) {
   if (*options.matches < 1)
     throw InputError(fmt::format("--matches: expected 1 or more, found {}", *options.matches));
-  if (options.budgetMs < 0) throw InputError(fmt::format("--budget-ms: expected 0 or more, found {}", options.budgetMs));
+  if (options.budgetMs < 0)
+    throw InputError(fmt::format("--budget-ms: expected 0 or more, found {}", options.budgetMs));
   if (options.jobs < 0) throw InputError(fmt::format("--jobs: expected 0 or more, found {}", options.jobs));
   std::vector<Sim::PolicyKind> policies;
   if (!options.report.empty()) {
@@ -427,7 +432,8 @@ int RunMatches(const SimOptions& options) {
     policies = {*kind};
   }
   const auto [shardIndex, shardCount] = options.shard.empty() ? std::pair{0, 1} : ParseShard(options.shard);
-  if (!options.shard.empty() && options.report.empty()) throw InputError("--shard: expected only with --report DIR");
+  if (!options.shard.empty() && options.report.empty())
+    throw InputError("--shard: expected only with --report DIR");
   if (!options.shard.empty() && !options.seed)
     throw InputError("--shard: expected with --seed N, which every shard of the sweep must share");
   if (!options.record.empty()) Platform::CreateFolders(options.record);

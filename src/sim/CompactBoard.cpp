@@ -11,7 +11,8 @@ CompactBoard CompactBoard::From(const MainGameData& data) {
   CompactBoard board;
   for (int c = 0; c < kWidth; ++c)
     for (int r = 0; r < kHeight; ++r)
-      if (const TileRef& tile = data.tiles[c][r]) board.cells[At(c, r)] = static_cast<std::int8_t>(tile->typeId);
+      if (const TileRef& tile = data.tiles[c][r])
+        board.cells[At(c, r)] = static_cast<std::int8_t>(tile->typeId);
   return board;
 }
 

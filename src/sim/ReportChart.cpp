@@ -49,7 +49,10 @@ const std::map<char, std::vector<Stroke>>& Glyphs() {
       {'S', {{{4, 6}, {0, 6}, {0, 3}, {4, 3}, {4, 0}, {0, 0}}}},
       {'T', {{{0, 6}, {4, 6}}, {{2, 6}, {2, 0}}}},
       {'Y', {{{0, 6}, {2, 3}, {4, 6}}, {{2, 3}, {2, 0}}}},
-      {'%', {{{0, 0}, {4, 6}}, {{0, 6}, {1, 6}, {1, 5}, {0, 5}, {0, 6}}, {{3, 1}, {4, 1}, {4, 0}, {3, 0}, {3, 1}}}},
+      {'%',
+       {{{0, 0}, {4, 6}},
+        {{0, 6}, {1, 6}, {1, 5}, {0, 5}, {0, 6}},
+        {{3, 1}, {4, 1}, {4, 0}, {3, 0}, {3, 1}}}},
       {'-', {{{1, 3}, {3, 3}}}},
   };
   return glyphs;
@@ -66,8 +69,9 @@ void Write(Canvas& canvas, const std::string& text, float x, float y, float size
       for (const Stroke& stroke : it->second) {
         Stroke points;
         for (Vector2 p : stroke) points.push_back({x + p.x * s, y - p.y * s});
-        canvas.Fill(points.size() == 1 ? Circle(points[0].x, points[0].y, s * 0.6f) : Polyline(points, s * 0.9f),
-                    colour);
+        canvas.Fill(
+            points.size() == 1 ? Circle(points[0].x, points[0].y, s * 0.6f) : Polyline(points, s * 0.9f),
+            colour);
       }
     x += size;
   }
@@ -90,7 +94,8 @@ double NiceStep(double top, int ticks) {
 }
 
 std::string Thousands(double value) {
-  if (value >= 1000 && std::fmod(value, 1000) == 0) return fmt::format("{}K", static_cast<long long>(value / 1000));
+  if (value >= 1000 && std::fmod(value, 1000) == 0)
+    return fmt::format("{}K", static_cast<long long>(value / 1000));
   return fmt::format("{}", static_cast<long long>(value));
 }
 
@@ -137,7 +142,8 @@ Platform::PixelImage StageChart(const std::vector<PolicySummary>& summaries, con
     const PolicySummary& s = summaries[p];
     for (const auto& [stage, row] : s.stages) {
       if (row.lost == 0) continue;
-      const float x0 = left + slot * static_cast<float>(stage - 1) + slot * 0.1f + barW * static_cast<float>(p);
+      const float x0 =
+          left + slot * static_cast<float>(stage - 1) + slot * 0.1f + barW * static_cast<float>(p);
       const float y = yShare(100.0 * row.lost / std::max(1, s.matches));
       canvas.Fill(RoundRect(x0 + barW / 2, (y + bottom) / 2, std::max(0.5f, barW / 2 - 1), (bottom - y) / 2,
                             std::min(3.f, barW / 4)),
@@ -159,8 +165,8 @@ Platform::PixelImage StageChart(const std::vector<PolicySummary>& summaries, con
   const int every = std::max(1, static_cast<int>(std::ceil(last * 3 * 16.0 / (right - left))));
   for (int st = 1; st <= last; st += every) {
     const std::string label = std::to_string(st);
-    Write(canvas, label, left + slot * (static_cast<float>(st) - 0.5f) - TextWidth(label, 16) / 2 + 2, bottom + 30,
-          16, ink);
+    Write(canvas, label, left + slot * (static_cast<float>(st) - 0.5f) - TextWidth(label, 16) / 2 + 2,
+          bottom + 30, 16, ink);
   }
   Write(canvas, "STAGE REACHED", (left + right) / 2 - TextWidth("STAGE REACHED", 20) / 2, kH - 22, 20, ink);
   Write(canvas, "MATCHES", left - 60, top - 30, 16, ink);

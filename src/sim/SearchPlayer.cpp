@@ -16,7 +16,8 @@ int Play(CompactBoard& board, const Move& move, GroupList& scratch) {
   switch (move.kind) {
     case Move::Kind::Tap: {
       board.FindGroups(scratch);
-      if (move.pos.col < 0 || move.pos.col >= kWidth || move.pos.row < 0 || move.pos.row >= kHeight) return -1;
+      if (move.pos.col < 0 || move.pos.col >= kWidth || move.pos.row < 0 || move.pos.row >= kHeight)
+        return -1;
       const int label = scratch.label[CompactBoard::At(move.pos.col, move.pos.row)];
       if (label == GroupList::kNone) return -1;
       return board.RemoveGroup(scratch, label);
@@ -39,14 +40,16 @@ struct Stock {
 void Candidates(const CompactBoard& board, const GroupList& groups, Stock stock, int powerupTiles,
                 std::vector<Move>& out) {
   out.clear();
-  for (int g = 0; g < groups.count; ++g) out.push_back({Move::Kind::Tap, CompactBoard::PosOf(groups.first[g])});
+  for (int g = 0; g < groups.count; ++g)
+    out.push_back({Move::Kind::Tap, CompactBoard::PosOf(groups.first[g])});
   if (stock.rockets <= 0 && stock.bombs <= 0) return;
   if (board.TileCount() > powerupTiles) return;
   for (int c = 0; c < kWidth; ++c) {
     if (board.Colour(c, 0) == kEmpty) break;
     if (stock.rockets > 0) out.push_back({Move::Kind::Rocket, TilePos(c, 0)});
     if (stock.bombs > 0)
-      for (int r = 0; r < kHeight && board.Colour(c, r) != kEmpty; ++r) out.push_back({Move::Kind::Bomb, TilePos(c, r)});
+      for (int r = 0; r < kHeight && board.Colour(c, r) != kEmpty; ++r)
+        out.push_back({Move::Kind::Bomb, TilePos(c, r)});
   }
 }
 
@@ -57,8 +60,9 @@ int Playout(CompactBoard board, Platform::SeededRandom& random, std::vector<Move
   std::array<int, kColorCount> count{};
   for (auto v : board.cells)
     if (v != kEmpty) ++count[v];
-  const auto tabu = withTabu ? static_cast<std::int8_t>(std::max_element(count.begin(), count.end()) - count.begin())
-                             : kEmpty;
+  const auto tabu =
+      withTabu ? static_cast<std::int8_t>(std::max_element(count.begin(), count.end()) - count.begin())
+               : kEmpty;
   GroupList groups;
   std::array<std::uint8_t, kCells / 2> open;
   int points = 0;
@@ -119,8 +123,8 @@ constexpr int kExhaustTiles = 24;
 constexpr long long kExhaustNodes = 20000;
 
 // One thread's search: every candidate in turn gets a playout until the deadline; at least one round.
-Found Search(const CompactBoard& board, Stock stock, int powerupTiles, std::uint64_t seed, Clock::time_point deadline,
-             int playouts) {
+Found Search(const CompactBoard& board, Stock stock, int powerupTiles, std::uint64_t seed,
+             Clock::time_point deadline, int playouts) {
   Platform::SeededRandom random(seed);
   GroupList groups;
   board.FindGroups(groups);

@@ -135,7 +135,8 @@ Sweep ReadSweep(const fs::path& folder) {
     }
   }
   if (firstFile.empty())
-    throw ConfigError(fmt::format("{}: expected raw-I-of-N.jsonl files of a sweep, found none", folder.string()));
+    throw ConfigError(
+        fmt::format("{}: expected raw-I-of-N.jsonl files of a sweep, found none", folder.string()));
   for (int i = 0; i < shardCount; ++i)
     if (!shards.count(i))
       throw ConfigError(fmt::format("{}: expected {} (shard {} of {}), but it is missing", folder.string(),
@@ -206,20 +207,24 @@ std::string MarkdownReport(const Sweep& sweep, const std::vector<PolicySummary>&
       "Stages are numbered as the player sees them (1 is the first).\n\n",
       h.matches, h.seed, h.seed + static_cast<std::uint64_t>(h.matches) - 1, h.shardCount, h.budgetMs,
       h.powerups ? "used" : "not used");
-  md += "| policy | stage reached: mean | median | 90th percentile | mean score | stages begun with target met | "
-        "CPU per move |\n|---|---|---|---|---|---|---|\n";
+  md +=
+      "| policy | stage reached: mean | median | 90th percentile | mean score | stages begun with target met "
+      "| "
+      "CPU per move |\n|---|---|---|---|---|---|---|\n";
   for (const PolicySummary& s : summaries) {
     const double share = s.stagesBegun > 0 ? 100.0 * s.stagesBegunMet / s.stagesBegun : 0.0;
     md += fmt::format("| {} | {:.2f} | {:.1f} | {} | {:.0f} | {:.1f} % ({} of {}) | {:.2f} ms |\n", s.policy,
-                      s.meanStage, s.medianStage, s.p90Stage, s.meanScore, share, s.stagesBegunMet, s.stagesBegun,
-                      s.cpuPerMoveMs);
+                      s.meanStage, s.medianStage, s.p90Stage, s.meanScore, share, s.stagesBegunMet,
+                      s.stagesBegun, s.cpuPerMoveMs);
   }
   int last = 1;
   for (const PolicySummary& s : summaries)
     if (!s.stages.empty()) last = std::max(last, s.stages.rbegin()->first);
-  md += "\nPer stage: the target, then for each policy the matches lost there out of those that began it, "
-        "and how many began it with the target already met.\n\n| stage | target |";
-  for (const PolicySummary& s : summaries) md += fmt::format(" {} lost | {} met at start |", s.policy, s.policy);
+  md +=
+      "\nPer stage: the target, then for each policy the matches lost there out of those that began it, "
+      "and how many began it with the target already met.\n\n| stage | target |";
+  for (const PolicySummary& s : summaries)
+    md += fmt::format(" {} lost | {} met at start |", s.policy, s.policy);
   md += "\n|---|---|";
   for (std::size_t i = 0; i < summaries.size(); ++i) md += "---|---|";
   md += "\n";

@@ -240,7 +240,8 @@ TEST_F(SimTest, ASearchMatchReplaysToTheSameEnd) {
       }
     }
     const Json final = Json::parse(replay.out.back())["final"];
-    EXPECT_EQ(final, Json::parse(TestSupport::ReadFile(record / ("search-" + std::string(seed) + ".final.json"))));
+    EXPECT_EQ(final,
+              Json::parse(TestSupport::ReadFile(record / ("search-" + std::string(seed) + ".final.json"))));
     EXPECT_GT(final["score"].get<int>(), 0);
   }
 }
@@ -255,8 +256,8 @@ std::string Row(const std::string& report, const std::string& policy) {
 
 TEST_F(SimTest, ShardsMergeIntoTheReportOfOneRun) {
   TestSupport::WriteFile(dir / "levels.json", kSteepLevels);
-  const std::string common = "--matches 5 --seed 30 --budget-ms 1 --jobs 1 --level-config '" +
-                             (dir / "levels.json").string() + "'";
+  const std::string common =
+      "--matches 5 --seed 30 --budget-ms 1 --jobs 1 --level-config '" + (dir / "levels.json").string() + "'";
   const auto whole = dir / "whole";
   ASSERT_EQ(Sim(dir, common + " --report '" + whole.string() + "'").exitCode, 0);
   const auto parts = dir / "parts";

@@ -173,9 +173,12 @@ TEST_F(SearchTest, CompactBoardFollowsTheRulesOnRandomLines) {
       const int before = Data().score;
       const int points = Sim::Play(board, move);
       GameCore::RequestPtr request;
-      if (move.kind == Move::Kind::Rocket) request = std::make_shared<RocketPowerupCommand>(pos);
-      else if (move.kind == Move::Kind::Bomb) request = std::make_shared<BombPowerupCommand>(pos);
-      else request = std::make_shared<TapOnTileAction>(pos);
+      if (move.kind == Move::Kind::Rocket)
+        request = std::make_shared<RocketPowerupCommand>(pos);
+      else if (move.kind == Move::Kind::Bomb)
+        request = std::make_shared<BombPowerupCommand>(pos);
+      else
+        request = std::make_shared<TapOnTileAction>(pos);
       const bool changed = hub.Process(request).isValid && Data().score != before;
       ASSERT_EQ(points >= 0, changed) << "step " << step;
       if (Data().stage != 0 || Data().GameState() != GameCore::GameState::Playing) {

@@ -26,8 +26,8 @@ MatchResult Match(const char* policy, std::uint64_t seed, int stage, int score, 
 
 TEST(TuningReportTest, FiguresAreTheDirectCount) {
   const std::vector<MatchResult> results = {
-      Match("search", 1, 9, 40000), Match("greedy", 1, 0, 700), Match("greedy", 2, 2, 4000, {2}),
-      Match("greedy", 3, 2, 3800), Match("greedy", 4, 5, 9000, {1, 4}), Match("random", 1, 1, 1500),
+      Match("search", 1, 9, 40000), Match("greedy", 1, 0, 700),          Match("greedy", 2, 2, 4000, {2}),
+      Match("greedy", 3, 2, 3800),  Match("greedy", 4, 5, 9000, {1, 4}), Match("random", 1, 1, 1500),
   };
   const auto summaries = Summarize(results);
   ASSERT_EQ(summaries.size(), 3u);
@@ -92,7 +92,8 @@ TEST_F(SweepFilesTest, AMissingOrForeignShardIsNamed) {
     ReadSweep(dir.Path());
     FAIL() << "a shard is missing";
   } catch (const Platform::Json::ConfigError& e) {
-    EXPECT_NE(std::string(e.what()).find("raw-1-of-3.jsonl (shard 1 of 3), but it is missing"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("raw-1-of-3.jsonl (shard 1 of 3), but it is missing"),
+              std::string::npos)
         << e.what();
   }
   SweepHeader other = Header(3);
@@ -102,8 +103,9 @@ TEST_F(SweepFilesTest, AMissingOrForeignShardIsNamed) {
     ReadSweep(dir.Path());
     FAIL() << "a shard of another sweep";
   } catch (const Platform::Json::ConfigError& e) {
-    EXPECT_NE(std::string(e.what()).find("raw-1-of-3.jsonl: line 1: expected the same sweep as raw-0-of-3.jsonl"),
-              std::string::npos)
+    EXPECT_NE(
+        std::string(e.what()).find("raw-1-of-3.jsonl: line 1: expected the same sweep as raw-0-of-3.jsonl"),
+        std::string::npos)
         << e.what();
   }
 }
