@@ -260,9 +260,6 @@ struct PlayedMatch {
   std::string final;
 };
 
-// Past any tuning that matters; a match that gets there ends there, as if lost.
-constexpr int kStageCap = 50;
-
 double ProcessCpuSeconds() {
   timespec t{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -300,7 +297,7 @@ PlayedMatch PlayMatch(const SimOptions& options, const LevelConfig& levels, Sim:
   world.hub.Process(std::make_shared<NewGameAction>());
   int stage = -1;
   double cpu = 0;
-  while (world.Data().GameState() != GameCore::GameState::Ended && world.Data().stage < kStageCap) {
+  while (world.Data().GameState() != GameCore::GameState::Ended && world.Data().stage < Sim::kStageCap) {
     MainGameData& data = world.Data();
     if (data.stage != stage) {
       stage = data.stage;

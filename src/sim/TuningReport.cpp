@@ -204,9 +204,10 @@ std::string MarkdownReport(const Sweep& sweep, const std::vector<PolicySummary>&
   std::string md = "# Tuning report\n\n";
   md += fmt::format(
       "{} matches per policy on seeds {} to {}, {} shard(s); search budget {} ms a move, powerups {}. "
-      "Stages are numbered as the player sees them (1 is the first).\n\n",
+      "Stages are numbered as the player sees them (1 is the first); a match still going at stage {} stops "
+      "there and counts as reaching it.\n\n",
       h.matches, h.seed, h.seed + static_cast<std::uint64_t>(h.matches) - 1, h.shardCount, h.budgetMs,
-      h.powerups ? "used" : "not used");
+      h.powerups ? "used" : "not used", kStageCap + 1);
   md +=
       "| policy | stage reached: mean | median | 90th percentile | mean score | stages begun with target met "
       "| "

@@ -12,6 +12,10 @@
 // report made from them.
 namespace Tessel::Sim {
 
+// Past any tuning that matters: a match still going when it reaches this 0-based stage stops there,
+// as if lost in it.
+inline constexpr int kStageCap = 50;
+
 // One match of one policy.
 struct MatchResult {
   std::string policy;
