@@ -3,14 +3,17 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -22,6 +25,7 @@
 #include "persistence/FileStore.h"
 #include "persistence/IDataSerializer.h"
 #include "persistence/UserData.h"
+#include "platform/art/Png.h"
 #include "platform/fs/AssetsFolder.h"
 #include "platform/fs/BackgroundWriter.h"
 #include "platform/fs/DataFolder.h"
@@ -40,6 +44,10 @@
 #include "rules/LevelConfig.h"
 #include "rules/SaveGameFormat.h"
 #include "rules/SimActions.h"
+#include "rules/Wallet.h"
+#include "sim/Policies.h"
+#include "sim/ReportChart.h"
+#include "sim/TuningReport.h"
 
 namespace Tessel {
 namespace {
@@ -127,8 +135,7 @@ class SimWorld {
  public:
   enum class Use { Reads, Writes };
 
-  SimWorld(const SimOptions& options, LevelConfig levels, Use use)
-      : streams(options.seed.value_or(Platform::RandomStreams::FreshSeed())) {
+  SimWorld(const SimOptions& options, std::uint64_t seed, LevelConfig levels, Use use) : streams(seed) {
     if (options.dataDir.empty()) {
       std::string pattern = (fs::temp_directory_path() / "tessel-sim-XXXXXX").string();
       if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
@@ -218,7 +225,8 @@ int RunReplay(const SimOptions& options) {
   std::optional<BoardSetup::ColourGrid> board;
   if (!options.board.empty()) board = ReadBoardFile(options.board);
 
-  SimWorld world(options, std::move(levels), SimWorld::Use::Writes);
+  SimWorld world(options, options.seed.value_or(Platform::RandomStreams::FreshSeed()), std::move(levels),
+                 SimWorld::Use::Writes);
   world.User().isSingleTap = options.mode == "single";
   world.User().Save(true);
   RegisterAllPrinters(world.hub);
@@ -244,65 +252,244 @@ int RunReplay(const SimOptions& options) {
   return 0;
 }
 
-// Greedy takes the largest group, ties to the first found column by column; random takes any
-// group, all equally likely.
-std::optional<TilePos> ChooseGroup(const MainGameData& data, bool greedy, Platform::IRandom& random) {
-  if (greedy) {
-    const auto best = BoardGroups::Largest(data);
-    return best ? std::optional<TilePos>(best->first) : std::nullopt;
-  }
-  const auto groups = BoardGroups::FindAll(data);
-  if (groups.empty()) return std::nullopt;
-  return groups[random.Range(0, static_cast<int>(groups.size()))].first;
+// A match of the tuning form: a new player on its own seed, so that a match plays the same in any
+// shard and replays with --actions and that seed.
+struct PlayedMatch {
+  Sim::MatchResult result;
+  std::vector<SimAction> actions;
+  std::string final;
+};
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-int RunMatches(const SimOptions& options) {
-  if (*options.matches < 1)
-    throw InputError(fmt::format("--matches: expected 1 or more, found {}", *options.matches));
-  if (options.policy != "greedy" && options.policy != "random")
-    throw InputError(
-        fmt::format("--policy: expected \"greedy\" or \"random\", found \"{}\"", options.policy));
-  const bool greedy = options.policy == "greedy";
-  SimWorld world(options, LoadLevels(options), SimWorld::Use::Reads);
+int UnlockedStock(UserData& user, Wallet& wallet, PowerupType type) {
+  return user.powerupUnlocked[type] ? wallet.Stock(type) : 0;
+}
+
+PlayedMatch PlayMatch(const SimOptions& options, const LevelConfig& levels, Sim::PolicyKind kind,
+                      std::uint64_t seed) {
+  SimWorld world(options, seed, levels, SimWorld::Use::Reads);
   world.User().isSingleTap = true;
   world.hub.Register(std::make_shared<UnlockAcknowledger>(world.User()));
   // Saving and logging every turn would measure the disk, not the rules; the player record stays in
   // memory, so a --data-dir is only read and the run needs no lock on it.
   world.KeepRecordsInMemory();
   world.hub.EnqueueEndTurn(std::make_shared<CheckShowRandomGiftAction>());
+  Wallet wallet(world.User());
 
+  Sim::PolicyOptions policy;
+  policy.kind = kind;
+  policy.seed = world.streams.bot->Next();
+  policy.budgetMs = options.budgetMs;
+  policy.threads =
+      options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  policy.powerups = !options.noPowerups;
+  const auto bot = Sim::MakePolicy(policy);
+
+  PlayedMatch played;
+  Sim::MatchResult& result = played.result;
+  result.policy = std::string(Sim::PolicyName(kind));
+  result.seed = seed;
+  world.hub.Process(std::make_shared<NewGameAction>());
+  int stage = -1;
+  double cpu = 0;
+  while (world.Data().GameState() != GameCore::GameState::Ended && world.Data().stage < Sim::kStageCap) {
+    MainGameData& data = world.Data();
+    if (data.stage != stage) {
+      stage = data.stage;
+      if (data.score >= levels.GetTargetPoint(stage)) result.startsMet.push_back(stage);
+    }
+    Sim::Turn turn;
+    turn.match = &data;
+    turn.rockets = UnlockedStock(world.User(), wallet, PowerupType::Rocket);
+    turn.bombs = UnlockedStock(world.User(), wallet, PowerupType::Bomb);
+    const double before = ProcessCpuSeconds();
+    const auto move = bot->Choose(turn);
+    cpu += ProcessCpuSeconds() - before;
+    // Cannot happen after a finished turn: a board without a group ends the stage at once.
+    if (!move) throw std::logic_error("a board without groups is still in play");
+    SimAction action;
+    action.pos = move->pos;
+    action.kind = move->kind == Sim::Move::Kind::Rocket ? SimAction::Kind::Rocket
+                  : move->kind == Sim::Move::Kind::Bomb ? SimAction::Kind::Bomb
+                                                        : SimAction::Kind::Tap;
+    const auto outcome = world.hub.Process(MakeRequest(action, data));
+    if (!outcome.isValid)
+      throw std::logic_error(fmt::format("the {} policy played a move the rules refuse: ({}, {}) on seed {}",
+                                         result.policy, action.pos.col, action.pos.row, seed));
+    played.actions.push_back(action);
+    ++result.moves;
+  }
+  result.stage = world.Data().stage;
+  result.score = world.Data().score;
+  result.cpuSeconds = cpu;
+  if (!options.record.empty()) played.final = SaveGameFormat::Serialize(world.Data(), SerializerSettings{});
+  GameCore::SignalHub::ClearAll();
+  return played;
+}
+
+Json ActionsJson(const std::vector<SimAction>& actions) {
+  Json list = Json::array();
+  for (const SimAction& a : actions) {
+    const char* type = a.kind == SimAction::Kind::Rocket ? "rocket"
+                       : a.kind == SimAction::Kind::Bomb ? "bomb"
+                                                         : "tap";
+    list.push_back(Json{{"type", type}, {"col", a.pos.col}, {"row", a.pos.row}});
+  }
+  return list;
+}
+
+void Record(const fs::path& folder, const PlayedMatch& match) {
+  const std::string stem = fmt::format("{}-{}", match.result.policy, match.result.seed);
+  if (!Platform::SetFile(folder / (stem + ".actions.json"), ActionsJson(match.actions).dump(), false,
+                         false) ||
+      !Platform::SetFile(folder / (stem + ".final.json"), match.final, false, false))
+    throw std::runtime_error(fmt::format("cannot write the record of {} into {}", stem, folder.string()));
+}
+
+// A bar on stderr while a terminal watches it, redrawn as each match ends.
+class Progress {
+ public:
+  explicit Progress(int total) : _total(total), _shown(::isatty(STDERR_FILENO) == 1), _start(Clock::now()) {}
+  ~Progress() {
+    if (_shown) std::fputs("\n", stderr);
+  }
+  void Step() {
+    ++_done;
+    if (!_shown) return;
+    constexpr int kWidth = 30;
+    const int filled = _done * kWidth / std::max(1, _total);
+    const double spent = std::chrono::duration<double>(Clock::now() - _start).count();
+    const double left = _done > 0 ? spent * (_total - _done) / _done : 0;
+    std::fprintf(stderr, "\r[%s%s] %d/%d matches, %.0f s left   ", std::string(filled, '#').c_str(),
+                 std::string(kWidth - filled, '.').c_str(), _done, _total, left);
+    std::fflush(stderr);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  int _total;
+  int _done = 0;
+  bool _shown;
+  Clock::time_point _start;
+};
+
+std::pair<int, int> ParseShard(const std::string& text) {
+  int index = -1, count = 0;
+  char slash = 0, extra = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &index, &slash, &count, &extra) != 3 || slash != '/' ||
+      count < 1 || index < 0 || index >= count)
+    throw InputError(fmt::format("--shard: expected I/N with 0 <= I < N, found \"{}\"", text));
+  return {index, count};
+}
+
+// The report is made with the tuning the matches were played with, whatever the file says now.
+void WriteReport(const fs::path& folder) {
+  const Sim::Sweep sweep = Sim::ReadSweep(folder);
+  const LevelConfig played = LevelConfig::Parse(sweep.header.levelConfig, (folder / "raw").string());
+  const auto summaries = Sim::Summarize(sweep.results);
+  const std::string md = Sim::MarkdownReport(sweep, summaries, played);
+  if (!Platform::SetFile(folder / "report.md", md, false, false))
+    throw std::runtime_error(fmt::format("cannot write {}", (folder / "report.md").string()));
+  if (!Platform::Art::SavePng(Sim::StageChart(summaries, played), folder / "stage-reached.png"))
+    throw std::runtime_error(fmt::format("cannot write {}", (folder / "stage-reached.png").string()));
+  std::fwrite(md.data(), 1, md.size(), stdout);
+  std::fflush(stdout);
+}
+
+int RunMatches(const SimOptions& options) {
+  if (*options.matches < 1)
+    throw InputError(fmt::format("--matches: expected 1 or more, found {}", *options.matches));
+  if (options.budgetMs < 0)
+    throw InputError(fmt::format("--budget-ms: expected 0 or more, found {}", options.budgetMs));
+  if (options.jobs < 0) throw InputError(fmt::format("--jobs: expected 0 or more, found {}", options.jobs));
+  std::vector<Sim::PolicyKind> policies;
+  if (!options.report.empty()) {
+    std::size_t from = 0;
+    while (from <= options.policies.size()) {
+      const std::size_t comma = std::min(options.policies.find(',', from), options.policies.size());
+      const std::string name = options.policies.substr(from, comma - from);
+      const auto kind = Sim::ParsePolicy(name);
+      if (!kind || std::find(policies.begin(), policies.end(), *kind) != policies.end())
+        throw InputError(fmt::format(
+            "--policies: expected \"random\", \"greedy\" and \"search\", each at most once, found \"{}\"",
+            options.policies));
+      policies.push_back(*kind);
+      from = comma + 1;
+    }
+  } else {
+    const auto kind = Sim::ParsePolicy(options.policy);
+    if (!kind)
+      throw InputError(fmt::format("--policy: expected \"random\", \"greedy\" or \"search\", found \"{}\"",
+                                   options.policy));
+    policies = {*kind};
+  }
+  const auto [shardIndex, shardCount] = options.shard.empty() ? std::pair{0, 1} : ParseShard(options.shard);
+  if (!options.shard.empty() && options.report.empty())
+    throw InputError("--shard: expected only with --report DIR");
+  if (!options.shard.empty() && !options.seed)
+    throw InputError("--shard: expected with --seed N, which every shard of the sweep must share");
+  if (!options.record.empty()) Platform::CreateFolders(options.record);
+
+  const LevelConfig levels = LoadLevels(options);
+  Sim::SweepHeader header;
+  header.matches = *options.matches;
+  header.seed = options.seed.value_or(Platform::RandomStreams::FreshSeed() >> 16);
+  header.shardCount = shardCount;
+  header.budgetMs = options.budgetMs;
+  header.powerups = !options.noPowerups;
+  header.levelConfig = levels.ToJsonText();
+  const std::vector<std::uint64_t> seeds = Sim::ShardSeeds(header, shardIndex);
+
+  std::vector<Sim::MatchResult> results;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    Progress progress(static_cast<int>(seeds.size() * policies.size()));
+    for (Sim::PolicyKind kind : policies)
+      for (std::uint64_t seed : seeds) {
+        PlayedMatch match = PlayMatch(options, levels, kind, seed);
+        if (!options.record.empty()) Record(options.record, match);
+        results.push_back(std::move(match.result));
+        progress.Step();
+      }
+  }
+
+  if (!options.report.empty()) {
+    const fs::path folder = options.report;
+    Platform::CreateFolders(folder);
+    Sim::WriteRaw(folder / Sim::RawFileName(shardIndex, shardCount), header, shardIndex, results);
+    if (shardCount == 1) WriteReport(folder);
+    return 0;
+  }
+
+  const auto summary = Sim::Summarize(results).front();
   std::map<int, int> stages;
   long long turns = 0, totalScore = 0;
   int maxScore = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (int m = 0; m < *options.matches; ++m) {
-    world.hub.Process(std::make_shared<NewGameAction>());
-    while (world.Data().GameState() != GameCore::GameState::Ended) {
-      const auto cell = ChooseGroup(world.Data(), greedy, *world.streams.bot);
-      // Cannot happen after a finished turn: a board without a group ends the stage at once.
-      if (!cell) throw std::logic_error("a board without groups is still in play");
-      world.hub.Process(std::make_shared<TapOnTileAction>(*cell));
-      ++turns;
-    }
-    ++stages[world.Data().stage];
-    totalScore += world.Data().score;
-    maxScore = std::max(maxScore, world.Data().score);
-    GameCore::SignalHub::ClearAll();
+  for (const auto& r : results) {
+    ++stages[r.stage];
+    turns += r.moves;
+    totalScore += r.score;
+    maxScore = std::max(maxScore, r.score);
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
   Json histogram = Json::object();
   for (auto [stage, count] : stages) histogram[std::to_string(stage)] = count;
-  Json summary = Json::object();
-  summary["matches"] = *options.matches;
-  summary["policy"] = options.policy;
-  if (options.seed) summary["seed"] = *options.seed;
-  summary["stageReached"] = std::move(histogram);
-  summary["meanScore"] = static_cast<double>(totalScore) / *options.matches;
-  summary["maxScore"] = maxScore;
-  summary["turns"] = turns;
-  summary["turnsPerSecond"] = seconds > 0 ? static_cast<double>(turns) / seconds : 0.0;
-  WriteLine(summary.dump());
+  Json out = Json::object();
+  out["matches"] = *options.matches;
+  out["policy"] = options.policy;
+  out["seed"] = header.seed;
+  out["stageReached"] = std::move(histogram);
+  out["meanScore"] = static_cast<double>(totalScore) / *options.matches;
+  out["maxScore"] = maxScore;
+  out["turns"] = turns;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  out["turnsPerSecond"] = seconds > 0 ? static_cast<double>(turns) / seconds : 0.0;
+  out["cpuPerMoveMs"] = summary.cpuPerMoveMs;
+  WriteLine(out.dump());
   std::fflush(stdout);
   return 0;
 }
@@ -320,7 +507,18 @@ CLI::App* AddSimCommand(CLI::App& app, SimOptions& options) {
   sim->add_option("--board", options.board, "JSON {\"tiles\": ...} replacing the dealt board");
   sim->add_option("--mode", options.mode, "single or two (taps to remove a group)");
   sim->add_option("--matches", options.matches, "Play this many whole matches");
-  sim->add_option("--policy", options.policy, "greedy or random");
+  sim->add_option("--policy", options.policy, "random, greedy or search (default: greedy)");
+  sim->add_option("--budget-ms", options.budgetMs, "The search's wall time per move (default: 5)");
+  sim->add_option("--jobs", options.jobs, "Threads the search uses (default: every core)");
+  sim->add_flag("--no-powerups", options.noPowerups,
+                "The search taps only (by default it also uses the rockets and bombs a player holds)");
+  sim->add_option("--policies", options.policies,
+                  "The policies a report plays, comma separated (default: random,greedy,search)");
+  sim->add_option("--record", options.record, "Write each match's actions and final board into this folder");
+  sim->add_option("--shard", options.shard, "I/N: play only the matches m with m mod N == I (needs --seed)");
+  sim->add_option("--report", options.report,
+                  "With --matches: play random, greedy and search and write the report here; alone: merge "
+                  "the shards' results found here into the report");
   return sim;
 }
 
@@ -331,8 +529,12 @@ int RunSimCommand(const SimOptions& options) {
       throw InputError(fmt::format("--log-level: expected debug, info, warning, error or off, found \"{}\"",
                                    options.logLevel));
     Platform::Log::SetLevel(*level);
+    if (!options.matches && options.actions.empty() && !options.report.empty()) {
+      WriteReport(options.report);
+      return 0;
+    }
     if (options.actions.empty() == !options.matches.has_value())
-      throw InputError("sim: expected exactly one of --actions FILE or --matches M");
+      throw InputError("sim: expected exactly one of --actions FILE, --matches M or --report DIR");
     if (options.matches && (!options.board.empty()))
       throw InputError("--board: expected only with --actions");
     return options.matches ? RunMatches(options) : RunReplay(options);

@@ -23,6 +23,19 @@ struct SimOptions {
   // Tuning form.
   std::optional<int> matches;
   std::string policy = "greedy";
+  // The search's wall time per move, and the threads it searches with (0: every core).
+  int budgetMs = 5;
+  int jobs = 0;
+  bool noPowerups = false;
+  // Writes each match's actions and final board there, to replay with --actions.
+  std::string record;
+  // "I/N": only the matches m with m mod N == I.
+  std::string shard;
+  // Plays random, greedy and search and writes the report (with --matches), or merges the shards'
+  // results found there (without).
+  std::string report;
+  // The policies a report plays, comma separated.
+  std::string policies = "random,greedy,search";
 };
 
 // Adds the `sim` subcommand; the returned command tells whether it was chosen.

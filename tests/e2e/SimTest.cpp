@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "support/TempDir.h"
@@ -209,6 +210,102 @@ TEST_F(SimTest, PlaysWholeMatchesAndSummarises) {
   const Json second = Json::parse(again.out[0]);
   EXPECT_EQ(second["stageReached"], summary["stageReached"]);
   EXPECT_EQ(second["maxScore"], summary["maxScore"]);
+}
+
+// Steep targets and early rockets and bombs, so that a search match is short and may use them.
+const char* kSteepLevels = R"({"welcomeGiftCoin": 100, "targetPoints": [1500, 5000, 9000],
+  "repeatedTargetPoints": 6000, "increaseTargetPointsPer10Levels": 0, "maxTargetPoints": 6000,
+  "stageUnlockChangeColor": 4, "stageUnlockShuffle": 5, "stageUnlockRocket": 1, "stageUnlockBomb": 2,
+  "levelRewardConfigs": [{"stage": 2, "numCoin": 30, "numChangeColor": 1, "numRocket": 0}],
+  "repeatedLevelReward": 5,
+  "randomRewardConfig": {"stageUnlock": 1, "ratePerStage": 0.5, "requireEndTurn": 3, "coins": [10, 20], "maxCoin": 60}})";
+
+TEST_F(SimTest, ASearchMatchReplaysToTheSameEnd) {
+  TestSupport::WriteFile(dir / "levels.json", kSteepLevels);
+  const std::string levels = " --level-config '" + (dir / "levels.json").string() + "'";
+  const auto record = dir / "record";
+  const SimRun played = Sim(dir, "--matches 2 --policy search --seed 7 --budget-ms 1 --jobs 2 --record '" +
+                                     record.string() + "'" + levels);
+  ASSERT_EQ(played.exitCode, 0) << (played.err.empty() ? "" : played.err[0]);
+  for (const char* seed : {"7", "8"}) {
+    SCOPED_TRACE(seed);
+    const auto actions = record / ("search-" + std::string(seed) + ".actions.json");
+    const SimRun replay =
+        Sim(dir, "--actions '" + actions.string() + "' --seed " + seed + levels + " --data-dir '" +
+                     (dir / ("replay" + std::string(seed))).string() + "'");
+    ASSERT_EQ(replay.exitCode, 0) << (replay.err.empty() ? "" : replay.err[0]);
+    for (const auto& line : replay.out) {
+      if (line.rfind("{\"result\"", 0) == 0) {
+        ASSERT_EQ(line, R"({"result":{"isValid":true}})");
+      }
+    }
+    const Json final = Json::parse(replay.out.back())["final"];
+    EXPECT_EQ(final,
+              Json::parse(TestSupport::ReadFile(record / ("search-" + std::string(seed) + ".final.json"))));
+    EXPECT_GT(final["score"].get<int>(), 0);
+  }
+}
+
+// The report's rows of one policy: "| greedy | ...".
+std::string Row(const std::string& report, const std::string& policy) {
+  std::istringstream in(report);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("| " + policy + " |", 0) == 0) return line;
+  return "";
+}
+
+TEST_F(SimTest, ShardsMergeIntoTheReportOfOneRun) {
+  TestSupport::WriteFile(dir / "levels.json", kSteepLevels);
+  const std::string common =
+      "--matches 5 --seed 30 --budget-ms 1 --jobs 1 --level-config '" + (dir / "levels.json").string() + "'";
+  const auto whole = dir / "whole";
+  ASSERT_EQ(Sim(dir, common + " --report '" + whole.string() + "'").exitCode, 0);
+  const auto parts = dir / "parts";
+  for (const char* shard : {"0/2", "1/2"})
+    ASSERT_EQ(Sim(dir, common + " --shard " + shard + " --report '" + parts.string() + "'").exitCode, 0);
+  EXPECT_FALSE(std::filesystem::exists(parts / "report.md")) << "a shard writes its results only";
+  const SimRun merged = Sim(dir, "--report '" + parts.string() + "'");
+  ASSERT_EQ(merged.exitCode, 0) << (merged.err.empty() ? "" : merged.err[0]);
+
+  const std::string one = TestSupport::ReadFile(whole / "report.md");
+  const std::string two = TestSupport::ReadFile(parts / "report.md");
+  // The search's moves depend on the clock; the other two play the same matches wherever they run.
+  for (const char* policy : {"random", "greedy"}) {
+    SCOPED_TRACE(policy);
+    ASSERT_FALSE(Row(one, policy).empty()) << one;
+    // All but the last column, the CPU time.
+    const std::string a = Row(one, policy), b = Row(two, policy);
+    EXPECT_EQ(a.substr(0, a.rfind(" | ")), b.substr(0, b.rfind(" | ")));
+  }
+  ASSERT_FALSE(Row(two, "search").empty());
+
+  // The greedy row against a direct count of the merged raw results.
+  double stages = 0, score = 0;
+  int matches = 0;
+  for (const char* file : {"raw-0-of-2.jsonl", "raw-1-of-2.jsonl"}) {
+    std::istringstream in(TestSupport::ReadFile(parts / file));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      const Json j = Json::parse(line);
+      if (j["policy"] != "greedy") continue;
+      ++matches;
+      stages += j["stage"].get<int>() + 1;
+      score += j["score"].get<int>();
+    }
+  }
+  ASSERT_EQ(matches, 5);
+  const std::string expected = fmt::format("| greedy | {:.2f} |", stages / matches);
+  EXPECT_EQ(Row(two, "greedy").rfind(expected, 0), 0u) << Row(two, "greedy") << " vs " << expected;
+  EXPECT_NE(Row(two, "greedy").find(fmt::format(" | {:.0f} | ", score / matches)), std::string::npos);
+  const std::string png = TestSupport::ReadFile(parts / "stage-reached.png");
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+
+  std::filesystem::remove(parts / "raw-1-of-2.jsonl");
+  const SimRun short1 = Sim(dir, "--report '" + parts.string() + "'");
+  EXPECT_EQ(short1.exitCode, 2);
+  ASSERT_EQ(short1.err.size(), 1u);
+  EXPECT_NE(short1.err[0].find("raw-1-of-2.jsonl (shard 1 of 2), but it is missing"), std::string::npos);
 }
 
 }  // namespace
