@@ -35,6 +35,22 @@ StageRewardPopupUI::StageRewardPopupUI(Parts parts)
     : BasePopupUI(parts.imgCover, parts.transformPanel), _p(parts) {
   if (_p.buttonOpen) _p.buttonOpen->onClick.AddListener([this] { OnOpenPressed(); });
   if (_p.buttonClaim) _p.buttonClaim->onClick.AddListener([this] { OnClaimRequest(); });
+  for (Eng::CanvasGroup* g : Counters()) _counterXs.push_back(g->GetNode()->Rect().anchoredPosition.x);
+}
+
+void StageRewardPopupUI::CentreCounters() {
+  std::vector<Eng::Node*> shown;
+  for (Eng::CanvasGroup* g : Counters())
+    if (g->GetNode()->ActiveSelf()) shown.push_back(g->GetNode());
+  if (_counterXs.size() < 2 || shown.empty()) return;
+  // The places of all three, shared out evenly about their middle among those shown.
+  const float step = _counterXs[1] - _counterXs[0];
+  const float middle = (_counterXs.front() + _counterXs.back()) / 2;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    auto& rect = shown[i]->Rect();
+    rect.anchoredPosition.x =
+        middle + (static_cast<float>(i) - static_cast<float>(shown.size() - 1) / 2) * step;
+  }
 }
 
 std::vector<Eng::CanvasGroup*> StageRewardPopupUI::Counters() const {
@@ -87,6 +103,7 @@ void StageRewardPopupUI::Show() {
   }
   SetShown(_p.widgetChangeColor, Unlocked(user, PowerupType::ChangeColor));
   SetShown(_p.widgetRocket, Unlocked(user, PowerupType::Rocket));
+  CentreCounters();
 
   BasePopupUI::Show();
   // The counters appear once the panel has grown.

@@ -69,10 +69,13 @@ class StageRewardPopupUI final : public BasePopupUI {
   void FlyIcon(std::size_t row, const Platform::Engine::Image* icon, Platform::Engine::Node* target,
                std::function<void()> onArrive);
   std::vector<Platform::Engine::CanvasGroup*> Counters() const;
+  // The counters shown side by side in the middle, however many of them there are.
+  void CentreCounters();
 
   Parts _p;
   LevelRewardConfig _rewardConfig;
   std::array<bool, kRows> _rowShown{};
+  std::vector<float> _counterXs;
   bool _hasReward = false;
   bool _opened = false;
 };

@@ -219,6 +219,13 @@ TEST_F(MainMenuTest, ChestRowsLeaveOutNothingAndLockedPowerups) {
     const auto& p = chest->GetParts();
     EXPECT_EQ(Shown(p.widgetRocket), c.rocketUnlocked) << at;
     EXPECT_TRUE(Shown(p.widgetChangeColor)) << at;
+    // The counters shown stand in the middle, without the rocket's gap.
+    const float coinX = p.bankrollUI->GetNode()->AnchoredPosition().x,
+                colourX = p.widgetChangeColor->GetNode()->AnchoredPosition().x;
+    if (c.rocketUnlocked)
+      EXPECT_NEAR(colourX, 0, 1e-3) << at;
+    else
+      EXPECT_NEAR(coinX, -colourX, 1e-3) << at;
     Run(0.6f);
     Click(p.buttonOpen);
     Run(2.5f);
