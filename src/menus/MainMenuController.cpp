@@ -57,7 +57,7 @@ void MainMenuController::Start() {
   }
   if (_p.buttonContinue) _p.buttonContinue->interactable = HasSaveFile();
   if (_p.buttonMyRecord)
-    _p.buttonMyRecord->interactable = user && !MenuRecords::ShownMatchRecords(*user).empty();
+    _p.buttonMyRecord->interactable = user && !MenuRecords::ShownMatchRecords(*user, HasSaveFile()).empty();
   if (_p.stageRewardPopupUI) _p.stageRewardPopupUI->OnClose.Add([this] { UpdateRewardButton(); });
   UpdateRewardButton();
   OnHighScoreUpdated({});

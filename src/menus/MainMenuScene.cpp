@@ -83,7 +83,7 @@ RecordPopupUI* BuildRecords(UiLayout& l, Eng::Node* root, MainMenuController::Sc
   ls.fill = kBorder;
   ls.border = Color::White();
   ls.borderWidth = 5;
-  auto levelSprite = l.Sprite(HudShapes::RoundedRect(250, 110, 40, ls));
+  auto levelSprite = l.Sprite(HudShapes::RoundedRect(240, 110, 40, ls));
   std::vector<RecordItemUI*> items;
   for (int i = 0; i < kRecordRows; ++i) {
     const float y = -220.f - static_cast<float>(i) * (kRowH + kGap);
@@ -91,11 +91,12 @@ RecordPopupUI* BuildRecords(UiLayout& l, Eng::Node* root, MainMenuController::Sc
         l.Rect("Record" + std::to_string(i), panel, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, y}, {860, kRowH});
     l.Image(row, rowSprite);
     RecordItemUI::Parts p;
-    Eng::Node* level = l.At("ImgLevelBG", row, {0, 0.5f}, {155, 0}, {250, 110});
+    // Pill, score and button side by side with a gap between them: a long score shrinks into its
+    // own place rather than running under the button.
+    Eng::Node* level = l.At("ImgLevelBG", row, {0, 0.5f}, {145, 0}, {240, 110});
     p.imgLevelBG = l.Image(level, levelSprite);
-    p.textLevels = {l.Banner(l.Fill("Text", level), 46, "", kInk)};
-    p.textScores = {
-        l.Label(l.Rect("Score", row, {0, 0}, {1, 1}, {0.5f, 0.5f}, {30, 0}, {-560, 0}), 56, kInk)};
+    p.textLevels = {l.Banner(l.Inset("Text", level, kTextMargin / 2), 46, "", kInk)};
+    p.textScores = {l.Label(l.Rect("Score", row, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-560, 0}), 56, kInk)};
     Eng::Node* cont = l.Rect("ButtonContinue", row, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {250, 120});
     p.buttonContinue = l.CaptionButton(cont, "record_continue", kGreen, kGreenDark, "Play", 54);
     Eng::Node* price = l.Rect("ButtonPrice", row, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {250, 120});
@@ -150,14 +151,17 @@ MainMenuController* Build(Eng::Scene& scene, const HudArt& art, std::shared_ptr<
   Eng::Node* chestButton = l.At("ButtonChest", chest, {0, 0.5f}, {150, 10}, {220, 220});
   l.Image(chestButton, l.Art("chest_closed"), Color::White(), true);
   p.buttonChest = l.Button(chestButton, "chest");
+  // The captions take the panel right of the chest, less a margin at its rim.
+  constexpr float kCaptionX = 130, kCaptionW = -260 - 2 * kTextMargin;
   p.textRewardLevels = {
-      l.Banner(l.Rect("TextLevel", chest, {0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {140, -10}, {-300, 0}), 76, "",
-               kOrangeDark)};
+      l.Banner(l.Rect("TextLevel", chest, {0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {kCaptionX, -10}, {kCaptionW, 0}),
+               76, "", kOrangeDark)};
   p.textRewardCompletes = {
-      l.Label(l.Rect("TextComplete", chest, {0, 0}, {1, 0.5f}, {0.5f, 0.5f}, {140, 10}, {-300, 0}), 42, kInk,
-              "Reach it to win a chest", false)};
-  p.textRewardOpens = {l.Banner(l.Rect("TextOpen", chest, {0, 0}, {1, 1}, {0.5f, 0.5f}, {140, 0}, {-300, 0}),
-                                70, "Open your chest!", kOrangeDark)};
+      l.Label(l.Rect("TextComplete", chest, {0, 0}, {1, 0.5f}, {0.5f, 0.5f}, {kCaptionX, 10}, {kCaptionW, 0}),
+              42, kInk, "Reach it to win a chest", false)};
+  p.textRewardOpens = {
+      l.Banner(l.Rect("TextOpen", chest, {0, 0}, {1, 1}, {0.5f, 0.5f}, {kCaptionX, 0}, {kCaptionW, 0}), 70,
+               "Open your chest!", kOrangeDark)};
 
   auto bigButton = [&](const char* name, float y, Color fill, Color rim, const char* text,
                        const char* sound) {

@@ -8,10 +8,13 @@ bool IsShowable(const MatchRecord& record) {
   return record.stage >= 0 && record.stage <= kMaxStage && record.score >= 0;
 }
 
-std::vector<MatchRecord> ShownMatchRecords(const UserData& user) {
+std::vector<MatchRecord> ShownMatchRecords(const UserData& user, bool matchSaved) {
   std::vector<MatchRecord> out;
   for (const MatchRecord& r : user.matchRecords)
-    if (IsShowable(r)) out.push_back(r);
+    if (IsShowable(r)) {
+      out.push_back(r);
+      out.back().isPlaying = r.isPlaying && matchSaved;
+    }
   return out;
 }
 

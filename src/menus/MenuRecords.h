@@ -12,8 +12,9 @@ namespace Tessel::MenuRecords {
 inline constexpr int kMaxStage = 100000;
 
 bool IsShowable(const MatchRecord& record);
-// The stored matches that can be shown and restarted, in their stored order.
-std::vector<MatchRecord> ShownMatchRecords(const UserData& user);
+// The stored matches that can be shown and restarted, in their stored order. Without a saved match
+// no record is the playing one: a lost match keeps its mark, but there is nothing left to continue.
+std::vector<MatchRecord> ShownMatchRecords(const UserData& user, bool matchSaved);
 // The last chest received is a stage from 0 to the furthest stage reached.
 bool IsRewardStageValid(const UserData& user);
 // What is out of range, for one warning; empty when everything is.

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "menus/MainMenuController.h"
 #include "menus/MenuRecords.h"
 #include "persistence/MemCache.h"
 #include "rules/GameRequests.h"
@@ -32,7 +33,7 @@ void RecordItemUI::SetItem(const std::optional<MatchRecord>& record) {
   for (Eng::Text* t : _p.textPrices) show(t, record && !record->isPlaying);
   if (!record) return;
   const int price = Price(*record);
-  UiCommon::SetTexts(_p.textLevels, fmt::format("LEVEL {}", record->stage + 1));
+  UiCommon::SetTexts(_p.textLevels, fmt::format("STAGE {}", record->stage + 1));
   UiCommon::SetTexts(_p.textScores, LosePopupUI::FormatN0(record->score));
   UiCommon::SetTexts(_p.textPrices, std::to_string(price));
   const Wallet* wallet = UiCommon::WalletOrNull();
@@ -56,7 +57,8 @@ void RecordPopupUI::Show() {
   BasePopupUI::Show();
   const UserData* user = UiCommon::PlayerRecordOrNull();
   const std::vector<MatchRecord> records =
-      user ? MenuRecords::ShownMatchRecords(*user) : std::vector<MatchRecord>{};
+      user ? MenuRecords::ShownMatchRecords(*user, MainMenuController::HasSaveFile())
+           : std::vector<MatchRecord>{};
   for (std::size_t i = 0; i < _itemUIs.size(); ++i)
     _itemUIs[i]->SetItem(i < records.size() ? std::optional<MatchRecord>(records[i]) : std::nullopt);
 }

@@ -129,6 +129,7 @@ void SpinPopupUI::Spin() {
   Eng::Node* target = prize.reward == SpinReward::Coin ? _p.tfCoinIcon : _p.tfPowerUpIcon;
 
   _spinning = true;
+  _tickSegment = SegmentAtPointer();
   StopButtonCheck();
   if (_p.buttonSpin) _p.buttonSpin->interactable = false;
   auto seq = Tw::Tweens::NewSequence();
@@ -148,6 +149,19 @@ void SpinPopupUI::Spin() {
   });
   seq->SetTarget(popup).SetLifeGuard(std::weak_ptr<const void>(popup->weak_from_this()));
   seq->Play();
+}
+
+int SpinPopupUI::SegmentAtPointer() const {
+  // Segment i is centred at i steps; its edges are half a step either side.
+  return static_cast<int>(std::floor(_p.tfSpin->LocalRotation() / _stepAngle + 0.5f));
+}
+
+void SpinPopupUI::LateUpdate(float) {
+  if (!_spinning || _stepAngle <= 0) return;
+  const int segment = SegmentAtPointer();
+  if (segment == _tickSegment) return;
+  _tickSegment = segment;
+  SignalHub::Fire(SpinTickSignal{});
 }
 
 void SpinPopupUI::OnPrizeArrived(SpinReward reward) {

@@ -63,6 +63,9 @@ class SpinPopupUI final : public Platform::Engine::Component {
 
  private:
   void Spin();
+  // Ticks as each segment's edge passes the pointer, after the tweens of the frame moved the wheel.
+  void LateUpdate(float dt) override;
+  int SegmentAtPointer() const;
   GameCore::Routine CheckSpinButton();
   void StartButtonCheck();
   void StopButtonCheck();
@@ -78,6 +81,7 @@ class SpinPopupUI final : public Platform::Engine::Component {
   float _stepAngle = 0;
   bool _open = false;
   bool _spinning = false;
+  int _tickSegment = 0;
   GameCore::RoutineRunner _routines;
   GameCore::RoutineHandle _buttonCheck;
   // Tells a late advertisement callback that the popup is gone.

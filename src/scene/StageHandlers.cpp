@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "core/Locator.h"
@@ -31,6 +32,24 @@ namespace {
 UserData* PlayerRecord() {
   auto system = GameCore::Locator<IDataSystem>::Instance();
   return system ? system->Get<UserData>() : nullptr;
+}
+
+// What the theme in use calls `count` tiles, in lower case: "cats", "1 gem", else "tiles".
+std::string TileWord(const MainGameSharedData& data, int count) {
+  if (!data.tileRendererConfig || data.tileRendererConfig->themeConfigs.empty())
+    return count == 1 ? "tile" : "tiles";
+  const Platform::Art::TileThemeConfig& theme = data.CurrentTileRendererConfig();
+  return count == 1 ? theme.tile : theme.tiles;
+}
+
+std::string Capitalised(std::string word) {
+  if (!word.empty()) word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+  return word;
+}
+
+std::string Upper(std::string word) {
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return word;
 }
 
 // A count written through a label's text that, unlike the shortcut, leaves the label alone until
@@ -113,7 +132,8 @@ void UpdateScoreDescriptionEventHandler::Handle(const UpdateScoreDescriptionEven
     label->SetText("");
     return;
   }
-  label->SetText(fmt::format("{} Cats {} Points", event.total, GameUtils::CalculateScore(event.total)));
+  label->SetText(fmt::format("{} {} {} Points", event.total, Capitalised(TileWord(data, event.total)),
+                             GameUtils::CalculateScore(event.total)));
 }
 
 // ---- Stage ----------------------------------------------------------------------------------
@@ -219,9 +239,10 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
     if (TileRenderer* view = data.ViewOf(tile)) views.push_back(view);
 
   auto seq = GameUtils::NewBoardSequence(data);
-  seq->AppendCallback([bonusLabel, remainLabel, remaining] {
+  const std::string remainText = fmt::format("{} {} REMAINING", remaining, Upper(TileWord(data, remaining)));
+  seq->AppendCallback([bonusLabel, remainLabel, remainText] {
     if (remainLabel) {
-      remainLabel->SetText(fmt::format("{} CATS REMAINING", remaining));
+      remainLabel->SetText(remainText);
       remainLabel->GetNode()->SetActive(true);
     }
     if (bonusLabel) {

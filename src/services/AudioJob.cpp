@@ -40,6 +40,7 @@ constexpr std::tuple kSoundCues{
     SoundCue<MakeComboSignal>{"combo"},
     SoundCue<UnlockItemSignal>{"unlock_item"},
     SoundCue<SpinSignal>{"spin"},
+    SoundCue<SpinTickSignal>{"spin_tick"},
     SoundCue<GiftFallSignal>{"gift_fall"},
     SoundCue<GiftOpenSignal>{"gift_open"},
     SoundCue<ChestOpenSignal>{"chest_open"},

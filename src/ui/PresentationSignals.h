@@ -51,6 +51,8 @@ struct ChestOpenSignal : GameCore::ISignal {};
 struct MakeComboSignal : GameCore::ISignal {};
 struct UnlockItemSignal : GameCore::ISignal {};
 struct SpinSignal : GameCore::ISignal {};
+// A segment of the turning wheel passed the pointer.
+struct SpinTickSignal : GameCore::ISignal {};
 struct SpinCompletedSignal : GameCore::ISignal {};
 struct PauseGameSignal : GameCore::ISignal {};
 

@@ -51,13 +51,15 @@ Eng::Button* CloseButton(UiLayout& l, Eng::Node* parent, Platform::Vector2 pos) 
 }
 
 void AdBadge(UiLayout& l, Eng::Node* button, const char* caption) {
-  Eng::Node* badge = l.Rect("AdBadge", button, {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {85, 0}, {120, 80});
+  constexpr float kW = 150, kH = 80;
+  Eng::Node* badge = l.Rect("AdBadge", button, {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {95, 0}, {kW, kH});
   HudShapes::Style s;
   s.fill = kPink;
   s.border = Color::White();
   s.borderWidth = 5;
-  l.Image(badge, l.Sprite(HudShapes::RoundedRect(120, 80, 30, s)));
-  l.Banner(l.Fill("Caption", badge), 40, caption, kRed);
+  l.Image(badge, l.Sprite(HudShapes::RoundedRect(static_cast<int>(kW), static_cast<int>(kH), 30, s)));
+  // A badge is small: half a button's margin.
+  l.Banner(l.Inset("Caption", badge, kTextMargin / 2), 40, caption, kRed);
 }
 
 WelcomeGiftPopupUI* BuildWelcomeGift(UiLayout& l, Eng::Node* root, Eng::Image* coinTarget) {
@@ -210,7 +212,7 @@ LevelUpRewardPopupUI* BuildLevelUpReward(UiLayout& l, Eng::Node* root, Eng::Imag
   p.buttonX2 = l.CaptionButton(x2, "reward_x2", kOrange, kOrangeDark, "", 80, &x2Text);
   x2Text->GetNode()->Rect().anchoredPosition = {30, 0};
   p.textX2Coins = {x2Text};
-  p.imageCoinX2 = l.Image(l.At("Coin", x2, {0, 0.5f}, {200, 0}, {96, 96}), l.Art("coin"));
+  p.imageCoinX2 = l.Image(l.At("Coin", x2, {0, 0.5f}, {222, 0}, {96, 96}), l.Art("coin"));
   AdBadge(l, x2, "AD x2");
 
   Eng::Node* x1 = l.Rect("ButtonX1", panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 150}, {560, 150});

@@ -65,7 +65,7 @@ void Hint(UiLayout& l, Eng::Node* row, const char* text) {
   HudShapes::Style s;
   s.fill = kBorder;
   l.Image(pill, l.Sprite(HudShapes::RoundedRect(200, 80, 40, s)));
-  l.Label(l.Fill("Text", pill), 40, Color::White(), text);
+  l.Label(l.Inset("Text", pill, kTextMargin), 40, Color::White(), text);
 }
 
 ThemeCellUI* MakeCell(UiLayout& l, Eng::Node* content) {

@@ -18,6 +18,15 @@ namespace {
 void SetShown(Eng::Component* c, bool shown) {
   if (c) c->GetNode()->SetActive(shown);
 }
+
+bool Unlocked(const UserData* user, PowerupType type) {
+  if (!user) return false;
+  const auto it = user->powerupUnlocked.find(type);
+  return it != user->powerupUnlocked.end() && it->second;
+}
+
+constexpr PowerupType kRowPowerups[StageRewardPopupUI::kRows] = {PowerupType::None, PowerupType::ChangeColor,
+                                                                 PowerupType::Rocket};
 }  // namespace
 
 void StageRewardItemUI::SetValue(int value) { UiCommon::SetTexts(_texts, std::to_string(value)); }
@@ -26,6 +35,22 @@ StageRewardPopupUI::StageRewardPopupUI(Parts parts)
     : BasePopupUI(parts.imgCover, parts.transformPanel), _p(parts) {
   if (_p.buttonOpen) _p.buttonOpen->onClick.AddListener([this] { OnOpenPressed(); });
   if (_p.buttonClaim) _p.buttonClaim->onClick.AddListener([this] { OnClaimRequest(); });
+  for (Eng::CanvasGroup* g : Counters()) _counterXs.push_back(g->GetNode()->Rect().anchoredPosition.x);
+}
+
+void StageRewardPopupUI::CentreCounters() {
+  std::vector<Eng::Node*> shown;
+  for (Eng::CanvasGroup* g : Counters())
+    if (g->GetNode()->ActiveSelf()) shown.push_back(g->GetNode());
+  if (_counterXs.size() < 2 || shown.empty()) return;
+  // The places of all three, shared out evenly about their middle among those shown.
+  const float step = _counterXs[1] - _counterXs[0];
+  const float middle = (_counterXs.front() + _counterXs.back()) / 2;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    auto& rect = shown[i]->Rect();
+    rect.anchoredPosition.x =
+        middle + (static_cast<float>(i) - static_cast<float>(shown.size() - 1) / 2) * step;
+  }
 }
 
 std::vector<Eng::CanvasGroup*> StageRewardPopupUI::Counters() const {
@@ -70,8 +95,15 @@ void StageRewardPopupUI::Show() {
     _rewardConfig = {};
   }
   const int values[kRows] = {_rewardConfig.numCoin, _rewardConfig.numChangeColor, _rewardConfig.numRocket};
-  for (std::size_t i = 0; i < kRows; ++i)
-    if (_p.items[i]) _p.items[i]->SetValue(values[i]);
+  for (std::size_t i = 0; i < kRows; ++i) {
+    _rowShown[i] = values[i] > 0 && (kRowPowerups[i] == PowerupType::None || Unlocked(user, kRowPowerups[i]));
+    if (!_p.items[i]) continue;
+    _p.items[i]->SetValue(values[i]);
+    SetShown(_p.items[i], _rowShown[i]);
+  }
+  SetShown(_p.widgetChangeColor, Unlocked(user, PowerupType::ChangeColor));
+  SetShown(_p.widgetRocket, Unlocked(user, PowerupType::Rocket));
+  CentreCounters();
 
   BasePopupUI::Show();
   // The counters appear once the panel has grown.
@@ -93,11 +125,15 @@ void StageRewardPopupUI::OnOpenPressed() {
     SetShown(_p.imgChestClose, false);
     SetShown(_p.imgChestOpen, true);
   });
+  // The rows shown take the places from the top, without a gap for one left out.
+  std::size_t place = 0;
   for (std::size_t i = 0; i < kRows; ++i) {
-    if (!_p.items[i] || !_p.markerOuts[i]) continue;
+    if (!_rowShown[i] || !_p.items[i]) continue;
+    Eng::Node* marker = _p.markerOuts[place++];
+    if (!marker) continue;
     Eng::Node* row = _p.items[i]->GetNode();
     seq->AppendCallback([] { SignalHub::Fire(ChestOpenSignal{}); });
-    seq->Append(Tw::Move(row, _p.markerOuts[i]->Position(), 0.5f));
+    seq->Append(Tw::Move(row, marker->Position(), 0.5f));
     seq->Join(Tw::Scale(row, 0.9f, 0.5f));
   }
   seq->AppendCallback([this] { SetShown(_p.buttonClaim, true); });
@@ -122,23 +158,25 @@ void StageRewardPopupUI::OnClaimRequest() {
   auto seq = Tw::Tweens::NewSequence();
   seq->InsertCallback(0, [this] { SetShown(_p.buttonClaim, false); });
   seq->InsertCallback(0.25f, [this] {
-    SignalHub::Fire(CoinFlyingSignal{});
-    FlyIcon(_p.imgIconCoin, _p.targetCoin, &Wallet::AnnounceCoins);
+    if (_rowShown[0]) SignalHub::Fire(CoinFlyingSignal{});
+    FlyIcon(0, _p.imgIconCoin, _p.targetCoin, &Wallet::AnnounceCoins);
   });
   seq->InsertCallback(0.5f, [this] {
-    FlyIcon(_p.imgIconChangeColor, _p.targetChangeColor,
+    FlyIcon(1, _p.imgIconChangeColor, _p.targetChangeColor,
             [] { Wallet::AnnounceStock(PowerupType::ChangeColor); });
   });
   seq->InsertCallback(0.75f, [this] {
-    FlyIcon(_p.imgIconRocket, _p.targetRocket, [] { Wallet::AnnounceStock(PowerupType::Rocket); });
+    FlyIcon(2, _p.imgIconRocket, _p.targetRocket, [] { Wallet::AnnounceStock(PowerupType::Rocket); });
   });
   seq->InsertCallback(2.5f, [this] { Hide(); });
   seq->SetTarget(popup).SetLifeGuard(std::weak_ptr<const void>(popup->weak_from_this()));
   seq->Play();
 }
 
-void StageRewardPopupUI::FlyIcon(const Eng::Image* icon, Eng::Node* target, std::function<void()> onArrive) {
-  if (!icon || !target || !_p.transformPanel) {
+void StageRewardPopupUI::FlyIcon(std::size_t row, const Eng::Image* icon, Eng::Node* target,
+                                 std::function<void()> onArrive) {
+  // A row left out has nothing to fly, nor a counter shown to fly to: the count is told at once.
+  if (!_rowShown[row] || !icon || !target || !_p.transformPanel) {
     if (onArrive) onArrive();
     return;
   }

@@ -20,8 +20,9 @@ class StageRewardItemUI final : public Platform::Engine::Component {
   std::vector<Platform::Engine::Text*> _texts;
 };
 
-// The stage-reward chest: opens, lets its three rows fly out, then credits coins, change-colour
-// and rocket powerups and flies their icons to the counters.
+// The stage-reward chest: opens, lets its rows fly out, then credits coins, change-colour and
+// rocket powerups and flies their icons to the counters. A row of nothing is left out, and so are
+// the row and the counter of a powerup still locked (its share is credited all the same).
 class StageRewardPopupUI final : public BasePopupUI {
  public:
   static constexpr int kRows = 3;  // coins, change colour, rocket
@@ -61,14 +62,20 @@ class StageRewardPopupUI final : public BasePopupUI {
 
   const Parts& GetParts() const { return _p; }
   const LevelRewardConfig& RewardConfig() const { return _rewardConfig; }
+  // Whether row i is part of this chest: it gives something, of a powerup the player has.
+  bool RowShown(std::size_t i) const { return _rowShown[i]; }
 
  private:
-  void FlyIcon(const Platform::Engine::Image* icon, Platform::Engine::Node* target,
+  void FlyIcon(std::size_t row, const Platform::Engine::Image* icon, Platform::Engine::Node* target,
                std::function<void()> onArrive);
   std::vector<Platform::Engine::CanvasGroup*> Counters() const;
+  // The counters shown side by side in the middle, however many of them there are.
+  void CentreCounters();
 
   Parts _p;
   LevelRewardConfig _rewardConfig;
+  std::array<bool, kRows> _rowShown{};
+  std::vector<float> _counterXs;
   bool _hasReward = false;
   bool _opened = false;
 };

@@ -15,8 +15,13 @@ ThemePopupUI::ThemePopupUI(Parts parts)
   if (!_p.config || !_p.scrollRect || !_p.scrollRect->content || !_p.cellTemplate) return;
   const UserData* user = UiCommon::PlayerRecordOrNull();
   Eng::Node* content = _p.scrollRect->content;
+  // A new player's record names no theme: the tiles show the first one.
+  const bool named = user && user->currentTileThemeId && !user->currentTileThemeId->empty();
   float y = 0;
+  bool first = true;
   for (const auto& theme : _p.config->themeConfigs) {
+    const bool selected = named ? *user->currentTileThemeId == theme.id : first;
+    first = false;
     ThemeCellUI* cell = _p.cellTemplate(content);
     if (!cell) continue;
     cell->Setup(theme);
@@ -26,7 +31,7 @@ ThemePopupUI::ThemePopupUI(Parts parts)
     node->SetAnchoredPosition({0, -y});
     y += node->Size().y + kCellGap;
     node->SetActive(true);
-    cell->SetSelected(user && user->currentTileThemeId == theme.id);
+    cell->SetSelected(selected);
     _cellUIs.push_back(cell);
   }
   content->SetSize({content->Size().x, y});

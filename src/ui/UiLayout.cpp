@@ -47,6 +47,10 @@ Eng::Node* UiLayout::Fill(const std::string& name, Eng::Node* parent) {
   return Rect(name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
 }
 
+Eng::Node* UiLayout::Inset(const std::string& name, Eng::Node* parent, float margin) {
+  return Rect(name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * margin, 0});
+}
+
 Eng::Image* UiLayout::Image(Eng::Node* n, Eng::SpritePtr sprite, Color color, bool raycast) {
   auto* img = n->AddComponent<Eng::Image>();
   img->sprite = std::move(sprite);
@@ -123,7 +127,7 @@ Eng::Button* UiLayout::CaptionButton(Eng::Node* n, const std::string& sound, Col
         Sprite(HudShapes::RoundedRect(static_cast<int>(size.x), static_cast<int>(size.y), size.y * 0.4f, s)),
         Color::White(), true);
   Eng::Button* b = Button(n, sound);
-  Eng::Text* t = Banner(Fill("Caption", n), textSize, text, rim);
+  Eng::Text* t = Banner(Inset("Caption", n, kTextMargin), textSize, text, rim);
   if (caption) *caption = t;
   return b;
 }

@@ -31,6 +31,10 @@ inline constexpr UiLook kPopupLook{{Palette::kCream, Palette::kBorder, 8, 0, 8},
 // drawn: 48 pixels on the smallest screen we support (360 x 640, a third of the reference canvas).
 inline constexpr float kMinTouchTarget = 144;
 
+// Text on a button, pill or badge keeps this many canvas units from its left and right edges; a
+// longer text shrinks inside them (every label fits its rectangle).
+inline constexpr float kTextMargin = 32;
+
 // Builds interface on the 1080 × 1920 reference canvas: nodes, texts, pictures and buttons.
 class UiLayout {
  public:
@@ -47,6 +51,8 @@ class UiLayout {
   Platform::Engine::Node* At(const std::string& name, Platform::Engine::Node* parent,
                              Platform::Vector2 anchor, Platform::Vector2 pos, Platform::Vector2 size);
   Platform::Engine::Node* Fill(const std::string& name, Platform::Engine::Node* parent);
+  // Fills `parent` but for `margin` at its left and right: the place of a caption.
+  Platform::Engine::Node* Inset(const std::string& name, Platform::Engine::Node* parent, float margin);
 
   Platform::Engine::Image* Image(Platform::Engine::Node* n, Platform::Engine::SpritePtr sprite,
                                  Platform::Color color = Platform::Color::White(), bool raycast = false);

@@ -191,10 +191,62 @@ TEST_F(MainMenuTest, ChestClaimIsSavedBeforeItsAnimationAndPaysOnce) {
   EXPECT_FALSE(Shown(chest));
 }
 
+// A chest shows what it gives: no row of 0, and no rocket row or rocket counter while the Rocket is
+// locked; the rows shown fly to the top places. A locked share is credited all the same.
+TEST_F(MainMenuTest, ChestRowsLeaveOutNothingAndLockedPowerups) {
+  struct Case {
+    int maxStage, lastReceived;
+    bool rocketUnlocked;
+    bool rows[StageRewardPopupUI::kRows];
+  };
+  // The shipped first chest gives no rocket; the second gives one.
+  const Case cases[] = {{2, 0, true, {true, true, false}},
+                        {5, 2, false, {true, true, false}},
+                        {5, 2, true, {true, true, true}}};
+  UserData& user = Player();
+  for (const Case& c : cases) {
+    const std::string at = "chest after stage " + std::to_string(c.lastReceived) +
+                           (c.rocketUnlocked ? ", rocket unlocked" : ", rocket locked");
+    user.maxStage = c.maxStage;
+    user.lastReceivedRewardStage = c.lastReceived;
+    user.powerupUnlocked[PowerupType::ChangeColor] = true;
+    user.powerupUnlocked[PowerupType::Rocket] = c.rocketUnlocked;
+    const int rockets = user.powerupQuantities[PowerupType::Rocket];
+    BuildMenu();
+    Step();
+    Click(Menu().buttonChest);
+    StageRewardPopupUI* chest = Menu().stageRewardPopupUI;
+    const auto& p = chest->GetParts();
+    EXPECT_EQ(Shown(p.widgetRocket), c.rocketUnlocked) << at;
+    EXPECT_TRUE(Shown(p.widgetChangeColor)) << at;
+    // The counters shown stand in the middle, without the rocket's gap.
+    const float coinX = p.bankrollUI->GetNode()->AnchoredPosition().x,
+                colourX = p.widgetChangeColor->GetNode()->AnchoredPosition().x;
+    if (c.rocketUnlocked)
+      EXPECT_NEAR(colourX, 0, 1e-3) << at;
+    else
+      EXPECT_NEAR(coinX, -colourX, 1e-3) << at;
+    Run(0.6f);
+    Click(p.buttonOpen);
+    Run(2.5f);
+    std::size_t place = 0;
+    for (std::size_t i = 0; i < StageRewardPopupUI::kRows; ++i) {
+      EXPECT_EQ(Shown(p.items[i]), c.rows[i]) << at << ", row " << i;
+      if (!c.rows[i]) continue;
+      EXPECT_EQ(p.items[i]->GetNode()->Position(), p.markerOuts[place++]->Position()) << at << ", row " << i;
+    }
+    Click(p.buttonClaim);
+    Run(3.5f);
+    EXPECT_EQ(user.powerupQuantities[PowerupType::Rocket], rockets + chest->RewardConfig().numRocket) << at;
+    scene.DestroyAll();
+  }
+}
+
 TEST_F(MainMenuTest, RecordsShowLevelScoreAndPriceAndRestartForCoins) {
   UserData& user = Player();
   user.coin = 20;
   user.matchRecords = {{9, 1234567, false}, {3, 4500, true}, {10, 999, false}};
+  WriteSaveFile();
   BuildMenu();
   Step();
   Click(Menu().buttonMyRecord);
@@ -204,9 +256,9 @@ TEST_F(MainMenuTest, RecordsShowLevelScoreAndPriceAndRestartForCoins) {
     const char *level, *score, *price;
     bool restart, affordable;
   };
-  const Row expected[] = {{"LEVEL 10", "1,234,567", "20", true, true},
-                          {"LEVEL 4", "4,500", "8", false, false},
-                          {"LEVEL 11", "999", "22", true, false}};
+  const Row expected[] = {{"STAGE 10", "1,234,567", "20", true, true},
+                          {"STAGE 4", "4,500", "8", false, false},
+                          {"STAGE 11", "999", "22", true, false}};
   for (std::size_t i = 0; i < 3; ++i) {
     const auto& p = rows[i]->GetParts();
     EXPECT_EQ(p.textLevels[0]->GetText(), expected[i].level);
@@ -235,12 +287,36 @@ TEST_F(MainMenuTest, PlayingRecordContinuesForFree) {
   UserData& user = Player();
   user.coin = 5;
   user.matchRecords = {{3, 4500, true}};
+  WriteSaveFile();
   BuildMenu();
   Step();
   Click(Menu().buttonMyRecord);
   Click(Menu().recordPopupUI->Items()[0]->GetParts().buttonContinue);
   EXPECT_EQ(user.coin, 5);
   EXPECT_FALSE(MemCache::Get<CustomGame>("custom_game", true));
+  EXPECT_THAT(loaded, testing::ElementsAre("MainGame"));
+}
+
+// A lost match keeps its playing mark but its saved match is gone: "Play" would start a new match at
+// stage 1. Its row offers the restart from its stage for coins and nothing else.
+TEST_F(MainMenuTest, ALostMatchOffersOnlyTheRestartForCoins) {
+  UserData& user = Player();
+  user.coin = 20;
+  user.matchRecords = {{3, 4500, true}};
+  BuildMenu();
+  Step();
+  Click(Menu().buttonMyRecord);
+  const auto& row = Menu().recordPopupUI->Items()[0]->GetParts();
+  EXPECT_FALSE(Shown(row.buttonContinue));
+  ASSERT_TRUE(Shown(row.buttonPrice));
+  EXPECT_EQ(row.textPrices[0]->GetText(), "8");
+  EXPECT_TRUE(row.buttonPrice->interactable);
+  Click(row.buttonPrice);
+  auto custom = MemCache::Get<CustomGame>("custom_game", true);
+  ASSERT_TRUE(custom);
+  EXPECT_EQ(custom->record.stage, 3);
+  EXPECT_EQ(custom->record.score, 4500);
+  EXPECT_EQ(custom->price, 8);
   EXPECT_THAT(loaded, testing::ElementsAre("MainGame"));
 }
 
@@ -258,7 +334,7 @@ TEST_F(MainMenuTest, OutOfRangePlayerRecordOpensWithWhatCanBeShown) {
   ASSERT_TRUE(Menu().buttonMyRecord->interactable);
   Click(Menu().buttonMyRecord);
   const auto& rows = Menu().recordPopupUI->Items();
-  EXPECT_EQ(rows[0]->GetParts().textLevels[0]->GetText(), "LEVEL 3");
+  EXPECT_EQ(rows[0]->GetParts().textLevels[0]->GetText(), "STAGE 3");
   EXPECT_FALSE(Shown(rows[1]->GetParts().imgLevelBG));
 }
 

@@ -87,6 +87,30 @@ TEST_F(SpinPopupTest, ThePrizeIsSavedBeforeTheWheelTurnsAndTheWheelStopsOnIt) {
   EXPECT_EQ(bankrollUpdated, 0);
 }
 
+// The whoosh is over in well under a second of a four-second turn: the wheel ticks once for every
+// segment edge that passes the pointer, fast at first and slower to the end, and not once it stops.
+TEST_F(SpinPopupTest, TheWheelTicksAsEachSegmentPassesThePointer) {
+  std::vector<float> ticks;
+  float now = 0;
+  listening.emplace_back(
+      GameCore::SignalHandler<SpinTickSignal>([&](const SpinTickSignal&) { ticks.push_back(now); }), false);
+  wheel->Use(std::make_shared<Platform::ScriptedRandom>(std::vector<int>{3, 4}));
+  ReadyAd();
+  popup->Show(nullptr);
+  Run(SpinPopupUI::kFadeSeconds);
+  WatchAd();
+  const float total =
+      SpinPopupUI::kTurnSeconds + SpinPopupUI::kStopSeconds + SpinPopupUI::kFlightSeconds + 0.5f;
+  for (; now < total; now += kDt) Step();
+  // From 0 to 135 - 4 x 360 degrees: 29 edges half a segment either side of a centre.
+  ASSERT_EQ(ticks.size(), 29u);
+  EXPECT_LT(ticks.front(), 0.2f);
+  EXPECT_GT(ticks.back(), 3.f) << "the last edges pass late, as the wheel slows";
+  EXPECT_LT(ticks.back(), SpinPopupUI::kTurnSeconds);
+  EXPECT_GT(ticks[2] - ticks[1], 0.f);
+  EXPECT_GT(ticks[28] - ticks[27], 4 * (ticks[2] - ticks[1])) << "ticks slow down with the wheel";
+}
+
 TEST_F(SpinPopupTest, TwoSpinsInARowEachStopExactlyOnTheirSegment) {
   struct Draw {
     int segment;

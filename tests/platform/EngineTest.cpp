@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -305,24 +306,86 @@ TEST_F(HeadlessEngineTest, LosingFocusPausesAndRegainingItResumes) {
   EXPECT_EQ(seen, (std::vector<bool>{true, false})) << "a repeated focus loss pauses once";
 }
 
-TEST_F(HeadlessEngineTest, LabelsWrapToTheirWidthWhenAsked) {
+// A label never draws past its rectangle: one line shrinks to its width, wrapped lines break first
+// and shrink only when they are taller than it; a label on no width keeps its size.
+TEST_F(HeadlessEngineTest, LabelsFitTheirRectangle) {
   Node* canvas = engine->ActiveScene().Find("canvas");
-  auto makeLabel = [&](bool wrap) {
+  const float scale = Space::Get().canvasScale;
+  auto makeLabel = [&](Vector2 box, bool wrap, const char* text) {
     Node* n = engine->CreateNode("label", canvas);
-    n->Rect().sizeDelta = {300, 400};
+    n->Rect().sizeDelta = box;
     auto* t = n->AddComponent<Text>();
     t->fontSize = 40;
     t->wrap = wrap;
-    t->SetText("one two three <b>four</b> five six");
+    t->outlineWidth = 4;
+    t->SetText(text);
     return t;
   };
-  auto* plain = makeLabel(false);
-  auto* wrapped = makeLabel(true);
+  const char* kLong = "one two three <b>four</b> five six";
+  auto* unbounded = makeLabel({0, 0}, false, kLong);
+  auto* line = makeLabel({300, 60}, false, kLong);
+  auto* wrapped = makeLabel({300, 400}, true, kLong);
+  auto* tallWrapped = makeLabel({300, 60}, true, kLong);
+  auto* shortLine = makeLabel({300, 10}, false, "one");
   engine->Step(0.016f);
-  float scale = Space::Get().canvasScale;
-  EXPECT_GT(plain->layout.size.x, 300 * scale);
+  ASSERT_GT(unbounded->layout.size.x, 300 * scale);
+  EXPECT_EQ(unbounded->layout.fit, 1);
+
+  EXPECT_LE(line->layout.size.x, 300 * scale);
+  EXPECT_GT(line->layout.size.x, 0.8f * 300 * scale) << "shrunk no more than it must (in whole font pixels)";
+  EXPECT_LT(line->layout.fit, 1);
+
   EXPECT_LE(wrapped->layout.size.x, 300 * scale);
-  EXPECT_GE(wrapped->layout.size.y, 2 * plain->layout.size.y);
+  EXPECT_GE(wrapped->layout.lines, 2);
+  EXPECT_EQ(wrapped->layout.fit, 1) << "lines that fit once broken keep their size";
+
+  EXPECT_LE(tallWrapped->layout.size.x, 300 * scale);
+  EXPECT_LE(tallWrapped->layout.size.y, 60 * scale);
+  EXPECT_LT(tallWrapped->layout.fit, wrapped->layout.fit);
+
+  EXPECT_EQ(shortLine->layout.fit, 1) << "one line is held to its width only";
+
+  // A longer text shrinks again; a short one is back at its own size.
+  line->SetText("one");
+  engine->Step(0.016f);
+  EXPECT_EQ(line->layout.fit, 1);
+  const auto pictures = line->layout.pieces[0].texture;
+  line->GetNode()->Rect().sizeDelta = {200, 60};
+  engine->Step(0.016f);
+  EXPECT_EQ(line->layout.pieces[0].texture, pictures) << "a text that still fits keeps its pictures";
+  line->GetNode()->Rect().sizeDelta = {20, 60};
+  engine->Step(0.016f);
+  EXPECT_LE(line->layout.size.x, 20 * scale);
+}
+
+// Tinting an orange button darker made it brown: one that can not be pressed is grey, and so is
+// what it holds, its caption too.
+TEST_F(HeadlessEngineTest, AButtonThatCanNotBePressedIsGreyWithWhatItHolds) {
+  buttonNode->GetComponent<Image>()->color = {1, 0.55f, 0.1f, 1};
+  Node* icon = engine->CreateNode("icon", buttonNode);
+  icon->Rect().sizeDelta = {60, 60};
+  icon->Rect().anchoredPosition = {120, 0};
+  icon->AddComponent<Image>()->color = {0.1f, 0.4f, 1, 1};
+  auto at = [&](Node* n) {
+    const Vector2 p = Space::CanvasToScreen(n->WorldMatrix().Apply({0, 0}));
+    const auto img = engine->ReadPixels();
+    const auto* px = img.At(static_cast<int>(p.x), static_cast<int>(p.y));
+    return std::array<int, 3>{px[0], px[1], px[2]};
+  };
+  auto spread = [](std::array<int, 3> c) {
+    return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]});
+  };
+  engine->Step(0.016f);
+  ASSERT_GT(spread(at(buttonNode)), 150);
+  ASSERT_GT(spread(at(icon)), 150);
+  button->interactable = false;
+  engine->Step(0.016f);
+  EXPECT_LE(spread(at(buttonNode)), 2);
+  EXPECT_LE(spread(at(icon)), 2);
+  EXPECT_GT(at(buttonNode)[0], 100) << "grey, not dark";
+  button->interactable = true;
+  engine->Step(0.016f);
+  EXPECT_GT(spread(at(buttonNode)), 150) << "its colours come back";
 }
 
 TEST_F(HeadlessEngineTest, ALabelIsLaidOutAgainOnlyWhenItsTextOrStyleChanges) {

@@ -111,6 +111,29 @@ TEST_F(StagePresentationTest, GroupDescriptionAnnouncesTheGroupsPoints) {
   }
 }
 
+// Gems are not cats: the texts say the theme's own word, and plain tiles where it has none.
+TEST_F(StagePresentationTest, TextsNameTheTilesOfTheThemeInUse) {
+  auto* c = StartOn({"00112"});
+  const struct {
+    const char* theme;
+    int total, remaining;
+    const char *description, *remains;
+  } cases[] = {{"gems", 2, 5, "2 Gems 20 Points", "5 GEMS REMAINING"},
+               {"contrast", 4, 1, "4 Tiles 80 Points", "1 TILE REMAINING"},
+               {"cats", 3, 1, "3 Cats 45 Points", "1 CAT REMAINING"}};
+  for (const auto& t : cases) {
+    User().currentTileThemeId = t.theme;
+    c->Hub()->AddEvent(UpdateScoreDescriptionEvent(t.total));
+    EXPECT_EQ(Label(Ui(c).textScoreDesc), t.description);
+    std::vector<TileRef> left;
+    for (int col = 0; col < t.remaining; ++col) left.push_back(Match(c).tiles[col][0]);
+    c->Hub()->AddEvent(CalculateBonusScoreEvent(left, Match(c).score));
+    Run(0.1f);
+    EXPECT_EQ(Label(Ui(c).textBonusRemainingTile), t.remains) << t.theme;
+    Settle(c, 20);
+  }
+}
+
 TEST_F(StagePresentationTest, ReachingTheTargetShowsTheBadgeThenAnEmptiedBoardCountsTheFullBonus) {
   int cleared = 0, completed = 0, bursts = 0;
   Count<StageClearSignal>(&cleared);

@@ -97,6 +97,7 @@ TEST_F(AudioJobTest, EveryCueSignalSoundsItsIdFromTheShippedList) {
       {Fire<MakeComboSignal>, "combo"},
       {Fire<UnlockItemSignal>, "unlock_item"},
       {Fire<SpinSignal>, "spin"},
+      {Fire<SpinTickSignal>, "spin_tick"},
       {Fire<GiftFallSignal>, "gift_fall"},
       {Fire<GiftOpenSignal>, "gift_open"},
       {Fire<ChestOpenSignal>, "chest_open"},

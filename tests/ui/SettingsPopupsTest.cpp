@@ -252,11 +252,22 @@ TEST_F(SettingsPopupsTest, ThemesOpenFromTheSettingsWithTheStoredThemeMarked) {
   EXPECT_FALSE(Shown(themes));
 }
 
-TEST_F(SettingsPopupsTest, AThemeIdThatMatchesNoThemeMarksNoCell) {
-  LoadPlayer().currentTileThemeId = "gone";
-  ThemePopupUI* themes = SettingsLayout::BuildThemes(scene, UiNode("Popups"), art);
-  for (ThemeCellUI* c : themes->CellUIs())
-    EXPECT_EQ(c->GetParts().imgSelected->color, Platform::Color::White());
+// A new player names no theme and sees the first; an id that matches no theme marks no cell.
+TEST_F(SettingsPopupsTest, ThemesMarkTheDefaultThemeForANewPlayerAndNoneForAnUnknownId) {
+  const struct {
+    std::optional<std::string> id;
+    std::vector<bool> marked;
+  } cases[] = {{std::nullopt, {true, false, false}},
+               {std::string(), {true, false, false}},
+               {std::string("gone"), {false, false, false}}};
+  for (const auto& c : cases) {
+    LoadPlayer().currentTileThemeId = c.id;
+    ThemePopupUI* themes = SettingsLayout::BuildThemes(scene, UiNode("Popups"), art);
+    std::vector<bool> marked;
+    for (ThemeCellUI* cell : themes->CellUIs())
+      marked.push_back(cell->GetParts().imgSelected->color == ThemeCellUI::_selectedColor);
+    EXPECT_EQ(marked, c.marked) << c.id.value_or("(none)");
+  }
 }
 
 TEST_F(SettingsPopupsTest, TheRatingPromptSavesOneAnswerAndGoesAway) {

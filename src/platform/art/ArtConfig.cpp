@@ -81,6 +81,8 @@ TileArtParams ParseTileArtParams(const std::string& text, const std::string& fil
     TileThemeParams theme;
     theme.id = r.Text(tj, path, "id");
     theme.style = r.Text(tj, path, "style");
+    if (r.Find(tj, path, "tile")) theme.tile = r.Text(tj, path, "tile");
+    if (r.Find(tj, path, "tiles")) theme.tiles = r.Text(tj, path, "tiles");
     const auto& shapes = ShapesOfStyle(theme.style);
     if (shapes.empty()) r.Fail(path + ".style", "\"cats\", \"gems\" or \"contrast\"");
     theme.variants = r.Int(tj, path, "variants", theme.variants, 1, 5);

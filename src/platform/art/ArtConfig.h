@@ -24,6 +24,8 @@ struct TileColorParams {
 struct TileThemeParams {
   std::string id;
   std::string style;  // "cats", "gems" or "contrast": which drawer paints the theme
+  // What the theme calls one tile and several, in lower case ("cat", "cats").
+  std::string tile = "tile", tiles = "tiles";
   int variants = 5;
   std::vector<TileColorParams> colors;
 };

@@ -413,7 +413,7 @@ std::vector<std::string> ThemeImageNames(const TileThemeParams& theme) {
 
 std::optional<TileThemeConfig> ThemeFromImages(const TileThemeParams& params,
                                                const std::function<const ArtImage*(std::string_view)>& find) {
-  TileThemeConfig theme{params.id, {}};
+  TileThemeConfig theme{params.id, {}, params.tile, params.tiles};
   for (const auto& color : params.colors) {
     TileSpriteConfig cfg;
     cfg.name = color.name;
@@ -441,11 +441,14 @@ TileRendererConfig GenerateTiles(const TileArtParams& params, float scale,
   TileRendererConfig out;
   for (const auto& theme : params.themes)
     if (auto it = std::find_if(drawn.begin(), drawn.end(), [&](const auto& d) { return d.id == theme.id; });
-        it != drawn.end())
+        it != drawn.end()) {
+      it->tile = theme.tile;
+      it->tiles = theme.tiles;
       out.themeConfigs.push_back(std::move(*it));
-    else
+    } else
       out.themeConfigs.Add(theme.id, [theme, px, supersample = params.supersample] {
-        TileThemeConfig drawn{theme.id, std::vector<TileSpriteConfig>(theme.colors.size())};
+        TileThemeConfig drawn{theme.id, std::vector<TileSpriteConfig>(theme.colors.size()), theme.tile,
+                              theme.tiles};
         ParallelFor(theme.colors.size(), [&](std::size_t i) {
           drawn.spriteConfigs[i] = MakeColor(theme, theme.colors[i], px, supersample);
         });

@@ -50,6 +50,8 @@ struct TileSpriteConfig {
 struct TileThemeConfig {
   std::string id;
   std::vector<TileSpriteConfig> spriteConfigs;  // indexed by the colour's type id 0..4
+  // What the texts call one tile and several, in lower case.
+  std::string tile = "tile", tiles = "tiles";
 };
 
 // The themes in the order the theme chooser shows them, used as a list of TileThemeConfig. A theme

@@ -34,6 +34,8 @@ class Texture {
   std::uint8_t solidColor[4] = {0, 0, 0, 0};
   // Unique for the process's lifetime, unlike the address: tells a redrawn frame from an unchanged one.
   const std::uint64_t serial;
+  // The same picture in grey, for a button that can not be pressed (internal; made when first drawn).
+  std::shared_ptr<Texture> greyed;
 
  private:
   PixelImage _image;
@@ -121,7 +123,10 @@ class Image : public Graphic {
 
 enum class TextAlign { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 
-// A text label with the rich-text subset <b>, <color=#RRGGBB> and <size=N>.
+// A text label with the rich-text subset <b>, <color=#RRGGBB> and <size=N>. A label on a rectangle
+// never draws past it: a line wider than the rectangle, or lines taller than it, are drawn smaller
+// until they fit (wrapped labels break their lines first). A label on no rectangle, or on one of no
+// width, keeps its size.
 class Text : public Graphic {
  public:
   Text() { raycastTarget = false; }
@@ -166,12 +171,16 @@ class Text : public Graphic {
     bool bold = false, richText = false, wrap = false;
     float outlineWidth = 0;
     float scale = 0;
-    long maxWidthTenths = 0;  // wrapped labels only
+    // The rectangle in label pixels, tenths: what the text must fit.
+    long boxWidthTenths = 0, boxHeightTenths = 0;
   };
   struct Layout {
     LayoutKey key;
     Vector2 size;
     std::vector<Piece> pieces;
+    // What the text was drawn smaller by to fit (1: its own size; 0: not known, made from pictures).
+    float fit = 1;
+    int lines = 0;
   };
   Layout layout;
 
@@ -179,11 +188,12 @@ class Text : public Graphic {
   std::string _text;
 };
 
-// Pointer down, up and click on an interface element.
+// Pointer down, up and click on an interface element. One that can not be pressed is drawn in grey,
+// with everything on it, and a little darker.
 class Button : public Component {
  public:
   bool interactable = true;
-  Color disabledTint{0.6f, 0.6f, 0.6f, 0.6f};
+  Color disabledTint{0.85f, 0.85f, 0.85f, 1};
   Color pressedTint{0.85f, 0.85f, 0.85f, 1};
   UiEvent onPointerDown;
   UiEvent onPointerUp;

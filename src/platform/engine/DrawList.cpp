@@ -36,6 +36,26 @@ std::shared_ptr<Texture> DotTexture() {
 
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+float Luma(float r, float g, float b) { return 0.299f * r + 0.587f * g + 0.114f * b; }
+
+Color Grey(Color c) {
+  const float y = Luma(c.r, c.g, c.b);
+  return {y, y, y, c.a};
+}
+
+const std::shared_ptr<Texture>& Greyed(const std::shared_ptr<Texture>& tex) {
+  if (!tex->greyed) {
+    PixelImage img = tex->Image();
+    for (std::size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
+      const float y = Luma(img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]);
+      img.rgba[i] = img.rgba[i + 1] = img.rgba[i + 2] =
+          static_cast<std::uint8_t>(std::lround(std::min(255.f, y)));
+    }
+    tex->greyed = std::make_shared<Texture>(std::move(img));
+  }
+  return tex->greyed;
+}
+
 // What an interface node hands down to its children.
 struct UiState {
   int order;
@@ -43,6 +63,8 @@ struct UiState {
   bool blocks;
   bool clipped;
   SDL_Rect clip;
+  // Below a button that can not be pressed.
+  bool greyed = false;
 };
 
 // What is below a scroll view shows only inside its rectangle on screen.
@@ -193,7 +215,7 @@ void DrawListBuilder::AddText(Text& t, Node& n, const Affine& M, bool inCanvas, 
   float unit = inCanvas ? 1.f : 0.01f;  // local units per text pixel at raster 1
   Vector2 rmin{}, rmax{};
   if (n.IsRect()) n.LocalRect(rmin, rmax);
-  LayoutText(t, raster, (rmax.x - rmin.x) / unit * raster);
+  LayoutText(t, raster, {(rmax.x - rmin.x) / unit * raster, (rmax.y - rmin.y) / unit * raster});
   Vector2 block{t.layout.size.x / raster * unit, t.layout.size.y / raster * unit};
   int col = static_cast<int>(t.align) % 3, row = static_cast<int>(t.align) / 3;
   float left = col == 0 ? rmin.x : col == 1 ? (rmin.x + rmax.x - block.x) / 2 : rmax.x - block.x;
@@ -223,14 +245,15 @@ void DrawListBuilder::AddText(Text& t, Node& n, const Affine& M, bool inCanvas, 
     (inCanvas ? _ui : _world).push_back(std::move(d));
   };
   Color base = t.color;
+  auto shown = [greyed = st && st->greyed](Color c) { return greyed ? Grey(c) : c; };
   if (t.shadowOffset.x != 0 || t.shadowOffset.y != 0)
     for (auto& p : t.layout.pieces)
-      if (!p.outline) place(p, t.shadowOffset * unit, Mul(t.shadowColor, {1, 1, 1, base.a}));
+      if (!p.outline) place(p, t.shadowOffset * unit, shown(Mul(t.shadowColor, {1, 1, 1, base.a})));
   for (auto& p : t.layout.pieces) {
     Color c = p.outline
                   ? Color{t.outlineColor.r, t.outlineColor.g, t.outlineColor.b, t.outlineColor.a * base.a}
                   : Mul(p.color, base);
-    place(p, {}, c);
+    place(p, {}, shown(c));
   }
 }
 
@@ -257,6 +280,7 @@ void DrawListBuilder::VisitInterface(Node& n, const Affine& parent, UiState st) 
   Vector2 rmin, rmax;
   n.LocalRect(rmin, rmax);
   auto* button = n.GetComponent<Button>();
+  if (button && !button->IsInteractable()) st.greyed = true;
   for (auto& comp : n.Components()) {
     if (!comp->Enabled()) continue;
     if (auto* img = dynamic_cast<Image*>(comp.get())) {
@@ -278,12 +302,13 @@ void DrawListBuilder::AddImage(Node& n, const Affine& M, const Image& img, const
   d.order = st.order;
   d.seq = _seq++;
   d.texture = img.sprite && img.sprite->texture ? img.sprite->texture : WhiteTexture();
+  if (st.greyed && !_forHit) d.texture = Greyed(d.texture);
   Vector2 s = M.Scale();
   d.center = Space::CanvasToScreen(M.Apply({(rmin.x + rmax.x) / 2, (rmin.y + rmax.y) / 2}));
   d.size = {std::abs((rmax.x - rmin.x) * s.x) * _m.canvasScale,
             std::abs((rmax.y - rmin.y) * s.y) * _m.canvasScale};
   d.angle = -M.RotationDegrees();
-  d.color = img.color;
+  d.color = st.greyed ? Grey(img.color) : img.color;
   if (button)
     d.color = Mul(d.color, !button->IsInteractable() ? button->disabledTint
                            : button->pressed         ? button->pressedTint

@@ -50,9 +50,10 @@ struct Engine::Sdl {
 // Text (TextLayout.cpp).
 void SetFontPaths(const std::string& regular, const std::string& bold);
 void CloseFonts();
-// Rasterises the text's pieces at `scale` screen pixels per text pixel, wrapped to maxWidth pixels;
-// kept until the text, its style or the scale changes.
-void LayoutText(Text& t, float scale, float maxWidth);
+// Rasterises the text's pieces at `scale` screen pixels per text pixel, wrapped (when asked) and
+// fitted to a box of that many pixels (0: unbounded that way); kept until the text, its style, the
+// scale or a box it no longer fits changes.
+void LayoutText(Text& t, float scale, Vector2 box);
 
 // Software blit (SoftwareBlit.cpp).
 // Below this many pixels the extra copies cost more than the blending they save.

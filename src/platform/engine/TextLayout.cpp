@@ -145,8 +145,8 @@ std::optional<int> FromInt(std::string_view text) {
 }
 
 std::string KeyName(const Text::LayoutKey& k) {
-  return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}", k.fontSize, k.bold, k.richText, k.wrap, Bits(k.outlineWidth),
-                     Bits(k.scale), k.maxWidthTenths, k.text);
+  return fmt::format("{}|{}|{}|{}|{}|{}|{}x{}|{}", k.fontSize, k.bold, k.richText, k.wrap,
+                     Bits(k.outlineWidth), Bits(k.scale), k.boxWidthTenths, k.boxHeightTenths, k.text);
 }
 
 // A piece's picture name: "label|piece|pieces|x|y|outline|r,g,b,a|width|height|" and the label's key.
@@ -321,28 +321,12 @@ void CloseFonts() {
   g_ttfOpen = false;
 }
 
-void LayoutText(Text& t, float scale, float maxWidth) {
-  const long maxWidthTenths = t.wrap ? std::lround(maxWidth * 10) : 0;
-  const Text::LayoutKey& k = t.layout.key;
-  // Compared field by field, so that an unchanged label costs no allocation.
-  if (k.text == t.GetText() && k.fontSize == t.fontSize && k.bold == t.bold && k.richText == t.richText &&
-      k.wrap == t.wrap && k.outlineWidth == t.outlineWidth && k.scale == scale &&
-      k.maxWidthTenths == maxWidthTenths)
-    return;
-  t.layout = {};
-  t.layout.key = {t.GetText(), t.fontSize, t.bold, t.richText, t.wrap, t.outlineWidth, scale, maxWidthTenths};
-  Labels& labels = KeptLabels();
-  std::unique_lock lock(labels.mutex);
-  std::string keyName;
-  if (labels.recording || !labels.seeded.empty()) keyName = KeyName(t.layout.key);
-  if (auto it = labels.seeded.find(keyName); it != labels.seeded.end()) {
-    t.layout.size = it->second.size;
-    t.layout.pieces = it->second.pieces;
-    if (labels.recording) labels.recorded.emplace(keyName, t.layout);
-    return;
-  }
-  // The fonts are the main thread's alone.
-  lock.unlock();
+namespace {
+
+// The pieces of the text at `scale`, wrapped to maxWidth pixels when the label wraps; false when a
+// font is missing.
+bool Compose(const Text& t, float scale, float maxWidth, Text::Layout& out) {
+  out.pieces.clear();
   auto lines = Text::Parse(t.GetText(), t.richText, t.fontSize, t.bold);
   if (t.wrap && maxWidth > 0) lines = Wrap(lines, scale, maxWidth);
   int outlinePx = t.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t.outlineWidth * scale))) : 0;
@@ -352,11 +336,11 @@ void LayoutText(Text& t, float scale, float maxWidth) {
   for (auto& line : lines) {
     int basePx = std::max(1, static_cast<int>(std::lround(t.fontSize * scale)));
     TTF_Font* base = Font(t.bold, basePx, 0);
-    if (!base) return;
+    if (!base) return false;
     int ascent = TTF_FontAscent(base), lineSkip = TTF_FontLineSkip(base);
     for (auto& run : line) {
       TTF_Font* f = Font(run.bold, std::max(1, static_cast<int>(std::lround(run.size * scale))), 0);
-      if (!f) return;
+      if (!f) return false;
       ascent = std::max(ascent, TTF_FontAscent(f));
       lineSkip = std::max(lineSkip, TTF_FontLineSkip(f));
     }
@@ -390,10 +374,67 @@ void LayoutText(Text& t, float scale, float maxWidth) {
     float dx = col == 0 ? 0 : col == 1 ? (blockW - lineWidths[i]) / 2 : blockW - lineWidths[i];
     for (auto& p : linePieces[i]) {
       p.offset.x += dx;
-      t.layout.pieces.push_back(std::move(p));
+      out.pieces.push_back(std::move(p));
     }
   }
-  t.layout.size = {blockW, y};
+  out.size = {blockW, y};
+  out.lines = static_cast<int>(lines.size());
+  return true;
+}
+
+// One line is held to the box's width only: a font's line height is more than its size, and a
+// caption a little taller than its box overlaps nothing. Several lines are held to its height too.
+float FitFactor(const Text::Layout& layout, Vector2 box) {
+  float f = 1;
+  if (box.x > 0 && layout.size.x > box.x) f = box.x / layout.size.x;
+  if (layout.lines > 1 && box.y > 0 && layout.size.y > box.y) f = std::min(f, box.y / layout.size.y);
+  return f;
+}
+
+// Whole pixels round the glyphs, so a text may stay a pixel too wide at a smaller size: a few
+// tries, each a little smaller than the last.
+constexpr int kFitTries = 6;
+constexpr float kFitStep = 0.97f;
+
+}  // namespace
+
+void LayoutText(Text& t, float scale, Vector2 box) {
+  const long boxW = box.x > 0 ? std::lround(box.x * 10) : 0, boxH = box.y > 0 ? std::lround(box.y * 10) : 0;
+  Text::LayoutKey& k = t.layout.key;
+  // Compared field by field, so that an unchanged label costs no allocation.
+  const bool same = k.text == t.GetText() && k.fontSize == t.fontSize && k.bold == t.bold &&
+                    k.richText == t.richText && k.wrap == t.wrap && k.outlineWidth == t.outlineWidth &&
+                    k.scale == scale;
+  if (same && k.boxWidthTenths == boxW && k.boxHeightTenths == boxH) return;
+  // A text at its own size that still fits a box of another size needs no new pictures.
+  if (same && !t.wrap && t.layout.fit == 1 && FitFactor(t.layout, {boxW / 10.f, boxH / 10.f}) >= 1) {
+    k.boxWidthTenths = boxW;
+    k.boxHeightTenths = boxH;
+    return;
+  }
+  t.layout = {};
+  t.layout.key = {t.GetText(), t.fontSize, t.bold, t.richText, t.wrap, t.outlineWidth, scale, boxW, boxH};
+  Labels& labels = KeptLabels();
+  std::unique_lock lock(labels.mutex);
+  std::string keyName;
+  if (labels.recording || !labels.seeded.empty()) keyName = KeyName(t.layout.key);
+  if (auto it = labels.seeded.find(keyName); it != labels.seeded.end()) {
+    t.layout.size = it->second.size;
+    t.layout.pieces = it->second.pieces;
+    t.layout.fit = 0;
+    if (labels.recording) labels.recorded.emplace(keyName, t.layout);
+    return;
+  }
+  // The fonts are the main thread's alone.
+  lock.unlock();
+  const Vector2 fitBox{boxW / 10.f, boxH / 10.f};
+  if (!Compose(t, scale, fitBox.x, t.layout)) return;
+  float fit = FitFactor(t.layout, fitBox);
+  for (int i = 0; i < kFitTries && fit < 1; ++i) {
+    t.layout.fit *= std::min(fit, kFitStep);
+    if (!Compose(t, scale * t.layout.fit, fitBox.x, t.layout)) return;
+    fit = FitFactor(t.layout, fitBox);
+  }
   lock.lock();
   if (labels.recording) labels.recorded.emplace(keyName, t.layout);
 }
