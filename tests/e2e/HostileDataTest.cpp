@@ -185,6 +185,8 @@ TEST(HostileDataTest, AReadOnlyDataFolderKeepsItsFiles) {
   const auto run = RunGame(dir, kPlay, "exec unshare -m sh '" + (dir / "read-only.sh").string() + "'");
   ASSERT_EQ(run.code, 0) << run.output;
   ExpectWarnedOncePerFile(run.output);
+  EXPECT_EQ(Count(run.output, "prefs.sqlite cannot be written"), 1u) << run.output;
+  EXPECT_EQ(run.output.find("moved aside"), std::string::npos) << run.output;
   EXPECT_EQ(ReadFile(dir / "data/SaveGame.data"), good.match);
   EXPECT_EQ(ReadFile(dir / "data/SharedData/Common"), good.record);
   ExpectTheNextSaveSucceeds(dir, good);
