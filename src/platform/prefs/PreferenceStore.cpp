@@ -402,7 +402,7 @@ struct SqlitePreferenceStore::Impl {
         }
         if (!IsLocked(rc)) retrying = false;
       }
-      if (Settled()) written.notify_all();
+      written.notify_all();
     }
   }
 
@@ -413,7 +413,9 @@ struct SqlitePreferenceStore::Impl {
 
   ~Impl() {
     std::unique_lock lock(mutex);
-    if (!written.wait_for(lock, kClosingWait, [&] { return !Unwritten(); }))
+    // Only a lock is worth waiting for; a change that failed otherwise would fail again.
+    if (!written.wait_for(lock, kClosingWait,
+                          [&] { return !Unwritten() || (state == State::Ready && !retrying); }))
       Log::Warning("Preference store {} stayed locked; {} changes were not written", file.string(),
                    pending.size() + (clearFirst ? 1 : 0));
     stopping = true;
