@@ -26,17 +26,19 @@ bool IsPlainFileName(const std::string& name) {
 
 constexpr std::string_view kSetAsideMarker = ".bad-";
 
-// Kept where it was found, under a name Load passes over, so the next save cannot destroy it.
-void SetAside(const fs::path& path, std::string_view reason) {
+// Kept where it was found, under a name Load passes over, so the next save cannot destroy it;
+// `outcome` says what was loaded instead.
+void SetAside(const fs::path& path, std::string_view reason, std::string_view outcome = {}) {
   const auto seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
           .count();
   std::string error;
   const auto aside = Platform::MoveAside(path, fmt::format("{}{}", kSetAsideMarker, seconds), error);
   if (aside)
-    Log::Warning("File {} was not loaded: {}; kept as {}", path.string(), reason, aside->string());
+    Log::Warning("File {} was not loaded: {}; kept as {}{}", path.string(), reason, aside->string(), outcome);
   else
-    Log::Warning("File {} was not loaded: {}; it could not be kept aside: {}", path.string(), reason, error);
+    Log::Warning("File {} was not loaded: {}; it could not be kept aside: {}{}", path.string(), reason, error,
+                 outcome);
 }
 
 }  // namespace
@@ -99,28 +101,28 @@ void DataSystem::Load() {
   _onLoaded.Invoke();
 }
 
+fs::path DataSystem::PreviousOf(const fs::path& path) {
+  return path.parent_path() / ("." + path.filename().string() + kPreviousSuffix);
+}
+
 void DataSystem::LoadFile(const fs::path& path, std::set<std::type_index>& loaded) {
   Log::Info("Load File: {}", path.string());
   std::string failure;
-  const std::optional<std::string> text = LoadFromFile(path, &failure);
-  if (!text) {
-    SetAside(path, failure);
-    return;
-  }
+  std::optional<std::string> text = LoadFromFile(path, &failure);
   std::vector<std::unique_ptr<Data>> records;
-  try {
-    if (path.filename() == kDefaultCommonFileName) {
-      // Build the whole list before adding any of it, so a bad file adds nothing.
-      records = Serializer().DeserializeList(*text);
-    } else {
-      auto record = Serializer().Deserialize(*text);
-      if (!record) throw Platform::Json::JsonError("$: expected a record object, found null");
-      records.push_back(std::move(record));
+  if (text) {
+    try {
+      records = ReadRecords(path, *text);
+    } catch (const std::exception& error) {
+      failure = error.what();
+      text.reset();
     }
-  } catch (const std::exception& error) {
-    SetAside(path, error.what());
-    return;
   }
+  if (!text) {
+    text = LoadPrevious(path, records, failure);
+    if (!text) return;
+  }
+  _lastGood[path] = *text;
   for (auto& record : records) {
     const Data& value = *record;
     // One record per class: a second one (a stray file, a doubled entry) would be shown and saved too.
@@ -131,6 +133,47 @@ void DataSystem::LoadFile(const fs::path& path, std::set<std::type_index>& loade
     }
     AddData(std::move(record));
   }
+}
+
+std::vector<std::unique_ptr<Data>> DataSystem::ReadRecords(const fs::path& path, const std::string& text) {
+  // The whole list is built before any of it is added, so a bad file adds nothing.
+  if (path.filename() == kDefaultCommonFileName) return Serializer().DeserializeList(text);
+  auto record = Serializer().Deserialize(text);
+  if (!record) throw Platform::Json::JsonError("$: expected a record object, found null");
+  std::vector<std::unique_ptr<Data>> records;
+  records.push_back(std::move(record));
+  return records;
+}
+
+std::optional<std::string> DataSystem::LoadPrevious(const fs::path& path,
+                                                    std::vector<std::unique_ptr<Data>>& records,
+                                                    std::string& failure) {
+  const fs::path previous = PreviousOf(path);
+  if (!Platform::IsRegularFile(previous)) {
+    SetAside(path, failure);
+    return std::nullopt;
+  }
+  std::string previousFailure;
+  std::optional<std::string> text = LoadFromFile(previous, &previousFailure);
+  if (text) {
+    try {
+      records = ReadRecords(path, *text);
+    } catch (const std::exception& error) {
+      previousFailure = error.what();
+      text.reset();
+    }
+  }
+  if (!text) {
+    SetAside(path, failure,
+             fmt::format("; its previous generation {} was not loaded either: {}", previous.string(),
+                         previousFailure));
+    return std::nullopt;
+  }
+  SetAside(path, failure, fmt::format("; its previous generation {} is loaded instead", previous.string()));
+  // Back in its place, so the next launch reads it even if nothing is saved before then.
+  _lastGood[path] = *text;
+  SaveRecordFile(*text, path.parent_path(), path.filename().string());
+  return text;
 }
 
 std::optional<std::string> DataSystem::LoadFromFile(const fs::path& path, std::string* failure) const {
@@ -163,6 +206,19 @@ bool DataSystem::SaveToFile(const std::string& content, const fs::path& folder, 
     Log::Warning("File {} was not saved: {}", path.string(), error.what());
     return false;
   }
+}
+
+bool DataSystem::SaveRecordFile(const std::string& content, const fs::path& folder,
+                                const std::string& fileName) {
+  const fs::path path = folder / fileName;
+  // The writer keeps the order: the previous generation is on disk before the file is replaced.
+  if (auto good = _lastGood.find(path);
+      good != _lastGood.end() && good->second != content &&
+      !SaveToFile(good->second, folder, PreviousOf(path).filename().string()))
+    return false;
+  if (!SaveToFile(content, folder, fileName)) return false;
+  _lastGood[path] = content;
+  return true;
 }
 
 Data* DataSystem::AddData(std::unique_ptr<Data> data) {
@@ -244,7 +300,7 @@ void DataSystem::WriteSeparated(Data& data) {
     Log::Warning("Record {} was not saved: {}", data.FullName(), error.what());
     return;
   }
-  if (SaveToFile(text, FolderPath(data.DataType()), std::string(data.FullName())) &&
+  if (SaveRecordFile(text, FolderPath(data.DataType()), std::string(data.FullName())) &&
       data.SerializationEvent())
     data.OnSaved(*this);
 }
@@ -260,7 +316,7 @@ void DataSystem::WriteCommon(DataType type) {
     Log::Warning("Common records were not saved: {}", error.what());
     return;
   }
-  if (!SaveToFile(text, FolderPath(type), kDefaultCommonFileName)) return;
+  if (!SaveRecordFile(text, FolderPath(type), kDefaultCommonFileName)) return;
   for (Data* data : list)
     if (data->SerializationEvent()) data->OnSaved(*this);
 }

@@ -21,6 +21,10 @@ class DataSystem final : public IDataSystem {
   static constexpr const char* kSharedFolderName = "SharedData";
   static constexpr const char* kDefaultCommonFileName = "Common";
   static constexpr const char* kCustomFolderPrefix = "Custom_";
+  // The previous generation of a record file "<name>" is ".<name><suffix>" beside it: a dot file, so
+  // that no load (of this game or an older one) takes it for a record file of its own.
+  static constexpr const char* kPreviousSuffix = ".previous";
+  static std::filesystem::path PreviousOf(const std::filesystem::path& path);
   // Record files larger than this are refused unread.
   static constexpr std::uintmax_t kMaxFileBytes = 8u * 1024u * 1024u;
 
@@ -69,14 +73,23 @@ class DataSystem final : public IDataSystem {
   GroupList& Group(Tessel::DataType type);
   std::filesystem::path CustomFolder(const Data& data) const;
 
-  // Adds the file's records, except those of a class this load already read (`loaded`).
+  // Adds the file's records, except those of a class this load already read (`loaded`); from the
+  // file's previous generation when the file itself cannot be read.
   void LoadFile(const std::filesystem::path& path, std::set<std::type_index>& loaded);
+  // The records of a record file's text; throws when the text is not one.
+  std::vector<std::unique_ptr<Data>> ReadRecords(const std::filesystem::path& path, const std::string& text);
+  // The previous generation's text and records, when that file is there and reads.
+  std::optional<std::string> LoadPrevious(const std::filesystem::path& path,
+                                          std::vector<std::unique_ptr<Data>>& records, std::string& failure);
   // nullopt when the file cannot be read (logged, unless `failure` takes the reason); empty text when
   // it does not exist.
   std::optional<std::string> LoadFromFile(const std::filesystem::path& path,
                                           std::string* failure = nullptr) const;
   bool SaveToFile(const std::string& content, const std::filesystem::path& folder,
                   const std::string& fileName);
+  // A record file: its last good text is first kept beside it as the previous generation.
+  bool SaveRecordFile(const std::string& content, const std::filesystem::path& folder,
+                      const std::string& fileName);
 
   void SaveRecord(Data* data);
   void WriteSeparated(Data& data);
@@ -92,6 +105,8 @@ class DataSystem final : public IDataSystem {
   std::map<std::type_index, Data*> _dataMap;
   std::array<std::pair<Tessel::DataType, GroupList>, 5> _groupData;
   std::vector<std::unique_ptr<Data>> _owned;
+  // The text each record file last read or was given, which its next save keeps as the previous one.
+  std::map<std::filesystem::path, std::string> _lastGood;
   std::filesystem::path _root;
   bool _syncWrites = true;
   bool _inMemoryOnly = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -40,6 +41,10 @@ struct MatchRecord {
 class UserData final : public Record<UserData> {
  public:
   static constexpr std::string_view kFullName = "Tessel.UserData";
+  // Stored matches kept, best first.
+  static constexpr std::size_t kMaxMatchRecords = 5;
+  // Doubled random gifts before the biggest payout.
+  static constexpr std::int32_t kMaxRandomStep = 4;
 
   // firstLaunchTime is now, in seconds since 1970-01-01 UTC.
   UserData();
@@ -68,6 +73,10 @@ class UserData final : public Record<UserData> {
 
   Tessel::DataType DataType() const override { return Tessel::DataType::CommonShared; }
 
+  // A stored record is read as written, then what is out of range is brought back into it (one
+  // warning each), so that no count the game relies on starts negative or past its end.
+  void ReadJson(const Platform::Json::Value& json, std::string_view path) override;
+
   // The first stored match marked as playing, or null.
   MatchRecord* PlayingMatchRecord();
   const MatchRecord* PlayingMatchRecord() const;
@@ -95,6 +104,9 @@ class UserData final : public Record<UserData> {
     v("powerupUnlocked", self.powerupUnlocked);
     v("unlockPopupOwed", self.unlockPopupOwed);
   }
+
+ private:
+  void KeepInRange();
 };
 
 }  // namespace Tessel

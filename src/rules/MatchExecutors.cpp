@@ -8,8 +8,6 @@
 namespace Tessel {
 namespace {
 
-constexpr std::size_t kMaxMatchRecords = 5;
-
 void SortRecords(UserData& user) {
   std::stable_sort(user.matchRecords.begin(), user.matchRecords.end(),
                    [](const MatchRecord& a, const MatchRecord& b) { return a.score > b.score; });
@@ -52,7 +50,7 @@ bool NewGameActionExecutor::Execute(const NewGameAction& /*request*/) {
   RaiseStartEvents(*DataSource(), user, 0);
 
   StopPlaying(user);
-  while (user.matchRecords.size() >= kMaxMatchRecords) user.matchRecords.pop_back();
+  while (user.matchRecords.size() >= UserData::kMaxMatchRecords) user.matchRecords.pop_back();
   user.matchRecords.push_back(MatchRecord{0, 0, true});
   SortRecords(user);
   user.Save(true);
@@ -76,7 +74,7 @@ void NewCustomGameActionExecutor::CreateMatchRecord(UserData& user, const MatchR
     it->isPlaying = true;
   } else {
     // The list changed since the record was chosen: keep the match as a record of its own.
-    while (records.size() >= kMaxMatchRecords) records.pop_back();
+    while (records.size() >= UserData::kMaxMatchRecords) records.pop_back();
     records.push_back(MatchRecord{record.stage, record.score, true});
     SortRecords(user);
   }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "persistence/UserData.h"
 #include "platform/engine/Components.h"
 #include "platform/random/Random.h"
 #include "rules/LevelConfig.h"
@@ -41,7 +42,7 @@ class LevelUpRewardPopupUI final : public Platform::Engine::Component {
   static constexpr float kCoinInterval = 0.15f;
   static constexpr float kFlightSeconds = 1;
   // Every fifth advertisement-doubled gift pays the maximum.
-  static constexpr int kMaxStep = 4;
+  static constexpr int kMaxStep = UserData::kMaxRandomStep;
 
   struct Parts {
     Platform::Engine::Image* imgCover = nullptr;

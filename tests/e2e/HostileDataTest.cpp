@@ -185,9 +185,34 @@ TEST(HostileDataTest, AReadOnlyDataFolderKeepsItsFiles) {
   const auto run = RunGame(dir, kPlay, "exec unshare -m sh '" + (dir / "read-only.sh").string() + "'");
   ASSERT_EQ(run.code, 0) << run.output;
   ExpectWarnedOncePerFile(run.output);
+  EXPECT_EQ(Count(run.output, "prefs.sqlite cannot be written"), 1u) << run.output;
+  EXPECT_EQ(run.output.find("moved aside"), std::string::npos) << run.output;
   EXPECT_EQ(ReadFile(dir / "data/SaveGame.data"), good.match);
   EXPECT_EQ(ReadFile(dir / "data/SharedData/Common"), good.record);
   ExpectTheNextSaveSucceeds(dir, good);
+}
+
+// One bad byte in the player record costs the last change, not the player: the previous generation
+// kept beside it loads instead.
+TEST(HostileDataTest, OneBadByteInThePlayerRecordLoadsItsPreviousGeneration) {
+  TempDir dir;
+  const GoodSave good = PlayAGoodSave(dir);
+  const auto previous = nlohmann::json::parse(ReadFile(dir / "data/SharedData/.Common.previous"));
+  // Unlike a new player's, it holds the match played.
+  ASSERT_EQ(previous[0]["matchRecords"].size(), 1u) << previous;
+  std::string bad = good.record;
+  bad[bad.find("\"coin\"") + 6] = ';';
+  WriteFile(dir / "data/SharedData/Common", bad);
+  TestSupport::GiveConsent(dir / "data");
+
+  const auto run = RunGame(dir, "--start-at first-scene");
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(Count(run.output, "previous generation"), 1u) << run.output;
+  const auto loaded = nlohmann::json::parse(ReadFile(dir / "data/SharedData/Common"));
+  // The saved match, continued, brings its own score to the match record.
+  EXPECT_EQ(loaded[0]["matchRecords"].size(), 1u) << loaded;
+  for (const char* field : {"coin", "totalPlayedStage", "maxStage", "powerupQuantities"})
+    EXPECT_EQ(loaded[0][field], previous[0][field]) << field;
 }
 
 TEST(HostileDataTest, ADataFolderThatIsAFileIsLeftAlone) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
+
+#include <fmt/format.h>
 
 #include "persistence/AppInfos.h"
 #include "persistence/DataSystem.h"
@@ -113,7 +117,9 @@ TEST_F(DataSystemTest, SavedFilesHaveTheirExactShape) {
   rate->Save(true);
 
   Platform::BackgroundWriter::Shared().Flush();
-  EXPECT_EQ(Platform::ListFiles(dir / "SharedData"), (std::vector<std::string>{"Common", "Tessel.RateData"}));
+  // The second save of the player record kept the first one beside it.
+  EXPECT_EQ(Platform::ListFiles(dir / "SharedData"),
+            (std::vector<std::string>{".Common.previous", "Common", "Tessel.RateData"}));
   EXPECT_EQ(
       ReadFile(Shared("Common")),
       R"([{"$type":"Tessel.UserData, Tessel","receiveWelcomeGift":false,"coin":120,"highscore":4500,)"
@@ -240,6 +246,115 @@ TEST_F(DataSystemTest, UnreadableCommonFileIsKeptAsideBeforeTheNextSave) {
   MakeSystem()->Load();
   EXPECT_EQ(log.Count(LogLevel::Warning), 0);
   EXPECT_EQ(log.Count(LogLevel::Info, "Load File: "), 1);
+}
+
+// Each save first keeps the file's last good text beside it; a current file that no longer reads is
+// kept aside and its previous generation loads (and takes its place) with one warning.
+TEST_F(DataSystemTest, AnUnreadableRecordFileLoadsItsPreviousGeneration) {
+  system->Load();
+  UserData* user = system->Get<UserData>();
+  user->coin = 50;
+  user->Save(true);
+  user->coin = 70;
+  user->Save(true);
+  const std::string previous = ReadFile(Shared(".Common.previous"));
+  const std::string current = ReadFile(Shared("Common"));
+  EXPECT_NE(previous.find(R"("coin":50)"), std::string::npos) << previous;
+  EXPECT_NE(current.find(R"("coin":70)"), std::string::npos) << current;
+  {
+    LogCapture log;
+    auto reread = MakeSystem();
+    reread->Load();
+    EXPECT_EQ(reread->Get<UserData>()->coin, 70);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    EXPECT_EQ(log.Count(LogLevel::Info, "Load File: "), 1);
+  }
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> previous;
+    int coin;
+    const char* warning;
+  };
+  std::string oneBadByte = current;
+  oneBadByte[oneBadByte.find(R"("coin":70)") + 6] = ';';
+  const std::vector<Case> cases = {
+      {"a good previous generation", previous, 50, "is loaded instead"},
+      {"no previous generation", std::nullopt, 0, "kept as"},
+      {"a previous generation that does not read either", R"([{"$type":"Tessel.UserData, Tessel",)", 0,
+       "was not loaded either"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    WriteFile(folder / "SharedData/Common", oneBadByte);
+    if (c.previous) WriteFile(folder / "SharedData/.Common.previous", *c.previous);
+    DataSystem ds(folder.Path());
+    ds.SetDataSerializer(std::make_shared<JsonDataSerializer>());
+    LogCapture log;
+    ds.Load();
+    EXPECT_EQ(ds.Get<UserData>()->coin, c.coin);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, c.warning), 1);
+    const auto names = Platform::ListFiles(folder / "SharedData");
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+      return name.starts_with("Common.bad-") && ReadFile(folder / "SharedData" / name) == oneBadByte;
+    }));
+    if (c.coin != 50) continue;
+    // Back in place before anything is saved; the next save keeps it as the previous generation.
+    EXPECT_EQ(ReadFile(folder / "SharedData/Common"), previous);
+    ds.Get<UserData>()->coin = 90;
+    ds.Get<UserData>()->Save(true);
+    EXPECT_EQ(ReadFile(folder / "SharedData/.Common.previous"), previous);
+    EXPECT_NE(ReadFile(folder / "SharedData/Common").find(R"("coin":90)"), std::string::npos);
+  }
+}
+
+// A stored number out of its range is brought back into it with one warning each; a list of stored
+// matches keeps its five best (and the match in progress) without entries of negative stage or score.
+TEST_F(DataSystemTest, OutOfRangeValuesAreClampedOrDroppedWithAWarningEach) {
+  std::string records =
+      R"({"stage":-1,"score":10,"isPlaying":false},{"stage":2,"score":-5,"isPlaying":false})";
+  for (int i = 0; i < 300; ++i)
+    records += fmt::format(R"(,{{"stage":{},"score":{},"isPlaying":false}})", i, 1000 + i);
+  records += R"(,{"stage":3,"score":7,"isPlaying":true})";
+  WriteFile(Shared("Common"),
+            R"([{"$type":"Tessel.UserData, Tessel","coin":-5,"highscore":-1,"totalPlayedStage":-2,)"
+            R"("currentRandomStep":9,"lastReceivedRewardStage":-3,"maxStage":-4,"matchRecords":[)" +
+                records + R"(],"powerupQuantities":{"Bomb":-6,"Rocket":2}}])");
+  LogCapture log;
+  system->Load();
+  const UserData& user = *system->Get<UserData>();
+  EXPECT_EQ(user.coin, 0);
+  EXPECT_EQ(user.highscore, 0);
+  EXPECT_EQ(user.totalPlayedStage, 0);
+  EXPECT_EQ(user.currentRandomStep, UserData::kMaxRandomStep);
+  EXPECT_EQ(user.lastReceivedRewardStage, 0);
+  EXPECT_EQ(user.maxStage, 0);
+  EXPECT_EQ(user.powerupQuantities.at(PowerupType::Bomb), 0);
+  EXPECT_EQ(user.powerupQuantities.at(PowerupType::Rocket), 2);
+  ASSERT_EQ(user.matchRecords.size(), UserData::kMaxMatchRecords);
+  EXPECT_EQ(user.matchRecords[0].score, 1299);
+  EXPECT_EQ(user.matchRecords[3].score, 1296);
+  EXPECT_TRUE(user.matchRecords[4].isPlaying);
+  EXPECT_EQ(user.matchRecords[4].score, 7);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 9);
+  for (const char* field :
+       {"coin -5", "highscore -1", "totalPlayedStage -2", "currentRandomStep 9", "lastReceivedRewardStage -3",
+        "maxStage -4", "powerupQuantities.Bomb -6", "2 of matchRecords", "holds 301 entries"})
+    EXPECT_EQ(log.Count(LogLevel::Warning, field), 1) << field;
+
+  // Values in range are read as they are, without a word.
+  log.Clear();
+  WriteFile(Shared("Common"),
+            R"([{"$type":"Tessel.UserData, Tessel","coin":2147483647,"currentRandomStep":4,)"
+            R"("matchRecords":[{"stage":0,"score":0,"isPlaying":true}]}])");
+  auto again = MakeSystem();
+  again->Load();
+  EXPECT_EQ(again->Get<UserData>()->coin, 2147483647);
+  EXPECT_EQ(again->Get<UserData>()->currentRandomStep, 4);
+  EXPECT_EQ(again->Get<UserData>()->matchRecords.size(), 1u);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0);
 }
 
 // A field that does not read takes its default with a warning naming it; every other field loads.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -43,14 +44,18 @@ class InMemoryPreferenceStore final : public IPreferenceStore {
   std::map<std::string, std::variant<std::int64_t, std::string>> _values;
 };
 
-// SQLite in WAL mode, each write committed at once. A database that is corrupt or cannot be opened is
-// renamed aside (".corrupt-<UTC time>") with a warning and replaced by an empty one; when even that
-// fails the store keeps its values in memory for this run.
+// SQLite in WAL mode. The values are read once at opening and served from memory; a change is
+// committed at once unless another program holds the database, in which case a thread of the store
+// retries until it is free. Only a database SQLite finds corrupt (or not a database) is renamed aside
+// (".corrupt-<UTC time>") and replaced by an empty one; a locked one runs on the values read (or the
+// defaults) and is written when the lock goes; one that cannot be written or opened keeps its values
+// in memory for this run.
 class SqlitePreferenceStore final : public IPreferenceStore {
  public:
   static constexpr const char* kFileName = "prefs.sqlite";
 
   explicit SqlitePreferenceStore(std::filesystem::path file);
+  // Waits a moment for a locked database before the changes it still lacks are given up.
   ~SqlitePreferenceStore() override;
   SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
   SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
@@ -67,6 +72,9 @@ class SqlitePreferenceStore final : public IPreferenceStore {
   const std::filesystem::path& File() const { return _file; }
   // False when the store fell back to memory.
   bool IsOnDisk() const;
+  // Waits up to `limit` until the database's values are read and every change is written; false when
+  // it is still locked then. True at once for a store in memory.
+  bool WaitUntilWritten(std::chrono::milliseconds limit);
 
  private:
   struct Impl;
