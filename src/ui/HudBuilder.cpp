@@ -160,6 +160,10 @@ void BuildMiddle(UiLayout& b, UIController* ui, Eng::Node* root) {
   ui->textBonusScore->color = kGold;
   ui->textBonusScore->GetNode()->SetActive(false);
   ui->bonusScorePoint = b.At("BonusScorePoint", root, {0.5f, 1}, {0, -kHudTopHeight - 90}, {10, 10});
+  ui->textTapToSkip = b.Banner(
+      b.At("TextTapToSkip", root, {0.5f, 0}, {0, kHudBannerHeight + kHudBottomHeight + 60}, {600, 70}), 46,
+      "Tap to skip");
+  ui->textTapToSkip->GetNode()->SetActive(false);
 
   ui->imgStageClear =
       b.Image(b.At("ImgStageClear", root, {0.5f, 0.5f}, {0, 0}, {400, 400}), b.Art("stage_clear"));
