@@ -250,11 +250,10 @@ void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
   };
 
   // The skip hint follows the queue; the label may go before the queue's last sequence does.
-  if (ui && ui->textTapToSkip)
-    shared->animController->SetOnSkippableChanged(
-        [label = ui->textTapToSkip->GetNode()->weak_from_this()](bool skippable) {
-          if (auto node = label.lock(); node && !node->IsDestroyed()) node->SetActive(skippable);
-        });
+  if (ui && ui->tapToSkip)
+    shared->animController->SetOnSkippableChanged([label = ui->tapToSkip->weak_from_this()](bool skippable) {
+      if (auto node = label.lock(); node && !node->IsDestroyed()) node->SetActive(skippable);
+    });
 
   Eng::Node* controllerNode = engine.CreateNode(kControllerNode);
   auto* controller = controllerNode->AddComponent<MainGameController>(shared, streams.rules);

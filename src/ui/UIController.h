@@ -52,8 +52,8 @@ class UIController : public Platform::Engine::Component {
   // Where the bonus label counts down: just under the top band, which it never covers.
   Platform::Engine::Node* bonusScorePoint = nullptr;
   Platform::Engine::Text* textBonusRemainingTile = nullptr;
-  // Shown while a wait plays that a tap on the board skips.
-  Platform::Engine::Text* textTapToSkip = nullptr;
+  // "Tap to skip", shown while a wait plays that a tap on the board skips.
+  Platform::Engine::Node* tapToSkip = nullptr;
   PowerupCellUI* powerupChangeColor = nullptr;
   PowerupCellUI* powerupShuffle = nullptr;
   PowerupCellUI* powerupRocket = nullptr;
