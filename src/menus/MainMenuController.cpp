@@ -133,7 +133,7 @@ void MainMenuController::AskToQuit(std::function<void()> quit) {
     if (quit) quit();
     return;
   }
-  _p.questionPopupUI->Ask({"QUIT GAME?", "Your match and rewards are saved.", "Yes", "No"}, std::move(quit));
+  _p.questionPopupUI->Ask({"QUIT GAME?", "Your progress is saved.", "Yes", "No"}, std::move(quit));
 }
 
 bool MainMenuController::CloseTopPopup() {

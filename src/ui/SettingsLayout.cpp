@@ -127,7 +127,7 @@ SettingPopupUI* BuildSettings(Eng::Scene& scene, Eng::Node* parent, const HudArt
   p.btnSound = Switch(l, p.buttonSound->GetNode());
   p.buttonTap = Row(l, panel, "TapMode", next(), nullptr, "", &p.imgTap, &p.textTap);
   Hint(l, p.buttonTap->GetNode(), "SWITCH");
-  p.buttonQuickPlay = Row(l, panel, "QuickPlay", next(), l.Art("tap_single"), "Quick play", nullptr, nullptr);
+  p.buttonQuickPlay = Row(l, panel, "QuickPlay", next(), l.Art("star"), "Quick play", nullptr, nullptr);
   p.btnQuickPlay = Switch(l, p.buttonQuickPlay->GetNode());
   Eng::SpritePtr tile;
   if (art.tiles && !art.tiles->themeConfigs.empty() && !art.tiles->themeConfigs[0].spriteConfigs.empty() &&
