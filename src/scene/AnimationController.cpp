@@ -93,10 +93,10 @@ bool AnimationController::CompleteSkippable() {
   _skippableSequences.clear();
   if (_onSkippableChanged) _onSkippableChanged(false);
   for (auto& seq : playing) {
-    seq->Complete();
     // Skippable sequences always block; the routine that played it will not unblock again.
     _unblockedEarly.push_back(seq);
     Unblock();
+    seq->Complete();
   }
   return true;
 }
