@@ -272,6 +272,12 @@ void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
     return TextScoreUI::Create(*scenePtr, TextScoreUI::Style::Large, p);
   };
 
+  // The skip hint follows the queue; the label may go before the queue's last sequence does.
+  if (ui && ui->tapToSkip)
+    shared->animController->SetOnSkippableChanged([label = ui->tapToSkip->weak_from_this()](bool skippable) {
+      if (auto node = label.lock(); node && !node->IsDestroyed()) node->SetActive(skippable);
+    });
+
   Eng::Node* controllerNode = engine.CreateNode(kControllerNode);
   auto* controller = controllerNode->AddComponent<MainGameController>(shared, streams.rules);
   if (ui) {
@@ -291,7 +297,10 @@ void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
   keeper->background = background->GetComponent<GameCore::SpriteBackgroundEnvelop>();
   keeper->sharedData = shared;
   if (ui) keeper->closeTopPopup = [ui] { return ui->CloseTopPopup(); };
-  keeper->backScene = kMainMenu;
+  keeper->cancel = [controller] { return controller->CancelOnBack(); };
+  // The match is saved after every turn: leaving it loses nothing.
+  Eng::Engine* e = &engine;
+  keeper->leave = [e] { e->LoadScene(kMainMenu); };
 }
 
 void BuildMainMenu(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& assets,
@@ -311,7 +320,10 @@ void BuildMainMenu(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
   auto* keeper = engine.CreateNode("SceneKeeper")->AddComponent<SceneKeeper>();
   keeper->background = background->GetComponent<GameCore::SpriteBackgroundEnvelop>();
   keeper->cameraAutoSize = sizer;
-  if (menu) keeper->closeTopPopup = [menu] { return menu->CloseTopPopup(); };
+  if (menu) {
+    keeper->closeTopPopup = [menu] { return menu->CloseTopPopup(); };
+    keeper->leave = [menu, e] { menu->AskToQuit([e] { e->Quit(); }); };
+  }
 }
 
 }  // namespace

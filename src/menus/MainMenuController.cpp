@@ -15,6 +15,7 @@
 #include "rules/SaveGameFormat.h"
 #include "ui/BasePopupUI.h"
 #include "ui/IAudioSystem.h"
+#include "ui/QuestionPopupUI.h"
 #include "ui/SettingPopupUI.h"
 #include "ui/ShopIAPPopupUI.h"
 #include "ui/StageRewardPopupUI.h"
@@ -127,8 +128,20 @@ void MainMenuController::OnChestPressed() {
   if (_p.stageRewardPopupUI) _p.stageRewardPopupUI->Show();
 }
 
+void MainMenuController::AskToQuit(std::function<void()> quit) {
+  if (!_p.questionPopupUI) {
+    if (quit) quit();
+    return;
+  }
+  _p.questionPopupUI->Ask({"QUIT GAME?", "Your progress is saved.", "Yes", "No"}, std::move(quit));
+}
+
 bool MainMenuController::CloseTopPopup() {
   // Top first, as the popups are drawn.
+  if (QuestionPopupUI* question = _p.questionPopupUI.IfBuilt(); question && question->IsOpen()) {
+    question->OnNoPressed();
+    return true;
+  }
   if (auto node = _shopIAP.lock(); node && !node->IsDestroyed())
     if (auto* store = node->GetComponent<ShopIAPPopupUI>(); store && store->IsOpen()) {
       store->Close();

@@ -19,6 +19,7 @@ class WelcomeGiftPopupUI;
 class StageRewardPopupUI;
 class SettingPopupUI;
 class SpinPopupUI;
+class QuestionPopupUI;
 
 // The main menu: new match, continue, records, settings, the coin store, the spin wheel, the high
 // score, the next chest and the welcome gift.
@@ -48,6 +49,8 @@ class MainMenuController final : public Platform::Engine::Component {
     // Both laid out the first time they are opened.
     LazyPopup<SettingPopupUI> settingPopupUI;
     LazyPopup<SpinPopupUI> spinPopupUI;
+    // Asks before the back button quits the game.
+    LazyPopup<QuestionPopupUI> questionPopupUI;
     // Makes a new coin store under the popup layer, for every press of the store button.
     UIController::PopupTemplate shopIAPPopupUIPrefab;
     Platform::Engine::Node* popupRoot = nullptr;
@@ -69,6 +72,8 @@ class MainMenuController final : public Platform::Engine::Component {
   // The back button: closes the topmost open popup as its own close button does; the welcome gift
   // and the chest, which wait for their own button, keep the key. False when no popup is open.
   bool CloseTopPopup();
+  // The back button with nothing open: asks, and calls `quit` on yes.
+  void AskToQuit(std::function<void()> quit);
 
   static bool HasSaveFile();
   static std::string SaveFilePath();

@@ -6,6 +6,7 @@
 #include "menus/SpinWheelArt.h"
 #include "platform/engine/Space.h"
 #include "ui/BankrollUI.h"
+#include "ui/QuestionPopupUI.h"
 #include "ui/RewardPopupsLayout.h"
 #include "ui/SettingsLayout.h"
 #include "ui/ShopIAPPopupUI.h"
@@ -202,6 +203,10 @@ MainMenuController* Build(Eng::Scene& scene, const HudArt& art, std::shared_ptr<
                         UiLayout wl(scene, art, kDisplayLook);
                         return SpinPopupLayout::Build(wl, slot, items, spinRandom);
                       });
+  p.questionPopupUI.Defer(pl.Fill("QuestionSlot", popups), [&scene, art](Eng::Node* slot) {
+    UiLayout ql(scene, art, kPopupLook);
+    return QuestionPopupUI::Build(ql, slot);
+  });
 
   return root->AddComponent<MainMenuController>(std::move(p));
 }

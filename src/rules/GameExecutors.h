@@ -200,6 +200,15 @@ class SaveGameActionExecutor final : public RuleExecutor<GameCore::ActionExecuto
   bool Execute(const SaveGameAction& request) override;
 };
 
+class DiscardLostMatchActionExecutor final
+    : public RuleExecutor<GameCore::ActionExecutor<DiscardLostMatchAction>> {
+ public:
+  using RuleExecutor::RuleExecutor;
+
+ protected:
+  bool Execute(const DiscardLostMatchAction& request) override;
+};
+
 class LogBoardActionExecutor final : public RuleExecutor<GameCore::ActionExecutor<LogBoardAction>> {
  public:
   using RuleExecutor::RuleExecutor;

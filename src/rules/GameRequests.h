@@ -124,8 +124,18 @@ class SaveGameAction final : public GameCore::Requests::Action {
 
   // In the rules' file store.
   std::string fileName;
+  // False keeps a lost match on disk, its continue still open, until DiscardLostMatchAction.
   bool deleteWhenEnded = true;
   SerializerSettingsPtr settings;
+};
+
+// The player declined the continue of a lost match: its saved file goes. Invalid while the match
+// is not lost.
+class DiscardLostMatchAction final : public GameCore::Requests::Action {
+ public:
+  explicit DiscardLostMatchAction(std::string fileName) : fileName(std::move(fileName)) {}
+
+  std::string fileName;
 };
 
 class LogBoardAction final : public GameCore::Requests::Action {};

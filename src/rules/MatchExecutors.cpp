@@ -110,6 +110,11 @@ bool RemapDataActionExecutor::Execute(const RemapDataAction& /*request*/) {
   source.AddEvent(UpdatePowerupStateEvent(false));
   source.AddEvent(UpdateScoreDescriptionEvent(0));
   source.AddEvent(NewGameEvent{});
+  if (data.GameState() == GameCore::GameState::Ended) {
+    // A lost match kept for its continue: the offer comes back, and its bonus is not paid twice.
+    source.AddEvent(EndGameEvent(data.score, Rules().Levels().GetTargetPoint(data.stage)));
+    return true;
+  }
   if (data.isStageClear) source.AddEvent(StageClearEvent(true, false));
   RaiseOwedUnlock(source, Rules().Player());
   // A board brought in from outside may have no group left; its stage ends now rather than never.
@@ -125,10 +130,17 @@ bool SaveGameActionExecutor::Execute(const SaveGameAction& request) {
     Rules().Store().Delete(request.fileName);
     return true;
   }
+  // A lost match kept for its continue is written like any other.
   if (!DataSource()->DataChanged()) return true;
   Rules().Store().Write(
       request.fileName,
       SaveGameFormat::Serialize(data, request.settings ? *request.settings : SerializerSettings{}));
+  return true;
+}
+
+bool DiscardLostMatchActionExecutor::Execute(const DiscardLostMatchAction& request) {
+  if (Match().GameState() != GameCore::GameState::Ended) return false;
+  Rules().Store().Delete(request.fileName);
   return true;
 }
 

@@ -30,6 +30,7 @@ void RegisterRuleExecutors(GameCore::GameHub<MainGameData>& hub, RuleContext con
   hub.Register(std::make_shared<CalculateBonusScoreCommandExecutor>(rules));
   hub.Register(std::make_shared<EndStageCommandExecutor>(rules));
   hub.Register(std::make_shared<LoadBoardCommandExecutor>(rules));
+  hub.Register(std::make_shared<DiscardLostMatchActionExecutor>(rules));
 }
 
 }  // namespace Tessel

@@ -201,11 +201,13 @@ std::shared_ptr<MainGameData> Deserialize(std::string_view text, const Serialize
   }
 
   data->SetVersion(IntMember(root, "Version", 0, kMaxCount));
-  // Only a match in play is ever written; any other state would leave the restored board dead.
+  // A match in play, or a lost one whose continue is still open; any other state would leave the
+  // restored board dead.
   const int state = IntMember(root, "GameState");
-  if (state != static_cast<int>(GameCore::GameState::Playing))
-    Fail("$.GameState", "2 (a match in play)", &root["GameState"]);
-  data->SetGameState(GameCore::GameState::Playing);
+  if (state != static_cast<int>(GameCore::GameState::Playing) &&
+      state != static_cast<int>(GameCore::GameState::Ended))
+    Fail("$.GameState", "2 (a match in play) or 3 (a lost match)", &root["GameState"]);
+  data->SetGameState(static_cast<GameCore::GameState>(state));
   return data;
 }
 

@@ -44,7 +44,8 @@ void AppendTile(std::string& out, const Tile& tile);
 
 // Accepts the keys in any order, but every key must be there and the board must hold: 10 x 10
 // cells, colours 0 to 4, ids 0 to 99 each at most once, every pos equal to its cell, a sprite
-// variant 0 to 4 for each colour 0 to 4, the state Playing and a stage not below 0. Throws SaveGameError.
+// variant 0 to 4 for each colour 0 to 4, the state Playing or Ended (a lost match
+// whose continue is still open) and a stage not below 0. Throws SaveGameError.
 std::shared_ptr<MainGameData> Deserialize(std::string_view text, const SerializerSettings& settings = {});
 
 // Rows 9 down to 0, one line each: per column the colour or "_", each followed by a space.

@@ -45,13 +45,17 @@ Routine AnimationController::ExecuteAction(int version) {
     if (seq) {
       seq->SetTimeScale(_timeScale);
       _currentSequences.push_back(seq);
-      if (skippable) _skippableSequences.push_back(seq);
+      if (skippable) {
+        _skippableSequences.push_back(seq);
+        if (_skippableSequences.size() == 1 && _onSkippableChanged) _onSkippableChanged(true);
+      }
       seq->Play();
       co_await WaitForCompletion(seq);
       std::erase(_currentSequences, seq);
-      std::erase(_skippableSequences, seq);
+      if (std::erase(_skippableSequences, seq) > 0 && _skippableSequences.empty() && _onSkippableChanged)
+        _onSkippableChanged(false);
     }
-    if (blocking) Unblock();
+    if (blocking && std::erase(_unblockedEarly, seq) == 0) Unblock();
   }
 }
 
@@ -69,7 +73,9 @@ void AnimationController::CompleteAll() {
   for (auto& seq : current)
     if (seq) seq->Complete();
   _currentSequences.clear();
+  const bool skipping = !_skippableSequences.empty();
   _skippableSequences.clear();
+  if (skipping && _onSkippableChanged) _onSkippableChanged(false);
   for (auto& [key, queue] : _sequences) {
     Queue waiting;
     waiting.swap(*queue);
@@ -85,7 +91,13 @@ bool AnimationController::CompleteSkippable() {
   // Completion callbacks may enqueue more, which then waits its turn as usual.
   auto playing = std::move(_skippableSequences);
   _skippableSequences.clear();
-  for (auto& seq : playing) seq->Complete();
+  if (_onSkippableChanged) _onSkippableChanged(false);
+  for (auto& seq : playing) {
+    // Skippable sequences always block; the routine that played it will not unblock again.
+    _unblockedEarly.push_back(seq);
+    Unblock();
+    seq->Complete();
+  }
   return true;
 }
 

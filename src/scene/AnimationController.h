@@ -37,7 +37,14 @@ class AnimationController {
   // Jumps every playing and waiting sequence to its end, in queue order, and empties the queues.
   void CompleteAll();
   // Jumps the playing sequences that were enqueued as skippable to their end; false when none plays.
+  // They stop blocking at once, so IsBlocking() then tells whether anything else still holds the board.
   bool CompleteSkippable();
+  // True while a sequence that a tap may skip plays.
+  bool IsSkippablePlaying() const { return !_skippableSequences.empty(); }
+  // Told when IsSkippablePlaying() changes.
+  void SetOnSkippableChanged(std::function<void(bool)> listener) {
+    _onSkippableChanged = std::move(listener);
+  }
   bool IsPlaying() const;
   // True while a key above 0 is playing (keys 0 and below count as undoing).
   bool IsPlayingAndNotUndoing() const;
@@ -64,11 +71,14 @@ class AnimationController {
   std::deque<std::unique_ptr<Queue>> _sequencesPool;
   std::vector<SequencePtr> _currentSequences;
   std::vector<SequencePtr> _skippableSequences;
+  // Skipped sequences that no longer block, though their routine has not moved on yet.
+  std::vector<SequencePtr> _unblockedEarly;
   float _timeScale = 1;
   bool _async = false;
   std::map<int, RoutineHandle> _routines;
   int _blocking = 0;
   std::function<void(bool)> _onBlockingChanged;
+  std::function<void(bool)> _onSkippableChanged;
 };
 
 }  // namespace GameCore

@@ -15,6 +15,7 @@
 #include "scene/BoardPresentation.h"
 #include "ui/ArtSprites.h"
 #include "ui/PresentationSignals.h"
+#include "ui/QuickPlay.h"
 
 namespace Tessel {
 
@@ -71,6 +72,7 @@ void DestroyTilesEventHandler::Handle(const DestroyTilesEvent& event) {
   auto seq = GameUtils::NewBoardSequence(data);
   std::vector<TileRef> ordered =
       event.mainTile ? BurstOrder(event.tiles, *event.mainTile) : std::vector<TileRef>(event.tiles);
+  const float step = QuickPlay::BurstStep(n, kBurstStep);
   for (const TileRef& tile : ordered) {
     TileRenderer* view = data.ViewOf(tile);
     // The group's last tile goes with a bang that grows with the group.
@@ -83,7 +85,7 @@ void DestroyTilesEventHandler::Handle(const DestroyTilesEvent& event) {
       if (last && n >= kShakeFromTiles) GameUtils::ShakeCamera(kShakeAmplitude, kShakeSeconds);
       SignalHub::Fire(DestroyTileSignal{});
     });
-    seq->AppendInterval(0.1f);
+    seq->AppendInterval(step);
   }
   TileRenderer* mainView = data.ViewOf(event.mainTile);
   seq->AppendCallback([shared, mainView, n] {
@@ -182,8 +184,10 @@ void NewGameEventHandler::Handle(const NewGameEvent&) {
   auto seq = GameUtils::NewBoardSequence(data);
   // The top band names the stage the intro announces, not the one just played.
   seq->AppendCallback([shared] { GameUtils::ShowStageAndTarget(*shared); });
-  GameUtils::ShowIntroStage(data, seq);
+  // A match brought back from disk was announced when it began: its board just drops in.
+  if (!data.resumingMatch) GameUtils::ShowIntroStage(data, seq);
   float t = seq->Duration(false);
+  const float pace = QuickPlay::WaitScale();
   auto* match = data.MainGameData();
   const VisualHelper* helper = data.visualHelper;
   auto sizer = GameCore::Locator<GameCore::CameraAutoSize>::Instance();
@@ -205,11 +209,11 @@ void NewGameEventHandler::Handle(const NewGameEvent&) {
         view->GetNode()->SetPosition({target.x, top + 5, target.z});
         view->GetNode()->SetActive(true);
       });
-      const float jitter = data.PresentationRandom()->Value() * 0.08f;
-      seq->Insert(t + jitter, Tw::MoveY(view->GetNode(), target.y, 0.75f));
+      const float jitter = data.PresentationRandom()->Value() * 0.08f * pace;
+      seq->Insert(t + jitter, Tw::MoveY(view->GetNode(), target.y, 0.75f * pace));
     }
-    seq->InsertCallback(t + 0.75f, [] { SignalHub::Fire(TileFallSignal{}); });
-    t += 0.1f;
+    seq->InsertCallback(t + 0.75f * pace, [] { SignalHub::Fire(TileFallSignal{}); });
+    t += 0.1f * pace;
   }
   GameUtils::HideIntroStage(data, seq);
   GameUtils::EnqueueAnimation(data, seq, GameUtils::Playback::Skippable);

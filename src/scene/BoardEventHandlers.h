@@ -26,6 +26,8 @@ class DestroyTilesEventHandler final : public BoardEventHandler<DestroyTilesEven
   static constexpr int kShakeFromTiles = 10;
   static constexpr float kShakeAmplitude = 0.06f;
   static constexpr float kShakeSeconds = 0.3f;
+  // The pause after each tile's burst (shorter under quick play).
+  static constexpr float kBurstStep = 0.1f;
   // The caption of a large group, played at once: the image with the words across it.
   static void ShowCombo(MainGameSharedData& data, const Platform::Art::ArtImage& image,
                         const std::string& words);

@@ -1,6 +1,7 @@
 #include "scene/MainGameController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 #include "core/Locator.h"
@@ -21,6 +22,7 @@
 #include "scene/PowerupHandlers.h"
 #include "scene/SceneEvents.h"
 #include "ui/IAudioSystem.h"
+#include "ui/TutorialTipPopupUI.h"
 
 namespace Tessel {
 
@@ -126,8 +128,10 @@ void MainGameController::InitGame() {
   _sharedData->SetGameData(_gameHub->GameData());
   _gameHub->Process(std::make_shared<InitGameAction>(_sharedData));
   _gameHub->EnqueueEndTurn(std::make_shared<CheckShowRandomGiftAction>());
+  // A lost match stays on disk until its popup is declined, so that its continue survives a
+  // closed game (the lost-stage presentation discards it).
   _gameHub->EnqueueEndTurn(
-      std::make_shared<SaveGameAction>(serializerSettings(), SaveGameFormat::kFileName, true));
+      std::make_shared<SaveGameAction>(serializerSettings(), SaveGameFormat::kFileName, false));
   _gameHub->EnqueueEndTurn(std::make_shared<LogBoardAction>());
 
   std::shared_ptr<CustomGame> custom;
@@ -142,9 +146,11 @@ void MainGameController::InitGame() {
                     .isValid)
     return;
   if (_gameHub->Process(std::make_shared<LoadGameAction>(serializerSettings(), SaveGameFormat::kFileName))
-          .isValid)
+          .isValid) {
+    _sharedData->resumingMatch = true;
     _gameHub->Process(std::make_shared<RemapDataAction>());
-  else
+    _sharedData->resumingMatch = false;
+  } else
     _gameHub->Process(std::make_shared<NewGameAction>());
 }
 
@@ -169,12 +175,17 @@ void MainGameController::OnDestroy() {
 
 void MainGameController::OnTouchBegan(const GameCore::TouchBeganSignal& signal) {
   MainGameSharedData& data = *_sharedData;
-  // A tap during a wait the player may skip ends that wait and does nothing else.
-  if (data.animController && data.animController->CompleteSkippable()) return;
   auto* match = data.MainGameData();
-  if (data.lockTouch || !match || match->GameState() != GameCore::GameState::Playing || !data.visualHelper)
-    return;
+  if (!match || !data.visualHelper) return;
   const TilePos pos = data.visualHelper->BoardPosIndex(signal.pos);
+  // A tap during a wait the player may skip ends that wait. It is a move as well when it landed on
+  // a tile the player could see resting on its cell and nothing else holds the board afterwards.
+  if (data.animController && data.animController->IsSkippablePlaying()) {
+    const bool seen = TileRestsInView(pos);
+    data.animController->CompleteSkippable();
+    if (!seen) return;
+  }
+  if (data.lockTouch || match->GameState() != GameCore::GameState::Playing) return;
   if (GameCore::RequestPtr request = TouchRequest(data.selectingPowerup, pos)) {
     const bool plainTap = data.selectingPowerup == PowerupType::None;
     const TileRef touched =
@@ -200,6 +211,41 @@ void MainGameController::OnTouchBegan(const GameCore::TouchBeganSignal& signal) 
       hub->AddEvent(SelectPowerupEvent(PowerupType::None));
     });
   }
+}
+
+bool MainGameController::TileRestsInView(TilePos pos) const {
+  const MainGameSharedData& data = *_sharedData;
+  const auto* match = data.MainGameData();
+  if (!match || !data.visualHelper || !GameUtils::IsValidIndex(pos.col, pos.row)) return false;
+  const TileRenderer* view = data.ViewOf(match->tiles[pos.col][pos.row]);
+  if (!view || !view->GetNode()->ActiveInHierarchy()) return false;
+  const Platform::Vector3 at = view->GetNode()->Position();
+  const Platform::Vector3 cell = data.visualHelper->BoardPos(pos.col, pos.row, 0);
+  constexpr float kAtRest = 1e-3f;
+  return std::abs(at.x - cell.x) < kAtRest && std::abs(at.y - cell.y) < kAtRest;
+}
+
+bool MainGameController::CancelOnBack() {
+  MainGameSharedData& data = *_sharedData;
+  if (data.isInTutorial) {
+    PowerupPresentation::EndTutorial(data);
+    if (UIController* ui = data.uiController) {
+      if (TutorialTipPopupUI* tip = ui->tutorialTipPopupUI.IfBuilt(); tip && tip->GetNode()->ActiveSelf())
+        tip->Hide();
+      // Before the powerup was pressed its button stands out over the tutorial's cover.
+      if (data.selectingPowerup == PowerupType::None) {
+        for (PowerupType type :
+             {PowerupType::ChangeColor, PowerupType::Shuffle, PowerupType::Rocket, PowerupType::Bomb})
+          if (PowerupCellUI* cell = ui->GetPowerupCellUI(type)) cell->SetSelected(false);
+        ui->HideCover(0.25f);
+      }
+    }
+    if (data.selectingPowerup != PowerupType::None) _gameHub->AddEvent(SelectPowerupEvent(PowerupType::None));
+    return true;
+  }
+  if (data.selectingPowerup == PowerupType::None) return false;
+  _gameHub->AddEvent(SelectPowerupEvent(PowerupType::None));
+  return true;
 }
 
 void MainGameController::OnItemUpdated(const ItemUpdatedSignal&) {

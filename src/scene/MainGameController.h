@@ -83,6 +83,9 @@ class MainGameController final : public Platform::Engine::Component {
   void OnItemUpdated(const ItemUpdatedSignal& signal);
   void OnThemeUpdated(const UpdateThemeSignal& signal);
   void SelectPowerup(PowerupType type);
+  // The back button once no popup is open: ends a powerup tutorial, else disarms the armed powerup
+  // (closing the colour chooser with it). False when there was nothing to cancel.
+  bool CancelOnBack();
 
   GameCore::GameHub<MainGameData>* Hub() const { return _gameHub.get(); }
   const std::shared_ptr<MainGameSharedData>& SharedData() const { return _sharedData; }
@@ -91,6 +94,8 @@ class MainGameController final : public Platform::Engine::Component {
   void InitGameHub();
   void InitGame();
   void InitEvents();
+  // The tile at `pos` is shown resting on its cell.
+  bool TileRestsInView(TilePos pos) const;
 
   std::unique_ptr<GameCore::GameHub<MainGameData>> _gameHub;
   std::shared_ptr<MainGameSharedData> _sharedData;

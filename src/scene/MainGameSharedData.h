@@ -62,6 +62,8 @@ class MainGameSharedData final : public GameCore::IControllerData {
   PowerupType selectingPowerup = PowerupType::None;
   bool lockTouch = false;
   bool isInTutorial = false;
+  // While the saved match is brought back: its board is shown without the whole stage intro.
+  bool resumingMatch = false;
   std::vector<TileRenderer*> selectingTileRenderers;
 
   // The view that draws the tile (view n draws the tile with id n); null for no tile or an id

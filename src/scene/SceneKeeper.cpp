@@ -23,10 +23,11 @@ void SceneKeeper::Update(float) {
 
 void SceneKeeper::Back(Eng::Engine& engine) {
   if (closeTopPopup && closeTopPopup()) return;
-  if (backScene.empty())
-    engine.Quit();
+  if (cancel && cancel()) return;
+  if (leave)
+    leave();
   else
-    engine.LoadScene(backScene);
+    engine.Quit();
 }
 
 void SceneKeeper::Relayout() {

@@ -13,8 +13,9 @@ namespace Tessel {
 class MainGameSharedData;
 
 // Window and phone conventions of a scene: a change of the screen's shape lays the camera, the
-// background and the board out again, and the back button (Escape on a desktop) closes the top
-// popup or, with none open, leaves the scene.
+// background and the board out again, and the back button (Escape on a desktop) only cancels: it
+// closes the top popup, else cancels what the scene has open or armed, and only with nothing of
+// that leaves the scene.
 class SceneKeeper final : public Platform::Engine::Component {
  public:
   GameCore::CameraAutoSize* cameraAutoSize = nullptr;
@@ -22,8 +23,10 @@ class SceneKeeper final : public Platform::Engine::Component {
   std::weak_ptr<MainGameSharedData> sharedData;
   // The back button's first duty: closes the scene's top popup; false when none was open.
   std::function<bool()> closeTopPopup;
-  // The scene the back button opens; empty: it quits.
-  std::string backScene;
+  // Its second: cancels what is open or armed on the scene itself; false when nothing was.
+  std::function<bool()> cancel;
+  // With nothing to close or cancel: what back does; empty: the game quits.
+  std::function<void()> leave;
 
   void Start() override;
   void Update(float dt) override;

@@ -19,6 +19,7 @@
 #include "scene/MainGameController.h"
 #include "ui/LosePopupUI.h"
 #include "ui/PresentationSignals.h"
+#include "ui/QuickPlay.h"
 #include "ui/RatePopupUI.h"
 
 namespace Tessel {
@@ -199,11 +200,12 @@ void StageClearEventHandler::Handle(const StageClearEvent& event) {
     const int stage = shared->MainGameData() ? shared->MainGameData()->stage : 0;
     SignalHub::Fire(StageClearSignal(stage));
   });
-  seq->Append(Tw::Fade(badge, 1.f, 0.25f));
-  seq->Join(Tw::Scale(node, 0.8f, 0.25f));
-  seq->AppendInterval(1.f);
-  seq->Append(Tw::Scale(node, kRestScale, 0.5f));
-  seq->Join(Tw::Move(node, rest, 0.5f));
+  const float pace = QuickPlay::WaitScale();
+  seq->Append(Tw::Fade(badge, 1.f, 0.25f * pace));
+  seq->Join(Tw::Scale(node, 0.8f, 0.25f * pace));
+  seq->AppendInterval(1.f * pace);
+  seq->Append(Tw::Scale(node, kRestScale, 0.5f * pace));
+  seq->Join(Tw::Move(node, rest, 0.5f * pace));
   GameUtils::EnqueueAnimation(data, seq, GameUtils::Playback::Skippable);
 }
 
@@ -238,6 +240,7 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
   for (const TileRef& tile : event.remainTiles)
     if (TileRenderer* view = data.ViewOf(tile)) views.push_back(view);
 
+  const float pace = QuickPlay::WaitScale();
   auto seq = GameUtils::NewBoardSequence(data);
   const std::string remainText = fmt::format("{} {} REMAINING", remaining, Upper(TileWord(data, remaining)));
   seq->AppendCallback([bonusLabel, remainLabel, remainText] {
@@ -260,11 +263,11 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
   };
   for (int blink = 0; blink < 10; ++blink) {
     seq->AppendCallback([showAll] { showAll(false); });
-    seq->AppendInterval(0.02f);
+    seq->AppendInterval(0.02f * pace);
     seq->AppendCallback([showAll] { showAll(true); });
-    seq->AppendInterval(0.1f);
+    seq->AppendInterval(0.1f * pace);
   }
-  seq->AppendInterval(0.5f);
+  seq->AppendInterval(0.5f * pace);
 
   std::vector<TileRef> rest;
   const std::vector<BonusStep> steps = Steps(event.remainTiles, rest);
@@ -277,8 +280,8 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
       SignalHub::Fire(DestroyTileSignal{});
     });
     if (bonusLabel) {
-      seq->Append(Tw::Scale(bonusLabel->GetNode(), 1.1f, 0.15f));
-      seq->Append(Tw::Scale(bonusLabel->GetNode(), 1.f, 0.15f));
+      seq->Append(Tw::Scale(bonusLabel->GetNode(), 1.1f, 0.15f * pace));
+      seq->Append(Tw::Scale(bonusLabel->GetNode(), 1.f, 0.15f * pace));
     }
   }
   if (!rest.empty()) {
@@ -291,7 +294,7 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
       for (std::size_t i = 0; i < count; ++i) SignalHub::Fire(DestroyTileSignal{});
     });
   }
-  seq->AppendInterval(1.f);
+  seq->AppendInterval(1.f * pace);
 
   const int finalBonus = steps.empty() ? kBonusStart : steps.back().bonus;
   if (finalBonus > 0 && bonusLabel) {
@@ -301,14 +304,15 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
                         : ui->textScoreDesc ? ui->textScoreDesc->GetNode()->Position().y
                                             : bonusLabel->GetNode()->Position().y;
     const int newScore = data.MainGameData() ? data.MainGameData()->score : event.oldScore + finalBonus;
-    seq->Append(Tw::MoveY(bonusLabel->GetNode(), descY, 1.f));
+    seq->Append(Tw::MoveY(bonusLabel->GetNode(), descY, 1.f * pace));
     // The running count of the last pop has ended by now, unless the player skipped ahead: then it
     // must not overwrite the total.
     if (scoreLabel) seq->AppendCallback([scoreLabel] { Tw::Tweens::Kill(scoreLabel); });
-    seq->Append(CountText(bonusLabel, finalBonus, 0, 2.f, [](int n) { return fmt::format("BONUS {}", n); }));
-    if (scoreLabel) seq->Join(CountText(scoreLabel, event.oldScore, newScore, 2.f, Decimal));
+    seq->Append(
+        CountText(bonusLabel, finalBonus, 0, 2.f * pace, [](int n) { return fmt::format("BONUS {}", n); }));
+    if (scoreLabel) seq->Join(CountText(scoreLabel, event.oldScore, newScore, 2.f * pace, Decimal));
   }
-  seq->AppendInterval(1.f);
+  seq->AppendInterval(1.f * pace);
   seq->AppendCallback([bonusLabel, remainLabel] {
     if (bonusLabel) bonusLabel->GetNode()->SetActive(false);
     if (remainLabel) remainLabel->GetNode()->SetActive(false);
@@ -342,7 +346,9 @@ void EndGameEventHandler::Handle(const EndGameEvent& event) {
     if (!ui) return;
     ui->ShowCover(0.5f);
     const int stage = shared->MainGameData() ? shared->MainGameData()->stage : 0;
-    if (ui->losePopupUI) ui->losePopupUI->Show(score, target, stage, [this] { Continue(); });
+    if (ui->losePopupUI)
+      ui->losePopupUI->Show(
+          score, target, stage, [this] { Continue(); }, [this] { Decline(); });
   });
   // The match is over: nothing may be armed or opened before the popup's cover is up.
   GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
@@ -357,6 +363,11 @@ void EndGameEventHandler::Continue() {
   match->score = match->lastScore;
   hub->Process(std::make_shared<NewStateCommand>(false));
   hub->AddEvent(UpdateScoreEvent(0, match->lastScore, false));
+}
+
+void EndGameEventHandler::Decline() {
+  if (auto* hub = dynamic_cast<GameCore::IGameHub*>(DataSource()))
+    hub->Process(std::make_shared<DiscardLostMatchAction>(SaveGameFormat::kFileName));
 }
 
 // ---- New stage ------------------------------------------------------------------------------

@@ -66,6 +66,8 @@ class EndGameEventHandler final : public StageEventHandler<EndGameEvent> {
  public:
   // What the lost-stage popup calls when the player continues: the stage again from its start score.
   void Continue();
+  // When the player gives the continue up: the lost match's saved file goes.
+  void Decline();
 
  protected:
   void Handle(const EndGameEvent& event) override;

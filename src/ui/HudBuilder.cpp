@@ -160,6 +160,15 @@ void BuildMiddle(UiLayout& b, UIController* ui, Eng::Node* root) {
   ui->textBonusScore->color = kGold;
   ui->textBonusScore->GetNode()->SetActive(false);
   ui->bonusScorePoint = b.At("BonusScorePoint", root, {0.5f, 1}, {0, -kHudTopHeight - 90}, {10, 10});
+  // A dark pill keeps the hint readable over the tiles of the lowest row.
+  constexpr int kSkipW = 360, kSkipH = 84;
+  ui->tapToSkip = b.At("TapToSkip", root, {0.5f, 0}, {0, kHudBannerHeight + kHudBottomHeight + 70},
+                       {static_cast<float>(kSkipW), static_cast<float>(kSkipH)});
+  HudShapes::Style pill;
+  pill.fill = {0.12f, 0.08f, 0.25f, 0.6f};
+  b.Image(ui->tapToSkip, b.Sprite(HudShapes::RoundedRect(kSkipW, kSkipH, kSkipH / 2.f, pill)));
+  b.Label(b.Fill("Text", ui->tapToSkip), 44, Platform::Color::White(), "Tap to skip");
+  ui->tapToSkip->SetActive(false);
 
   ui->imgStageClear =
       b.Image(b.At("ImgStageClear", root, {0.5f, 0.5f}, {0, 0}, {400, 400}), b.Art("stage_clear"));

@@ -10,6 +10,7 @@
 #include "ui/ButtonPressedEventEmitter.h"
 #include "ui/HudShapes.h"
 #include "ui/LosePopupUI.h"
+#include "ui/QuestionPopupUI.h"
 #include "ui/TutorialTipPopupUI.h"
 #include "ui/UiCommon.h"
 #include "ui/UiLayout.h"
@@ -256,6 +257,8 @@ void Build(Eng::Scene& scene, UIController& ui, const HudArt& art, const PopupCo
         [](UiLayout& l, Eng::Node* at, const PopupConfig&) { return BuildLose(l, at); });
   defer(ui.shopPopupUI, "ShopSlot", BuildShop);
   defer(ui.unlockItemPopupUI, "UnlockItemSlot", BuildUnlock);
+  defer(ui.questionPopupUI, "QuestionSlot",
+        [](UiLayout& l, Eng::Node* at, const PopupConfig&) { return QuestionPopupUI::Build(l, at); });
 }
 
 }  // namespace Tessel::InGamePopups

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "platform/engine/Engine.h"
 #include "platform/fs/BackgroundWriter.h"
 #include "platform/tween/Shortcuts.h"
@@ -34,8 +36,10 @@ std::string LosePopupUI::FormatN0(long long value) {
   return negative ? "-" + out : out;
 }
 
-void LosePopupUI::Show(int score, int target, int stage, std::function<void()> onContinue) {
+void LosePopupUI::Show(int score, int target, int stage, std::function<void()> onContinue,
+                       std::function<void()> onDecline) {
   _onContinue = std::move(onContinue);
+  _onDecline = std::move(onDecline);
   _closing = false;
   UiCommon::SetTexts(_p.textScores, FormatN0(score));
   UiCommon::SetTexts(_p.textTarget, FormatN0(target));
@@ -94,6 +98,8 @@ bool LosePopupUI::IsOpen() const { return GetNode()->ActiveSelf() && !_closing; 
 
 void LosePopupUI::OnClose() {
   if (_closing) return;
+  // At the press, not after the animation: closing the game meanwhile must not bring it back.
+  if (auto decline = std::exchange(_onDecline, nullptr)) decline();
   Close([] {
     if (auto* engine = Platform::Engine::Engine::Current()) engine->LoadScene(kMenuScene);
   });

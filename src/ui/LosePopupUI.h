@@ -32,7 +32,9 @@ class LosePopupUI : public Platform::Engine::Component {
   // "N0": thousands separated by ",", no decimals.
   static std::string FormatN0(long long value);
 
-  void Show(int score, int target, int stage, std::function<void()> onContinue);
+  // `onDecline` runs when the player closes the popup and so gives the continue up.
+  void Show(int score, int target, int stage, std::function<void()> onContinue,
+            std::function<void()> onDecline = nullptr);
   void OnClose();
   // Shown and not yet closing.
   bool IsOpen() const;
@@ -48,7 +50,7 @@ class LosePopupUI : public Platform::Engine::Component {
   void Close(std::function<void()> then);
 
   Parts _p;
-  std::function<void()> _onContinue;
+  std::function<void()> _onContinue, _onDecline;
   bool _closing = false;
 };
 

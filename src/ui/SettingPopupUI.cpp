@@ -11,6 +11,7 @@
 #include "platform/log/Log.h"
 #include "platform/os/Address.h"
 #include "ui/IAudioSystem.h"
+#include "ui/QuickPlay.h"
 #include "ui/RatePopupUI.h"
 #include "ui/ThemePopupUI.h"
 #include "ui/UiCommon.h"
@@ -60,6 +61,7 @@ SettingPopupUI::SettingPopupUI(Parts parts)
   Bind(_p.buttonMusic, [this] { OnMusicPressed(); });
   Bind(_p.buttonSound, [this] { OnSoundPressed(); });
   Bind(_p.buttonTap, [this] { OnTapPressed(); });
+  Bind(_p.buttonQuickPlay, [this] { OnQuickPlayPressed(); });
   Bind(_p.buttonShare, [this] { OnSharePressed(); });
   Bind(_p.buttonSupport, [this] { OnSupportPressed(); });
   Bind(_p.buttonRateUs, [this] { OnRateUsPressed(); });
@@ -69,12 +71,14 @@ SettingPopupUI::SettingPopupUI(Parts parts)
   Bind(_p.buttonMainMenu, [this] { OnMainMenuPressed(); });
   UpdateMusicState();
   UpdateTapState();
+  UpdateQuickPlayState();
 }
 
 void SettingPopupUI::Show() {
   // The popup is kept between openings; the record may have changed meanwhile.
   UpdateMusicState();
   UpdateTapState();
+  UpdateQuickPlayState();
   BasePopupUI::Show();
 }
 
@@ -90,6 +94,15 @@ void SettingPopupUI::UpdateTapState() {
   const bool single = user && user->isSingleTap;
   SetPicture(_p.imgTap, single ? _p.sprSingleTap : _p.sprTwoTap);
   if (_p.textTap) _p.textTap->SetText(single ? "One Tap" : "Two Taps");
+}
+
+void SettingPopupUI::UpdateQuickPlayState() {
+  SetPicture(_p.btnQuickPlay, QuickPlay::Enabled() ? _p.sprMusicOn : _p.sprMusicOff);
+}
+
+void SettingPopupUI::OnQuickPlayPressed() {
+  QuickPlay::SetEnabled(!QuickPlay::Enabled());
+  UpdateQuickPlayState();
 }
 
 void SettingPopupUI::OnMusicPressed() {

@@ -12,7 +12,7 @@ namespace Tessel {
 
 class ThemePopupUI;
 
-// Music, sound and the tap mode; sharing, the support mail, the rating page and the maker's page;
+// Music, sound, the tap mode and quick play; sharing, the support mail, the rating page and the maker's page;
 // the tile themes; in the game scene also the way back to the main menu. Every change is saved at once.
 class SettingPopupUI final : public BasePopupUI {
  public:
@@ -29,6 +29,9 @@ class SettingPopupUI final : public BasePopupUI {
     Platform::Engine::Image* btnMusic = nullptr;
     Platform::Engine::Image* btnSound = nullptr;
     Platform::Engine::Image* imgTap = nullptr;
+    // The quick play switch, on the music switch's pictures.
+    Platform::Engine::Image* btnQuickPlay = nullptr;
+    Platform::Engine::Button* buttonQuickPlay = nullptr;
     Platform::Engine::Text* textTap = nullptr;
     Platform::Engine::Button *buttonMusic = nullptr, *buttonSound = nullptr, *buttonTap = nullptr;
     Platform::Engine::Button *buttonShare = nullptr, *buttonSupport = nullptr, *buttonRateUs = nullptr;
@@ -50,6 +53,7 @@ class SettingPopupUI final : public BasePopupUI {
   void OnMusicPressed();
   void OnSoundPressed();
   void OnTapPressed();
+  void OnQuickPlayPressed();
   void OnSharePressed();
   void OnSupportPressed();
   void OnRateUsPressed();
@@ -71,6 +75,7 @@ class SettingPopupUI final : public BasePopupUI {
  private:
   void UpdateMusicState();
   void UpdateTapState();
+  void UpdateQuickPlayState();
 
   Parts _p;
 };

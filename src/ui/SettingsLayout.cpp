@@ -106,7 +106,7 @@ SettingPopupUI* BuildSettings(Eng::Scene& scene, Eng::Node* parent, const HudArt
   Eng::Node* node = l.Fill("SettingPopup", parent);
   SettingPopupUI::Parts p;
   p.imgCover = Cover(l, node);
-  const float height = withMainMenu ? 1460 : 1280;
+  const float height = (withMainMenu ? 1460 : 1280) + kRowHeight + kRowGap;
   Eng::Node* panel = Panel(l, node, height);
   p.transformPanel = panel;
   Title(l, panel, "SETTINGS");
@@ -127,6 +127,8 @@ SettingPopupUI* BuildSettings(Eng::Scene& scene, Eng::Node* parent, const HudArt
   p.btnSound = Switch(l, p.buttonSound->GetNode());
   p.buttonTap = Row(l, panel, "TapMode", next(), nullptr, "", &p.imgTap, &p.textTap);
   Hint(l, p.buttonTap->GetNode(), "SWITCH");
+  p.buttonQuickPlay = Row(l, panel, "QuickPlay", next(), l.Art("star"), "Quick play", nullptr, nullptr);
+  p.btnQuickPlay = Switch(l, p.buttonQuickPlay->GetNode());
   Eng::SpritePtr tile;
   if (art.tiles && !art.tiles->themeConfigs.empty() && !art.tiles->themeConfigs[0].spriteConfigs.empty() &&
       !art.tiles->themeConfigs[0].spriteConfigs[0].sprs.empty())

@@ -10,6 +10,7 @@
 #include "ui/LevelUpRewardPopups.h"
 #include "ui/LosePopupUI.h"
 #include "ui/PresentationSignals.h"
+#include "ui/QuestionPopupUI.h"
 #include "ui/RatePopupUI.h"
 #include "ui/SettingPopupUI.h"
 #include "ui/ShopIAPPopupUI.h"
@@ -84,8 +85,12 @@ void UIController::HideCover(float time) {
 }
 
 bool UIController::CloseTopPopup() {
-  // Top first, as the popups are drawn: the rating prompt opens over everything, the coin store
-  // over the powerup shop. Back answers the prompt as "later" does.
+  // Top first, as the popups are drawn: a question over everything, then the rating prompt, the
+  // coin store over the powerup shop. Back answers a question "no" and the prompt "later".
+  if (auto* question = questionPopupUI.IfBuilt(); question && question->IsOpen()) {
+    question->OnNoPressed();
+    return true;
+  }
   if (auto node = _ratePrompt.lock(); node && !node->IsDestroyed())
     if (auto* rate = node->GetComponent<RatePopupUI>(); rate && rate->IsOpen()) {
       rate->OnLater();
@@ -106,7 +111,20 @@ bool UIController::CloseTopPopup() {
     return true;
   }
   if (auto* lose = losePopupUI.IfBuilt(); lose && lose->IsOpen()) {
-    lose->OnClose();
+    // The continue would be gone for good: the key alone never ends the run.
+    if (!questionPopupUI) {
+      lose->OnClose();
+      return true;
+    }
+    const UserData* user = UiCommon::PlayerRecordOrNull();
+    const bool freeLeft = user && !user->useFreeContinue;
+    questionPopupUI->Ask(
+        {"END THIS RUN?",
+         freeLeft ? "Your free continue will be lost." : "This match cannot be continued later.", "Yes",
+         "No"},
+        [lose] {
+          if (lose->IsOpen()) lose->OnClose();
+        });
     return true;
   }
   auto shown = [](const Platform::Engine::Component* popup) {

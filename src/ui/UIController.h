@@ -30,6 +30,7 @@ class TutorialTipPopupUI;
 class LevelUpChooseRewardPopupUI;
 class LevelUpRewardPopupUI;
 class StageRewardPopupUI;
+class QuestionPopupUI;
 
 // The heads-up display of the game scene: references to every label, button and widget drawn over
 // the board, and the few operations the board, popups and menus share. Lives on the display's canvas node.
@@ -51,6 +52,8 @@ class UIController : public Platform::Engine::Component {
   // Where the bonus label counts down: just under the top band, which it never covers.
   Platform::Engine::Node* bonusScorePoint = nullptr;
   Platform::Engine::Text* textBonusRemainingTile = nullptr;
+  // "Tap to skip", shown while a wait plays that a tap on the board skips.
+  Platform::Engine::Node* tapToSkip = nullptr;
   PowerupCellUI* powerupChangeColor = nullptr;
   PowerupCellUI* powerupShuffle = nullptr;
   PowerupCellUI* powerupRocket = nullptr;
@@ -65,6 +68,8 @@ class UIController : public Platform::Engine::Component {
   LazyPopup<LevelUpChooseRewardPopupUI> levelUpChooseRewardPopupUI;
   LazyPopup<LevelUpRewardPopupUI> levelUpRewardPopupUI;
   LazyPopup<StageRewardPopupUI> stageRewardPopupUI;
+  // Asks before the back button ends a lost run.
+  LazyPopup<QuestionPopupUI> questionPopupUI;
   Platform::Engine::Image* imgCover = nullptr;
   Platform::Engine::CanvasGroup* rootCombo = nullptr;
   Platform::Engine::Image* imgCombo = nullptr;
@@ -99,7 +104,8 @@ class UIController : public Platform::Engine::Component {
   void HideCover(float time);
 
   // The back button: closes the topmost open popup as its own close button does; a popup that waits
-  // for a choice and has no close button keeps the key. False when no popup is open.
+  // for a choice and has no close button keeps the key, and the lost-stage popup asks first before
+  // it ends the run. False when no popup is open.
   bool CloseTopPopup();
 
   // Popup openers. Each only logs a warning while its popup is not part of the scene, except the
@@ -137,7 +143,7 @@ struct HudArt {
 //  - bottom band, kHudBottomHeight units above the ad banner's strip (kHudBannerHeight units from
 //    the bottom edge, kept free whether or not a banner shows): the four powerup buttons;
 //  - the board may use everything in between (world units = canvas units / 100 on every screen).
-// Hidden at first: cover, chooser, description strip, hand, combo caption, intro and bonus labels,
+// Hidden at first: cover, chooser, description strip, hand, combo caption, intro, bonus and skip labels,
 // stage-clear badge, gift buttons. Bind the powerup buttons' clicks in the scene
 // (`GetPowerupCellUI(type)->GetButton()->onClick.AddListener(...)`).
 UIController* BuildHud(Platform::Engine::Scene& scene, const HudArt& art);

@@ -110,7 +110,7 @@ TEST_F(CommandsTest, WinGoesOnToTheNextStageAndLoseEndsTheMatch) {
   Type("lose");
   EXPECT_EQ(Match(c).GameState(), GameCore::GameState::Ended);
   Platform::BackgroundWriter::Shared().Flush();
-  EXPECT_FALSE(std::filesystem::exists(dir / SaveGameFormat::kFileName));
+  EXPECT_EQ(SavedMatch()["GameState"], 3) << "kept for its continue until the player declines it";
   EXPECT_EQ(console->Submit("lose").text, "lose: no stage is being played");
 }
 

@@ -21,10 +21,10 @@ class MatchTest : public RulesFixture {
   }
 
   // The game scene's standing end-of-turn requests.
-  void StandingRequests() {
+  void StandingRequests(bool deleteWhenEnded = true) {
     auto settings = std::make_shared<SerializerSettings>();
     hub.EnqueueEndTurn(std::make_shared<CheckShowRandomGiftAction>());
-    hub.EnqueueEndTurn(std::make_shared<SaveGameAction>(settings, "SaveGame.data", true));
+    hub.EnqueueEndTurn(std::make_shared<SaveGameAction>(settings, "SaveGame.data", deleteWhenEnded));
     hub.EnqueueEndTurn(std::make_shared<LogBoardAction>());
   }
 
@@ -183,6 +183,34 @@ TEST_F(MatchTest, LostMatchDeletesTheSaveFile) {
   EXPECT_FALSE(SaveExists());
 }
 
+// The game scene keeps a lost match for its continue: a closed game shows the offer again, and only
+// declining it removes the file.
+TEST_F(MatchTest, ALostMatchKeptForItsContinueComesBackLostUntilDeclined) {
+  StandingRequests(false);
+  StartOn({". . 2 1 2 1 2 1 2 1", "0 0 1 2 1 2 1 2 1 2"});
+  EXPECT_FALSE(hub.Process(std::make_shared<DiscardLostMatchAction>("SaveGame.data")).isValid)
+      << "a match in play is never discarded";
+  Tap(0, 0);
+  ASSERT_EQ(Data().GameState(), GameCore::GameState::Ended);
+  ASSERT_TRUE(SaveExists());
+  const int score = Data().score, stage = Data().stage, lastScore = Data().lastScore;
+
+  // The next launch.
+  hub.ReplaceGameData(std::make_shared<MainGameData>());
+  events.clear();
+  StartScene();
+  EXPECT_EQ(Data().GameState(), GameCore::GameState::Ended);
+  EXPECT_EQ(Data().score, score);
+  EXPECT_EQ(Data().stage, stage);
+  EXPECT_EQ(Data().lastScore, lastScore);
+  ASSERT_EQ(All<EndGameEvent>().size(), 1u) << "the lost-stage popup again";
+  EXPECT_EQ(All<EndGameEvent>()[0]->score, score);
+  EXPECT_TRUE(All<CalculateBonusScoreEvent>().empty()) << "no second bonus";
+
+  EXPECT_TRUE(hub.Process(std::make_shared<DiscardLostMatchAction>("SaveGame.data")).isValid);
+  EXPECT_FALSE(SaveExists());
+}
+
 TEST_F(MatchTest, UnusableSaveFileStartsANewMatchAndIsKeptOnce) {
   auto good = [&] {
     MainGameData data;
@@ -247,10 +275,10 @@ TEST_F(MatchTest, UnusableSaveFileStartsANewMatchAndIsKeptOnce) {
          j["sprIndice"]["2"] = 7;
          return j.dump();
        }},
-      {"ended",
+      {"initialized",
        [&] {
          auto j = good();
-         j["GameState"] = 3;
+         j["GameState"] = 1;
          return j.dump();
        }},
       {"deeply nested field",

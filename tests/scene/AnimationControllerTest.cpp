@@ -163,6 +163,29 @@ TEST_F(AnimationControllerTest, DestroyedWhilePlayingStopsItsRoutine) {
   EXPECT_EQ(log, (std::vector<std::string>{"a start", "a end"}));
 }
 
+// A skipped sequence lets the board go at once, unless something else still holds it; the hint
+// follows what can be skipped.
+TEST_F(AnimationControllerTest, SkippingReleasesTheBlockAtOnceButNotWhatWaitsBehindIt) {
+  std::vector<bool> hint;
+  controller->SetOnSkippableChanged([&](bool skippable) { hint.push_back(skippable); });
+  controller->Enqueue(Seq("badge", 2), 0, true, true);
+  EXPECT_TRUE(controller->IsSkippablePlaying());
+  EXPECT_TRUE(controller->CompleteSkippable());
+  EXPECT_FALSE(controller->IsBlocking()) << "before the queue's routine has moved on";
+  EXPECT_FALSE(controller->CompleteSkippable()) << "nothing left to skip";
+  Step();
+  EXPECT_FALSE(controller->IsBlocking()) << "not released twice";
+  EXPECT_FALSE(controller->IsPlaying());
+
+  controller->Enqueue(Seq("bonus", 2), 0, true, true);
+  controller->Enqueue(Seq("board", 1), 0, true);
+  controller->CompleteSkippable();
+  EXPECT_TRUE(controller->IsBlocking()) << "the next board still holds it";
+  Run(1.2f);
+  EXPECT_FALSE(controller->IsBlocking());
+  EXPECT_EQ(hint, (std::vector<bool>{true, false, true, false}));
+}
+
 }  // namespace
 
 TEST_F(AnimationControllerTest, BlockingHoldsFromEnqueueAcrossTheGapsUntilTheLastBlockingSequenceEnds) {

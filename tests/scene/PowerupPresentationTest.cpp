@@ -297,7 +297,19 @@ TEST_F(PowerupPresentationTest, AnUnlockSurvivesClosingTheGameBeforeItsPopupAndB
   EXPECT_TRUE(Shown(ui.tutorialTipPopupUI));
   EXPECT_TRUE(ui.powerupChangeColor->GetButton()->interactable);
 
-  engine->InjectKey("Escape");  // no popup left that back closes: it leaves the match
+  engine->InjectKey("Escape");  // no popup left: back ends the tutorial and stays in the match
+  engine->Step(kDt);
+  engine->Step(kDt);
+  EXPECT_EQ(engine->ActiveScene().Name(), GameScenes::kMainGame);
+  EXPECT_FALSE(c->SharedData()->isInTutorial);
+  EXPECT_FALSE(ui.imgHand->GetNode()->ActiveSelf());
+  Run(0.6f);
+  EXPECT_FALSE(Shown(ui.tutorialTipPopupUI));
+  EXPECT_FALSE(Shown(ui.imgCover));
+  EXPECT_FALSE(ui.powerupChangeColor->GetParts().canvas->overrideSorting)
+      << "the button is back under the cover";
+
+  engine->InjectKey("Escape");  // nothing left to cancel: it leaves the match
   engine->Step(kDt);
   engine->Step(kDt);
   EXPECT_EQ(engine->ActiveScene().Name(), GameScenes::kMainMenu);

@@ -9,6 +9,7 @@
 #include "scene/SceneEvents.h"
 #include "ui/LosePopupUI.h"
 #include "ui/PresentationSignals.h"
+#include "ui/QuestionPopupUI.h"
 
 namespace SceneTest {
 namespace {
@@ -298,10 +299,30 @@ TEST_F(StagePresentationTest, BackClosesTheTopPopupAsItsCloseButtonDoes) {
   EXPECT_TRUE(lose->IsOpen()) << "only the top one";
   Run(0.6f);
   EXPECT_EQ(engine->ActiveScene().Name(), GameScenes::kMainGame);
+
+  // On the lost-stage popup back asks first; back again (or "No") keeps the run and its continue.
   back();
+  QuestionPopupUI* question = Ui(c).questionPopupUI.IfBuilt();
+  ASSERT_NE(question, nullptr);
+  EXPECT_TRUE(question->IsOpen());
+  EXPECT_TRUE(lose->IsOpen());
+  back();
+  EXPECT_FALSE(question->IsOpen());
+  Run(0.7f);
+  EXPECT_TRUE(lose->IsOpen());
+  EXPECT_EQ(engine->ActiveScene().Name(), GameScenes::kMainGame);
+  Platform::BackgroundWriter::Shared().Flush();
+  EXPECT_TRUE(std::filesystem::exists(dir / SaveGameFormat::kFileName))
+      << "the lost match waits for its continue";
+
+  back();
+  ASSERT_TRUE(question->IsOpen());
+  question->GetParts().buttonYes->onClick.Invoke();
   EXPECT_FALSE(lose->IsOpen());
   Run(0.7f);
   EXPECT_EQ(engine->ActiveScene().Name(), GameScenes::kMainMenu) << "as the lost-stage popup's close";
+  Platform::BackgroundWriter::Shared().Flush();
+  EXPECT_FALSE(std::filesystem::exists(dir / SaveGameFormat::kFileName)) << "the continue was declined";
 }
 
 TEST_F(StagePresentationTest, ARestoredClearedStageShowsTheBadgeAtRest) {
