@@ -55,9 +55,14 @@ std::string StoredKey(const std::string& bytes) {
 TEST(ArtCacheTest, ACraftedCacheWithTheRightKeyAndChecksumIsDrawnAgainAndWrittenAgain) {
   namespace Art = Platform::Art;
   TempDir dir;
+  const auto file = Art::ArtCache::FileIn(dir / "data");
+  // The first run leaves its match saved, and a resumed match shows fewer labels than a new one: the
+  // runs below all resume it, so the file to match is the one a resumed run draws.
+  const auto started = RunMatch(dir, "new.png");
+  ASSERT_EQ(started.code, 0) << started.output;
+  ASSERT_TRUE(Platform::DeleteFile(file));
   const auto first = RunMatch(dir, "first.png");
   ASSERT_EQ(first.code, 0) << first.output;
-  const auto file = Art::ArtCache::FileIn(dir / "data");
   const std::string good = TestSupport::ReadFile(file);
   const std::string key = StoredKey(good);
   Art::ArtCache::Expected anything;
