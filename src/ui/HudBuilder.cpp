@@ -20,8 +20,14 @@ using namespace Palette;
 void BuildTopBand(UiLayout& b, UIController* ui, Eng::Node* root) {
   Eng::Node* top = b.Rect("Top", root, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kHudTopHeight});
 
+  // The band's contents keep the reference width, centred: on a tablet they line up with the
+  // board instead of running out to the screen's sides. Only the gift buttons' way out stays at
+  // the screen's edge, which must be off screen.
+  constexpr float kWidth = Eng::Canvas::kReferenceWidth, kHalf = kWidth / 2;
+
   // Menu button, top left.
-  Eng::Node* menu = b.Rect("ButtonMenu", top, {0, 1}, {0, 1}, {0.5f, 0.5f}, {88, -80}, {112, 112});
+  Eng::Node* menu =
+      b.Rect("ButtonMenu", top, {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {88 - kHalf, -80}, {112, 112});
   HudShapes::Style ms;
   ms.fill = kBorder;
   ms.gloss = 0.35f;
@@ -35,7 +41,7 @@ void BuildTopBand(UiLayout& b, UIController* ui, Eng::Node* root) {
   ui->buttonMenu->onClick.AddListener([ui] { ui->OnMainMenuPressed(); });
 
   // Coin counter, top right.
-  Eng::Node* coins = b.Rect("Bankroll", top, {1, 1}, {1, 1}, {1, 0.5f}, {-30, -80}, {300, 96});
+  Eng::Node* coins = b.Rect("Bankroll", top, {0.5f, 1}, {0.5f, 1}, {1, 0.5f}, {kHalf - 30, -80}, {300, 96});
   b.Image(coins, b.Panel(300, 96, 48));
   Eng::Node* coinIcon = b.At("Coin", coins, {0, 0.5f}, {52, 3}, {82, 82});
   b.Image(coinIcon, b.Art("coin"));
@@ -44,11 +50,11 @@ void BuildTopBand(UiLayout& b, UIController* ui, Eng::Node* root) {
   ui->bankrollUI = coins->AddComponent<BankrollUI>(std::vector<Eng::Text*>{coinLabel});
 
   // Where the gift and chest buttons rest and where they fly in from.
-  ui->giftMarkerIn = b.At("GiftMarkerIn", top, {1, 1}, {-420, -80}, {10, 10});
+  ui->giftMarkerIn = b.At("GiftMarkerIn", top, {0.5f, 1}, {kHalf - 420, -80}, {10, 10});
   ui->giftMarkerOut = b.At("GiftMarkerOut", top, {1, 1}, {160, -80}, {10, 10});
 
   // Stage, score with target, best score.
-  Eng::Node* panel = b.Rect("Panel", top, {0, 1}, {1, 1}, {0.5f, 1}, {0, -140}, {-40, 240});
+  Eng::Node* panel = b.Rect("Panel", top, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -140}, {kWidth - 40, 240});
   b.Image(panel, b.Panel(1040, 240, 56));
   auto column = [&](const char* name, float anchorX, float width) {
     return b.Rect(name, panel, {anchorX, 0}, {anchorX, 1}, {0.5f, 0.5f}, {0, 0}, {width, -12});
@@ -78,8 +84,8 @@ void BuildTopBand(UiLayout& b, UIController* ui, Eng::Node* root) {
       b.Label(b.Rect("TextHighScore", best, {0, 1}, {1, 1}, {0.5f, 1}, {0, -92}, {0, 80}), 60, kPink, "0");
 
   // The score of the highlighted group, just under the panel.
-  ui->textScoreDesc =
-      b.Banner(b.Rect("TextScoreDesc", top, {0, 1}, {1, 1}, {0.5f, 1}, {0, -386}, {-40, 50}), 44);
+  ui->textScoreDesc = b.Banner(
+      b.Rect("TextScoreDesc", top, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -386}, {kWidth - 40, 50}), 44);
 
   // Gift and chest buttons wait off screen until a reward flies them in.
   auto giftButton = [&](const char* name, const char* art, const char* sound) {

@@ -6,6 +6,9 @@
 
 #include "UiFixture.h"
 #include "rules/GameSignals.h"
+#include "scene/BoardLayout.h"
+#include "scene/CameraAutoSize.h"
+#include "scene/VisualHelper.h"
 #include "support/LogCapture.h"
 #include "ui/PowerupWidgetUI.h"
 #include "ui/ShopPopupUI.h"
@@ -228,6 +231,20 @@ TEST_F(HudTest, LaysOutWithoutOverlapFromNarrowToWideScreens) {
     Eng::Node* panel = top->Find("Panel");
     EXPECT_FALSE(BoundsOf(panel->Find("Stage")).Overlaps(BoundsOf(panel->Find("Score"))));
     EXPECT_FALSE(BoundsOf(panel->Find("Score")).Overlaps(BoundsOf(panel->Find("Best"))));
+    // The panel lines up with the board, which a tablet's height keeps narrower than the screen.
+    {
+      GameCore::CameraAutoSize sizer(nullptr);
+      sizer.Fit(s.w / s.h);
+      VisualHelper board;
+      board.cameraAutoSize = &sizer;
+      GameScenes::BoardLayout::Configure(board);
+      board.Calculate();
+      // A world unit is 100 canvas units, and the camera looks at the middle of the canvas.
+      const float left = board.TileStartPos().x * 100 + W / 2;
+      const float right = (board.BoardPos(9, 0, 0).x + board.TileSize().x / 2) * 100 + W / 2;
+      EXPECT_NEAR(BoundsOf(panel).x0, left, 30);
+      EXPECT_NEAR(BoundsOf(panel).x1, right, 30);
+    }
     // The chooser fits across the narrowest view.
     EXPECT_LE(BoundsOf(hud->changeTileColorUI->GetNode()).x1 - BoundsOf(hud->changeTileColorUI->GetNode()).x0,
               W);
