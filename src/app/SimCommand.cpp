@@ -225,6 +225,7 @@ int RunReplay(const SimOptions& options) {
 
   auto settings = std::make_shared<SerializerSettings>();
   world.hub.EnqueueEndTurn(std::make_shared<CheckShowRandomGiftAction>());
+  world.hub.EnqueueEndTurn(std::make_shared<CheckHighScoreAction>());
   world.hub.EnqueueEndTurn(std::make_shared<SaveGameAction>(settings, SaveGameFormat::kFileName, true));
   world.hub.EnqueueEndTurn(std::make_shared<LogBoardAction>());
   world.hub.Process(std::make_shared<NewGameAction>());
@@ -270,6 +271,7 @@ int RunMatches(const SimOptions& options) {
   // memory, so a --data-dir is only read and the run needs no lock on it.
   world.KeepRecordsInMemory();
   world.hub.EnqueueEndTurn(std::make_shared<CheckShowRandomGiftAction>());
+  world.hub.EnqueueEndTurn(std::make_shared<CheckHighScoreAction>());
 
   std::map<int, int> stages;
   long long turns = 0, totalScore = 0;

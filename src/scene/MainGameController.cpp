@@ -126,6 +126,7 @@ void MainGameController::InitGame() {
   _sharedData->SetGameData(_gameHub->GameData());
   _gameHub->Process(std::make_shared<InitGameAction>(_sharedData));
   _gameHub->EnqueueEndTurn(std::make_shared<CheckShowRandomGiftAction>());
+  _gameHub->EnqueueEndTurn(std::make_shared<CheckHighScoreAction>());
   _gameHub->EnqueueEndTurn(
       std::make_shared<SaveGameAction>(serializerSettings(), SaveGameFormat::kFileName, true));
   _gameHub->EnqueueEndTurn(std::make_shared<LogBoardAction>());

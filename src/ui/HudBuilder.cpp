@@ -68,20 +68,45 @@ void BuildTopBand(UiLayout& b, UIController* ui, Eng::Node* root) {
   Eng::Node* score = column("Score", 0.5f, 440);
   b.Label(b.Rect("Caption", score, {0, 1}, {1, 1}, {0.5f, 1}, {0, -18}, {0, 44}), 32, kInkSoft, "SCORE");
   ui->textScore =
-      b.Label(b.Rect("TextScore", score, {0, 1}, {1, 1}, {0.5f, 1}, {0, -56}, {0, 110}), 92, kInk, "0");
-  Eng::Node* target = b.Rect("Target", score, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 14}, {340, 58});
+      b.Label(b.Rect("TextScore", score, {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {0, 100}), 86, kInk, "0");
+  // The target: a bar under the score that fills as the running score counts.
+  constexpr float kBarWidth = 420, kBarHeight = 70;
+  Eng::Node* target =
+      b.Rect("Target", score, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 4}, {kBarWidth, kBarHeight});
   HudShapes::Style ts;
   ts.fill = kLilac;
-  b.Image(target, b.Sprite(HudShapes::RoundedRect(340, 58, 29, ts)));
-  b.Label(b.Rect("Caption", target, {0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {12, 0}, {0, 0}), 28, kInkSoft,
-          "TARGET");
+  ts.border = kBorder;
+  ts.borderWidth = 3;
+  b.Image(target, b.Sprite(HudShapes::RoundedRect(static_cast<int>(kBarWidth), static_cast<int>(kBarHeight),
+                                                  kBarHeight / 2, ts)));
+  TargetBarUI::Parts bar;
+  bar.width = kBarWidth;
+  bar.height = kBarHeight;
+  auto cap = b.Sprite(HudShapes::Circle(static_cast<int>(kBarHeight), {}));
+  bar.start = b.Image(b.Rect("FillStart", target, {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {kBarHeight / 2, 0},
+                             {kBarHeight, kBarHeight}),
+                      cap);
+  bar.body = b.Image(
+      b.Rect("FillBody", target, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {kBarHeight / 2, 0}, {0, kBarHeight}),
+      nullptr);
+  bar.end = b.Image(b.Rect("FillEnd", target, {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {kBarHeight / 2, 0},
+                           {kBarHeight, kBarHeight}),
+                    cap);
+  ui->targetBar = target->AddComponent<TargetBarUI>(bar);
+  b.Label(b.Rect("Caption", target, {0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {22, 0}, {0, 0}), 36, kInk, "TARGET");
   ui->textTarget =
-      b.Label(b.Rect("TextTarget", target, {0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {-10, 0}, {0, 0}), 38, kInk, "0");
+      b.Label(b.Rect("TextTarget", target, {0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {-12, 0}, {0, 0}), 46, kInk, "0");
 
   Eng::Node* best = column("Best", 0.84f, 260);
   b.Label(b.Rect("Caption", best, {0, 1}, {1, 1}, {0.5f, 1}, {0, -24}, {0, 50}), 36, kInkSoft, "BEST");
   ui->textHighScore =
       b.Label(b.Rect("TextHighScore", best, {0, 1}, {1, 1}, {0.5f, 1}, {0, -92}, {0, 80}), 60, kPink, "0");
+  // A ribbon across the panel's foot, under the best score.
+  ui->textNewBest =
+      b.Banner(b.At("TextNewBest", panel, {0.82f, 0}, {-20, 6}, {320, 76}), 50, "NEW BEST!", kPink);
+  ui->textNewBest->color = kPaleGold;
+  ui->textNewBest->GetNode()->SetLocalRotation(-5);
+  ui->textNewBest->GetNode()->SetActive(false);
 
   // The score of the highlighted group, just under the panel.
   ui->textScoreDesc = b.Banner(

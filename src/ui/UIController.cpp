@@ -20,7 +20,9 @@
 
 namespace Tessel {
 
+namespace Eng = Platform::Engine;
 namespace Tw = Platform::Tweening;
+using GameCore::SignalHub;
 
 void UIController::Start() {
   RefreshHighScore();
@@ -40,9 +42,66 @@ void UIController::OnDestroy() {
 }
 
 void UIController::RefreshHighScore() {
-  if (!textHighScore) return;
   const UserData* user = UiCommon::PlayerRecordOrNull();
-  textHighScore->SetText(std::to_string(user ? user->highscore : 0));
+  const int best = user ? user->highscore : 0;
+  if (best > _expectedScore) _bestToBeat = best;
+  ShowBest();
+}
+
+void UIController::ShowBest() {
+  if (textHighScore) textHighScore->SetText(std::to_string(std::max(_bestToBeat, _shownScore)));
+}
+
+void UIController::ShowScore(int score, bool counting) {
+  _shownScore = score;
+  _expectedScore = std::max(_expectedScore, score);
+  if (textScore) textScore->SetText(std::to_string(score));
+  if (targetBar)
+    targetBar->SetProgress(_target > 0 ? static_cast<float>(score) / static_cast<float>(_target) : 0);
+  // A first match has no best to beat: its every pop would be one.
+  const bool passed = _bestToBeat > 0 && (counting ? score > _bestToBeat : score >= _bestToBeat);
+  if (passed && !_newBestCelebrated) {
+    _newBestCelebrated = true;
+    if (counting) PlayNewBest();
+  }
+  ShowBest();
+}
+
+void UIController::ExpectScore(int total) { _expectedScore = std::max(_expectedScore, total); }
+
+void UIController::ShowTarget(int target) {
+  _target = target;
+  if (textTarget) textTarget->SetText(std::to_string(target));
+  ShowScore(_shownScore, false);
+}
+
+void UIController::PlayNewBest() {
+  SignalHub::Fire(NewBestSignal{});
+  if (textHighScore) {
+    Eng::Node* n = textHighScore->GetNode();
+    Tw::Tweens::Kill(n);
+    n->SetLocalScale({1, 1, 1});
+    auto bounce = Tw::Tweens::NewSequence();
+    bounce->Append(Tw::Scale(n, 1.3f, 0.12f)).Append(Tw::Scale(n, 1.f, 0.25f));
+    bounce->SetTarget(n).SetLifeGuard(n->weak_from_this());
+    bounce->Play();
+  }
+  if (!textNewBest) return;
+  Eng::Node* n = textNewBest->GetNode();
+  Tw::Tweens::Kill(n);
+  Tw::Tweens::Kill(textNewBest);
+  textNewBest->SetAlpha(1);
+  n->SetLocalScale({0, 0, 0});
+  n->SetActive(true);
+  auto seq = Tw::Tweens::NewSequence();
+  auto in = Tw::Scale(n, 1.f, 0.35f);
+  in->SetEase(Tw::Ease::OutBack);
+  seq->Append(in);
+  seq->AppendInterval(kNewBestSeconds - 0.35f - 0.3f);
+  seq->Append(Tw::Fade(textNewBest, 0.f, 0.3f));
+  seq->AppendCallback([n] { n->SetActive(false); });
+  seq->SetTarget(n).SetLifeGuard(n->weak_from_this());
+  seq->Play();
 }
 
 void UIController::OnHighScoreUpdated(const HighScoreUpdatedSignal&) { RefreshHighScore(); }
