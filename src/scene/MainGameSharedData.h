@@ -62,6 +62,9 @@ class MainGameSharedData final : public GameCore::IControllerData {
   PowerupType selectingPowerup = PowerupType::None;
   bool lockTouch = false;
   bool isInTutorial = false;
+  // The running score count while it runs; the score handler owns it, the stage-clear badge may
+  // hurry it on.
+  std::weak_ptr<Platform::Tweening::Tween> scoreCount;
   std::vector<TileRenderer*> selectingTileRenderers;
 
   // The view that draws the tile (view n draws the tile with id n); null for no tile or an id

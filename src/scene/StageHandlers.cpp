@@ -90,6 +90,7 @@ void UpdateScoreEventHandler::Handle(const UpdateScoreEvent& event) {
                                      },
                                      static_cast<int>(kCountSteps), kCountSeconds);
   currentTween->SetEase(Tw::Ease::Linear).SetTarget(label);
+  data.scoreCount = currentTween;
   Tw::ValueTween<int>* self = currentTween.get();
   currentTween->OnComplete([this, self, label] {
     if (currentTween.get() != self) return;
@@ -187,7 +188,8 @@ void StageClearEventHandler::Handle(const StageClearEvent& event) {
   seq->Append(Tw::Scale(node, kRestScale, 0.5f));
   seq->Join(Tw::Move(node, rest, 0.5f));
   // The badge waits for the running score to reach the target, or for the count to stop short of
-  // it: a count killed or skipped must not hold the board.
+  // it: a count killed or skipped must not hold the board. When the badge's turn comes the count
+  // runs on to its end quickly rather than at its own pace, so the wait stays short.
   const int target = data.MainGameData() && data.levelConfig
                          ? data.levelConfig->GetTargetPoint(data.MainGameData()->stage)
                          : 0;
@@ -195,9 +197,18 @@ void StageClearEventHandler::Handle(const StageClearEvent& event) {
     GameUtils::EnqueueAnimation(data, seq, GameUtils::Playback::Skippable);
     return;
   }
-  data.animController->EnqueueWhen(
-      [ui, target] { return ui->ShownScore() >= target || !Tw::Tweens::IsTweening(ui->textScore); }, seq, 0,
-      true, true);
+  auto hurried = std::make_shared<bool>(false);
+  auto reached = [shared, ui, target, hurried] {
+    auto count = shared->scoreCount.lock();
+    if (ui->ShownScore() >= target || !count || !count->IsPlaying()) return true;
+    if (!*hurried) {
+      *hurried = true;
+      const float left = (count->Duration() - count->Elapsed()) / count->TimeScale();
+      if (left > kHurrySeconds) count->SetTimeScale(count->TimeScale() * left / kHurrySeconds);
+    }
+    return false;
+  };
+  data.animController->EnqueueWhen(reached, seq, 0, true, true);
 }
 
 // ---- Bonus ----------------------------------------------------------------------------------
