@@ -62,7 +62,9 @@ class SpinPopupUI final : public Platform::Engine::Component {
   static float TurnAngle(int k, float stepAngle, int turns, float rotation);
 
  private:
+  // Draws the prize and credits it; the wheel turns to it (Turn) when the ad has closed.
   void Spin();
+  void Turn(int k, int turns);
   GameCore::Routine CheckSpinButton();
   void StartButtonCheck();
   void StopButtonCheck();

@@ -15,6 +15,7 @@
 #include "ui/ShopIAPPopupUI.h"
 #include "ui/ShopPopupUI.h"
 #include "ui/StageRewardPopupUI.h"
+#include "ui/TutorialTipPopupUI.h"
 #include "ui/UiCommon.h"
 #include "ui/UnlockItemPopupUI.h"
 
@@ -140,6 +141,38 @@ void UIController::HideCover(float time) {
     cover->GetNode()->SetActive(false);
     cover->raycastTarget = false;
   });
+}
+
+bool UIController::IsPopupOpen() const {
+  auto shown = [](const Platform::Engine::Component* popup) {
+    return popup && popup->GetNode()->ActiveInHierarchy();
+  };
+  auto made = [](const std::weak_ptr<Platform::Engine::Node>& popup) {
+    auto node = popup.lock();
+    return node && !node->IsDestroyed() && node->ActiveInHierarchy();
+  };
+  return made(_ratePrompt) || made(_shopIAP) || shown(settingPopupUI.IfBuilt()) ||
+         shown(unlockItemPopupUI.IfBuilt()) || shown(tutorialTipPopupUI.IfBuilt()) ||
+         shown(shopPopupUI.IfBuilt()) || shown(losePopupUI.IfBuilt()) ||
+         shown(levelUpChooseRewardPopupUI.IfBuilt()) || shown(levelUpRewardPopupUI.IfBuilt()) ||
+         shown(stageRewardPopupUI.IfBuilt());
+}
+
+namespace {
+GameCore::Routine RunWhen(std::function<bool()> clear, std::function<void()> then) {
+  co_await GameCore::WaitUntil(std::move(clear));
+  then();
+}
+}  // namespace
+
+void UIController::WhenNoPopup(std::function<bool()> busy, std::function<void()> then) {
+  if (!then) return;
+  auto clear = [this, busy = std::move(busy)] { return !IsPopupOpen() && !(busy && busy()); };
+  if (clear()) {
+    then();
+    return;
+  }
+  _waits.Start(RunWhen(std::move(clear), std::move(then)));
 }
 
 bool UIController::CloseTopPopup() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Routine.h"
 #include "platform/ads/AdOverlays.h"
 #include "platform/art/TileArt.h"
 #include "platform/art/UiArt.h"
@@ -103,6 +104,12 @@ class UIController : public Platform::Engine::Component {
   // Keeps the cover as it is (never above half) for `time`, then takes it away.
   void HideCover(float time);
 
+  // True while a popup of the display is on screen, closing ones included.
+  bool IsPopupOpen() const;
+  // Runs `then` on the first frame on which no popup is open and `busy` (if set) is false; at once
+  // when that holds now. Dropped with the display.
+  void WhenNoPopup(std::function<bool()> busy, std::function<void()> then);
+
   // The back button: closes the topmost open popup as its own close button does; a popup that waits
   // for a choice and has no close button keeps the key. False when no popup is open.
   bool CloseTopPopup();
@@ -142,6 +149,7 @@ class UIController : public Platform::Engine::Component {
   // The best of the record before this display's match passed it.
   int _bestToBeat = 0;
   bool _newBestCelebrated = false;
+  GameCore::RoutineRunner _waits;
   // Made afresh for every opening, and destroyed when closed; kept for the back button.
   std::weak_ptr<Platform::Engine::Node> _shopIAP, _ratePrompt;
 };
