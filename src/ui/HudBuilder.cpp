@@ -63,14 +63,14 @@ void BuildTopBand(UiLayout& b, UIController* ui, Eng::Node* root) {
   b.Label(b.Rect("Caption", stage, {0, 1}, {1, 1}, {0.5f, 1}, {0, -24}, {0, 50}), 36, kInkSoft, "STAGE");
   ui->textStage =
       b.Label(b.Rect("TextStage", stage, {0, 1}, {1, 1}, {0.5f, 1}, {0, -78}, {0, 110}), 96, kInk, "1");
-  ui->stageClearPoint = b.At("StageClearPoint", panel, {0.16f, 1}, {118, -128}, {10, 10});
+  ui->stageClearPoint = b.At("StageClearPoint", panel, {0.16f, 1}, {106, -128}, {10, 10});
 
   Eng::Node* score = column("Score", 0.5f, 440);
   b.Label(b.Rect("Caption", score, {0, 1}, {1, 1}, {0.5f, 1}, {0, -18}, {0, 44}), 32, kInkSoft, "SCORE");
   ui->textScore =
       b.Label(b.Rect("TextScore", score, {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {0, 100}), 86, kInk, "0");
   // The target: a bar under the score that fills as the running score counts.
-  constexpr float kBarWidth = 420, kBarHeight = 70;
+  constexpr float kBarWidth = 380, kBarHeight = 70;
   Eng::Node* target =
       b.Rect("Target", score, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 4}, {kBarWidth, kBarHeight});
   HudShapes::Style ts;
