@@ -57,8 +57,7 @@ void UIController::ShowScore(int score, bool counting) {
   _shownScore = score;
   _expectedScore = std::max(_expectedScore, score);
   if (textScore) textScore->SetText(std::to_string(score));
-  if (targetBar)
-    targetBar->SetProgress(_target > 0 ? static_cast<float>(score) / static_cast<float>(_target) : 0);
+  ShowProgress();
   // A first match has no best to beat: its every pop would be one.
   const bool passed = _bestToBeat > 0 && (counting ? score > _bestToBeat : score >= _bestToBeat);
   if (passed && !_newBestCelebrated) {
@@ -73,7 +72,12 @@ void UIController::ExpectScore(int total) { _expectedScore = std::max(_expectedS
 void UIController::ShowTarget(int target) {
   _target = target;
   if (textTarget) textTarget->SetText(std::to_string(target));
-  ShowScore(_shownScore, false);
+  ShowProgress();
+}
+
+void UIController::ShowProgress() {
+  if (targetBar)
+    targetBar->SetProgress(_target > 0 ? static_cast<float>(_shownScore) / static_cast<float>(_target) : 0);
 }
 
 void UIController::PlayNewBest() {

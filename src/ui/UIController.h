@@ -143,6 +143,7 @@ class UIController : public Platform::Engine::Component {
  private:
   void OnHighScoreUpdated(const HighScoreUpdatedSignal& signal);
   void ShowBest();
+  void ShowProgress();
   void PlayNewBest();
   bool _bound = false;
   int _shownScore = 0, _expectedScore = 0, _target = 0;
