@@ -44,6 +44,9 @@ struct State {
   std::map<std::string, std::unique_ptr<HitCountCondition>> placementConditions;
   VAD::RewardCompleted onLocalRewardCompleted;
   VAD::RewardFailed onLocalRewardFailed;
+  // A rewarded ad is on screen, and what waits for it to close.
+  bool rewardedOnScreen = false;
+  std::vector<std::function<void()>> afterRewardedClosed;
   bool pumping = false;
 };
 
@@ -246,6 +249,14 @@ void OnRewardedReceivedRewardEvent(const std::string&, const AdReward& reward) {
   });
 }
 
+// The ad is off the screen: what waited for that runs now, in order.
+void RewardedOffScreen() {
+  S().rewardedOnScreen = false;
+  auto waiting = std::move(S().afterRewardedClosed);
+  S().afterRewardedClosed.clear();
+  for (auto& then : waiting) Guarded("a wait for the rewarded ad to close", [&] { then(); });
+}
+
 void OnRewardedDisplayFailedEvent(const std::string&, const AdError& error) {
   Log::Warning("[VAD] Rewarded failed to play");
   auto failed = std::move(S().onLocalRewardFailed);
@@ -257,6 +268,7 @@ void OnRewardedDisplayFailedEvent(const std::string&, const AdError& error) {
   });
   // The ad that failed is used up; without a new load no rewarded ad would come again this run.
   RequestLoad(kRewarded, 0);
+  RewardedOffScreen();
 }
 
 void OnRewardedDisplayedEvent(const std::string&) {
@@ -273,6 +285,7 @@ void OnRewardedHiddenEvent(const std::string&) {
   Log::Warning("[VAD] Rewarded closed");
   RequestLoad(kRewarded, 0);
   VAD::OnRewardedClosed.Invoke();
+  RewardedOffScreen();
 }
 
 // Set-up ------------------------------------------------------------------------------------------
@@ -495,7 +508,17 @@ void VAD::ShowRewarded(RewardCompleted onCompleted, RewardFailed onFailed) {
   Log::Info("[VAD] Show Rewarded Video");
   S().onLocalRewardCompleted = std::move(onCompleted);
   S().onLocalRewardFailed = std::move(onFailed);
+  S().rewardedOnScreen = true;
   Sdk().ShowRewardedAd(S().adConfig->rewardedId);
+}
+
+void VAD::AfterRewardedClosed(std::function<void()> then) {
+  if (!then) return;
+  if (!S().rewardedOnScreen) {
+    then();
+    return;
+  }
+  S().afterRewardedClosed.push_back(std::move(then));
 }
 
 const AdRuntimeData& VAD::RuntimeData(AdType type) { return S().runtimeData[type]; }

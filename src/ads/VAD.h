@@ -74,6 +74,9 @@ class VAD {
   // Not ready: logged, and neither callback is ever called. Otherwise onCompleted runs when the
   // ad has paid, onFailed when it could not play; closing early calls neither.
   static void ShowRewarded(RewardCompleted onCompleted, RewardFailed onFailed = {});
+  // Runs `then` once the rewarded ad shown last has left the screen (closed, or failed to play);
+  // at once when none is on screen. A reward arrives while its ad still shows: what it animates waits.
+  static void AfterRewardedClosed(std::function<void()> then);
 
   static void OpenDebug() {}
 

@@ -233,6 +233,7 @@ int RunReplay(const SimOptions& options) {
 
   auto settings = std::make_shared<SerializerSettings>();
   world.hub.EnqueueEndTurn(std::make_shared<CheckShowRandomGiftAction>());
+  world.hub.EnqueueEndTurn(std::make_shared<CheckHighScoreAction>());
   world.hub.EnqueueEndTurn(std::make_shared<SaveGameAction>(settings, SaveGameFormat::kFileName, true));
   world.hub.EnqueueEndTurn(std::make_shared<LogBoardAction>());
   world.hub.Process(std::make_shared<NewGameAction>());
@@ -279,6 +280,7 @@ PlayedMatch PlayMatch(const SimOptions& options, const LevelConfig& levels, Sim:
   // memory, so a --data-dir is only read and the run needs no lock on it.
   world.KeepRecordsInMemory();
   world.hub.EnqueueEndTurn(std::make_shared<CheckShowRandomGiftAction>());
+  world.hub.EnqueueEndTurn(std::make_shared<CheckHighScoreAction>());
   Wallet wallet(world.User());
 
   Sim::PolicyOptions policy;

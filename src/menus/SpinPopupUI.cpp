@@ -108,7 +108,6 @@ void SpinPopupUI::OnSpinPressed() {
 
 void SpinPopupUI::Spin() {
   if (_spinning || _itemUIs.empty()) return;
-  SignalHub::Fire(SpinSignal{});
   const int k = _random->Range(0, static_cast<int>(_itemUIs.size()));
   const SpinItem& prize = _p.items[static_cast<std::size_t>(k)];
   if (Wallet* wallet = UiCommon::WalletOrNull())
@@ -117,6 +116,20 @@ void SpinPopupUI::Spin() {
                      : Wallet::Earnings(0, {{PowerupType::ChangeColor, prize.quantity}}),
                  Wallet::Announce::Later);
   const int turns = _random->Range(kMinTurns, kMaxTurns + 1);
+  _spinning = true;
+  _tickSegment = SegmentAtPointer();
+  StopButtonCheck();
+  if (_p.buttonSpin) _p.buttonSpin->interactable = false;
+  // The prize is in the record already; the wheel turns once the ad is off the screen.
+  std::weak_ptr<bool> alive = _alive;
+  VAD::AfterRewardedClosed([this, alive, k, turns] {
+    if (!alive.expired()) Turn(k, turns);
+  });
+}
+
+void SpinPopupUI::Turn(int k, int turns) {
+  SignalHub::Fire(SpinSignal{});
+  const SpinItem& prize = _p.items[static_cast<std::size_t>(k)];
   // The same pose with the angle brought back into one turn, so it stays exact however many spins.
   const float z = _p.tfSpin->LocalRotation();
   _p.tfSpin->SetLocalRotation(z - 360.f * std::floor(z / 360.f));
@@ -128,10 +141,8 @@ void SpinPopupUI::Spin() {
   icon->SetActive(false);
   Eng::Node* target = prize.reward == SpinReward::Coin ? _p.tfCoinIcon : _p.tfPowerUpIcon;
 
-  _spinning = true;
+  // The pose was brought back into one turn: count segments from there.
   _tickSegment = SegmentAtPointer();
-  StopButtonCheck();
-  if (_p.buttonSpin) _p.buttonSpin->interactable = false;
   auto seq = Tw::Tweens::NewSequence();
   auto turn =
       Tw::Rotate(_p.tfSpin, TurnAngle(k, _stepAngle, turns, _p.tfSpin->LocalRotation()), kTurnSeconds);

@@ -62,10 +62,12 @@ class SpinPopupUI final : public Platform::Engine::Component {
   static float TurnAngle(int k, float stepAngle, int turns, float rotation);
 
  private:
+  // Draws the prize and credits it; the wheel turns to it (Turn) when the ad has closed.
   void Spin();
   // Ticks as each segment's edge passes the pointer, after the tweens of the frame moved the wheel.
   void LateUpdate(float dt) override;
   int SegmentAtPointer() const;
+  void Turn(int k, int turns);
   GameCore::Routine CheckSpinButton();
   void StartButtonCheck();
   void StopButtonCheck();

@@ -122,6 +122,15 @@ class CheckShowRandomGiftActionExecutor final
   bool Execute(const CheckShowRandomGiftAction& request) override;
 };
 
+class CheckHighScoreActionExecutor final
+    : public RuleExecutor<GameCore::ActionExecutor<CheckHighScoreAction>> {
+ public:
+  using RuleExecutor::RuleExecutor;
+
+ protected:
+  bool Execute(const CheckHighScoreAction& request) override;
+};
+
 // Match lifecycle.
 
 class NewGameActionExecutor final : public RuleExecutor<GameCore::ActionExecutor<NewGameAction>> {

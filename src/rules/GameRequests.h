@@ -76,6 +76,9 @@ class CheckShowChestAction final : public GameCore::Requests::Action {};
 
 class CheckShowRandomGiftAction final : public GameCore::Requests::Action {};
 
+// A standing end-of-turn request: a turn that takes the score past the player's best stores it.
+class CheckHighScoreAction final : public GameCore::Requests::Action {};
+
 // Match lifecycle.
 
 class NewGameAction final : public GameCore::Requests::Action {

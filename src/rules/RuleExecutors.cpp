@@ -18,6 +18,7 @@ void RegisterRuleExecutors(GameCore::GameHub<MainGameData>& hub, RuleContext con
   hub.Register(std::make_shared<CheckStageClearActionExecutor>(rules));
   hub.Register(std::make_shared<CheckShowRandomGiftActionExecutor>(rules));
   hub.Register(std::make_shared<CheckShowChestActionExecutor>(rules));
+  hub.Register(std::make_shared<CheckHighScoreActionExecutor>(rules));
   hub.Register(std::make_shared<TapOnTileActionExecutor>(rules));
   hub.Register(std::make_shared<LogBoardActionExecutor>(rules));
   hub.Register(std::make_shared<DestroyTilesCommandExecutor>(rules));

@@ -55,12 +55,6 @@ bool CalculateBonusScoreCommandExecutor::Execute(const CalculateBonusScoreComman
 
   data.SetGameState(GameCore::GameState::Ended);
   DataSource()->AddEvent(EndGameEvent(data.score, target));
-  UserData& user = Rules().Player();
-  if (user.highscore < data.score) {
-    user.highscore = data.score;
-    user.Save(true);
-    GameCore::SignalHub::Fire(HighScoreUpdatedSignal{});
-  }
   return true;
 }
 
@@ -149,6 +143,16 @@ bool CheckShowChestActionExecutor::Execute(const CheckShowChestAction& /*request
   const MainGameData& data = Match();
   const LevelRewardConfig next = Rules().Levels().GetNextReward(Rules().Player().lastReceivedRewardStage);
   if (next.stage <= data.stage) DataSource()->AddEvent(ShowChestEvent{});
+  return true;
+}
+
+bool CheckHighScoreActionExecutor::Execute(const CheckHighScoreAction& /*request*/) {
+  const MainGameData& data = Match();
+  UserData& user = Rules().Player();
+  if (data.score <= user.highscore) return true;
+  user.highscore = data.score;
+  user.Save(true);
+  GameCore::SignalHub::Fire(HighScoreUpdatedSignal{});
   return true;
 }
 

@@ -11,10 +11,15 @@ AnimationController::~AnimationController() {
 }
 
 void AnimationController::Enqueue(SequencePtr seq, int dataVersion, bool blocking, bool skippable) {
+  EnqueueWhen(nullptr, std::move(seq), dataVersion, blocking, skippable);
+}
+
+void AnimationController::EnqueueWhen(std::function<bool()> ready, SequencePtr seq, int dataVersion,
+                                      bool blocking, bool skippable) {
   const int key = _async ? dataVersion : 0;
   if (blocking) Block();
   if (auto it = _sequences.find(key); it != _sequences.end()) {
-    it->second->push_back({std::move(seq), blocking, skippable});
+    it->second->push_back({std::move(seq), blocking, skippable, std::move(ready)});
     return;
   }
   std::unique_ptr<Queue> queue;
@@ -24,7 +29,7 @@ void AnimationController::Enqueue(SequencePtr seq, int dataVersion, bool blockin
   } else {
     queue = std::make_unique<Queue>();
   }
-  queue->push_back({std::move(seq), blocking, skippable});
+  queue->push_back({std::move(seq), blocking, skippable, std::move(ready)});
   _sequences[key] = std::move(queue);
   _routines[key] = Runner::StartRoutine(ExecuteAction(key));
 }
@@ -40,12 +45,26 @@ Routine AnimationController::ExecuteAction(int version) {
       _routines.erase(version);
       co_return;
     }
-    auto [seq, blocking, skippable] = std::move(queue.front());
+    Entry entry = std::move(queue.front());
     queue.pop_front();
+    if (entry.ready && !entry.ready()) {
+      // Kept at the head while it waits, where CompleteAll finds it.
+      const SequencePtr held = entry.seq;
+      queue.push_front({held, entry.blocking, entry.skippable, nullptr});
+      const auto waiting = [this, version, held] {
+        auto at = _sequences.find(version);
+        return at != _sequences.end() && !at->second->empty() && at->second->front().seq == held;
+      };
+      const std::function<bool()> ready = std::move(entry.ready);
+      co_await WaitUntil([&ready, &waiting] { return !waiting() || ready(); });
+      if (!waiting()) continue;
+      _sequences.find(version)->second->pop_front();
+    }
+    const SequencePtr& seq = entry.seq;
     if (seq) {
       seq->SetTimeScale(_timeScale);
       _currentSequences.push_back(seq);
-      if (skippable) {
+      if (entry.skippable) {
         _skippableSequences.push_back(seq);
         if (_skippableSequences.size() == 1 && _onSkippableChanged) _onSkippableChanged(true);
       }
@@ -55,7 +74,7 @@ Routine AnimationController::ExecuteAction(int version) {
       if (std::erase(_skippableSequences, seq) > 0 && _skippableSequences.empty() && _onSkippableChanged)
         _onSkippableChanged(false);
     }
-    if (blocking && std::erase(_unblockedEarly, seq) == 0) Unblock();
+    if (entry.blocking && std::erase(_unblockedEarly, entry.seq) == 0) Unblock();
   }
 }
 
@@ -79,7 +98,7 @@ void AnimationController::CompleteAll() {
   for (auto& [key, queue] : _sequences) {
     Queue waiting;
     waiting.swap(*queue);
-    for (auto& [seq, blocking, skippable] : waiting) {
+    for (auto& [seq, blocking, skippable, ready] : waiting) {
       if (seq) seq->Complete();
       if (blocking) Unblock();
     }

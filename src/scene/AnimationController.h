@@ -21,6 +21,8 @@ class AnimationController {
     SequencePtr seq;
     bool blocking = false;
     bool skippable = false;
+    // Until it holds, the sequence waits at the head of its queue.
+    std::function<bool()> ready;
   };
   using Queue = std::deque<Entry>;
 
@@ -34,6 +36,9 @@ class AnimationController {
   // sequence holds the queue blocked from this call until it has finished. A skippable one may be
   // jumped to its end by CompleteSkippable() while it plays.
   void Enqueue(SequencePtr seq, int dataVersion, bool blocking = false, bool skippable = false);
+  // As Enqueue; when its turn comes the sequence waits, holding the queue, until `ready()` holds.
+  void EnqueueWhen(std::function<bool()> ready, SequencePtr seq, int dataVersion, bool blocking = false,
+                   bool skippable = false);
   // Jumps every playing and waiting sequence to its end, in queue order, and empties the queues.
   void CompleteAll();
   // Jumps the playing sequences that were enqueued as skippable to their end; false when none plays.

@@ -260,8 +260,7 @@ void ShowStageAndTarget(MainGameSharedData& data) {
   auto* match = data.MainGameData();
   if (!ui || !match) return;
   if (ui->textStage) ui->textStage->SetText(std::to_string(match->stage + 1));
-  if (ui->textTarget && data.levelConfig)
-    ui->textTarget->SetText(std::to_string(data.levelConfig->GetTargetPoint(match->stage)));
+  if (data.levelConfig) ui->ShowTarget(data.levelConfig->GetTargetPoint(match->stage));
 }
 
 void HideIntroStage(MainGameSharedData& data, const Tw::SequencePtr& seq) {

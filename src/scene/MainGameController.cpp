@@ -128,6 +128,7 @@ void MainGameController::InitGame() {
   _sharedData->SetGameData(_gameHub->GameData());
   _gameHub->Process(std::make_shared<InitGameAction>(_sharedData));
   _gameHub->EnqueueEndTurn(std::make_shared<CheckShowRandomGiftAction>());
+  _gameHub->EnqueueEndTurn(std::make_shared<CheckHighScoreAction>());
   // A lost match stays on disk until its popup is declined, so that its continue survives a
   // closed game (the lost-stage presentation discards it).
   _gameHub->EnqueueEndTurn(

@@ -64,6 +64,9 @@ class MainGameSharedData final : public GameCore::IControllerData {
   bool isInTutorial = false;
   // While the saved match is brought back: its board is shown without the whole stage intro.
   bool resumingMatch = false;
+  // The running score count while it runs; the score handler owns it, the stage-clear badge may
+  // hurry it on.
+  std::weak_ptr<Platform::Tweening::Tween> scoreCount;
   std::vector<TileRenderer*> selectingTileRenderers;
 
   // The view that draws the tile (view n draws the tile with id n); null for no tile or an id

@@ -31,17 +31,33 @@ void RewardButtons::FlyIn(UIController* ui, Eng::Button* button) {
   seq->Play();
 }
 
+void RewardButtons::FlyInWhenSeen(MainGameSharedData& data, Eng::Button* button) {
+  UIController* ui = data.uiController;
+  if (!ui) return;
+  MainGameSharedData* shared = &data;
+  // Under a popup, a tutorial or a board still moving the button would pass unseen; its 9 s start
+  // when the player can see them.
+  ui->WhenNoPopup(
+      [shared] {
+        return shared->isInTutorial || shared->lockTouch ||
+               (shared->animController && shared->animController->IsPlaying());
+      },
+      [ui, button] { FlyIn(ui, button); });
+}
+
 void ShowChestEventHandler::Handle(const ShowChestEvent&) {
   MainGameSharedData& data = *Data();
   UIController* ui = data.uiController;
   if (!ui) return;
+  MainGameSharedData* shared = &data;
   auto seq = Tw::Tweens::NewSequence();
-  seq->AppendCallback([ui] { RewardButtons::FlyIn(ui, ui->buttonStageReward); });
+  seq->AppendCallback([shared, ui] { RewardButtons::FlyInWhenSeen(*shared, ui->buttonStageReward); });
   GameUtils::EnqueueAnimation(data, seq);
 }
 
 void ShowRandomGiftEventHandler::Handle(const ShowRandomGiftEvent&) {
-  if (UIController* ui = Data()->uiController) RewardButtons::FlyIn(ui, ui->buttonRandomGift);
+  MainGameSharedData& data = *Data();
+  if (UIController* ui = data.uiController) RewardButtons::FlyInWhenSeen(data, ui->buttonRandomGift);
 }
 
 void RegisterRewardHandlers() {

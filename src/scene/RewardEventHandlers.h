@@ -27,6 +27,8 @@ inline constexpr float kSwingSeconds = 0.75f;
 inline constexpr int kSwings = 4;
 // Flies `button` in from the display's outer marker and back out again (9 s in all).
 void FlyIn(UIController* ui, Platform::Engine::Button* button);
+// FlyIn once no popup or tutorial is open and the board's animations have played.
+void FlyInWhenSeen(MainGameSharedData& data, Platform::Engine::Button* button);
 }  // namespace RewardButtons
 
 // Puts both handlers into their slots of the game scene's handler table.

@@ -68,8 +68,6 @@ std::shared_ptr<Tw::ValueTween<int>> CountText(Eng::Text* label, int from, int t
   return tween;
 }
 
-std::string Decimal(int n) { return std::to_string(n); }
-
 }  // namespace
 
 // ---- Score ----------------------------------------------------------------------------------
@@ -89,7 +87,8 @@ int UpdateScoreEventHandler::CountedScore(int from, int to, float t) {
 
 void UpdateScoreEventHandler::Handle(const UpdateScoreEvent& event) {
   MainGameSharedData& data = *Data();
-  Eng::Text* label = data.uiController ? data.uiController->textScore : nullptr;
+  UIController* ui = data.uiController;
+  Eng::Text* label = ui ? ui->textScore : nullptr;
   if (!label) return;
   // A count still running would overwrite the score set here.
   if (currentTween) {
@@ -97,19 +96,21 @@ void UpdateScoreEventHandler::Handle(const UpdateScoreEvent& event) {
     currentTween = nullptr;
   }
   if (!event.anim) {
-    label->SetText(Decimal(event.newScore));
+    ui->ShowScore(event.newScore, false);
     return;
   }
   const int from = event.oldScore, to = event.newScore;
-  label->SetText(Decimal(from));
+  ui->ExpectScore(to);
+  ui->ShowScore(from, true);
   auto progress = std::make_shared<int>(0);
   currentTween = Tw::Tweens::To<int>([progress] { return *progress; },
-                                     [progress, label, from, to](int p) {
+                                     [progress, ui, from, to](int p) {
                                        *progress = p;
-                                       label->SetText(Decimal(CountedScore(from, to, p / kCountSteps)));
+                                       ui->ShowScore(CountedScore(from, to, p / kCountSteps), true);
                                      },
                                      static_cast<int>(kCountSteps), kCountSeconds);
   currentTween->SetEase(Tw::Ease::Linear).SetTarget(label);
+  data.scoreCount = currentTween;
   Tw::ValueTween<int>* self = currentTween.get();
   currentTween->OnComplete([this, self, label] {
     if (currentTween.get() != self) return;
@@ -196,9 +197,11 @@ void StageClearEventHandler::Handle(const StageClearEvent& event) {
   node->SetLocalScale({0, 0, 0});
   MainGameSharedData* shared = &data;
   auto seq = GameUtils::NewBoardSequence(data);
-  seq->AppendCallback([shared] {
+  seq->AppendCallback([shared, ui] {
     const int stage = shared->MainGameData() ? shared->MainGameData()->stage : 0;
     SignalHub::Fire(StageClearSignal(stage));
+    // The pop's combo caption would stand across the badge: it makes way.
+    if (ui->rootCombo) Tw::Tweens::Kill(ui->rootCombo, true);
   });
   const float pace = QuickPlay::WaitScale();
   seq->Append(Tw::Fade(badge, 1.f, 0.25f * pace));
@@ -206,7 +209,28 @@ void StageClearEventHandler::Handle(const StageClearEvent& event) {
   seq->AppendInterval(1.f * pace);
   seq->Append(Tw::Scale(node, kRestScale, 0.5f * pace));
   seq->Join(Tw::Move(node, rest, 0.5f * pace));
-  GameUtils::EnqueueAnimation(data, seq, GameUtils::Playback::Skippable);
+  // The badge waits for the running score to reach the target, or for the count to stop short of
+  // it: a count killed or skipped must not hold the board. When the badge's turn comes the count
+  // runs on to its end quickly rather than at its own pace, so the wait stays short.
+  const int target = data.MainGameData() && data.levelConfig
+                         ? data.levelConfig->GetTargetPoint(data.MainGameData()->stage)
+                         : 0;
+  if (!data.animController) {
+    GameUtils::EnqueueAnimation(data, seq, GameUtils::Playback::Skippable);
+    return;
+  }
+  auto hurried = std::make_shared<bool>(false);
+  auto reached = [shared, ui, target, hurried] {
+    auto count = shared->scoreCount.lock();
+    if (ui->ShownScore() >= target || !count || !count->IsPlaying()) return true;
+    if (!*hurried) {
+      *hurried = true;
+      const float left = (count->Duration() - count->Elapsed()) / count->TimeScale();
+      if (left > kHurrySeconds) count->SetTimeScale(count->TimeScale() * left / kHurrySeconds);
+    }
+    return false;
+  };
+  data.animController->EnqueueWhen(reached, seq, 0, true, true);
 }
 
 // ---- Bonus ----------------------------------------------------------------------------------
@@ -310,7 +334,18 @@ void CalculateBonusScoreEventHandler::Handle(const CalculateBonusScoreEvent& eve
     if (scoreLabel) seq->AppendCallback([scoreLabel] { Tw::Tweens::Kill(scoreLabel); });
     seq->Append(
         CountText(bonusLabel, finalBonus, 0, 2.f * pace, [](int n) { return fmt::format("BONUS {}", n); }));
-    if (scoreLabel) seq->Join(CountText(scoreLabel, event.oldScore, newScore, 2.f * pace, Decimal));
+    if (scoreLabel) {
+      ui->ExpectScore(newScore);
+      auto counted = std::make_shared<int>(event.oldScore);
+      auto count = Tw::Tweens::To<int>([counted] { return *counted; },
+                                       [counted, ui](int v) {
+                                         *counted = v;
+                                         ui->ShowScore(v, true);
+                                       },
+                                       newScore, 2.f * pace);
+      count->SetTarget(scoreLabel);
+      seq->Join(count);
+    }
   }
   seq->AppendInterval(1.f * pace);
   seq->AppendCallback([bonusLabel, remainLabel] {
@@ -326,21 +361,12 @@ void EndGameEventHandler::Handle(const EndGameEvent& event) {
   MainGameSharedData& data = *Data();
   MainGameSharedData* shared = &data;
   const int score = event.score, target = event.target;
-  // Saved at once, so that closing the game now loses nothing; shown once the bonus has counted.
-  bool newHighScore = false;
-  if (UserData* user = PlayerRecord()) {
-    const int matchScore = data.MainGameData() ? data.MainGameData()->score : event.score;
-    if (user->highscore < matchScore) {
-      user->highscore = matchScore;
-      user->Save(true);
-      newHighScore = true;
-    }
-    user->Save(true);
-  }
+  // The best score is stored by the turn that passed it; the rest of the record is saved now, so
+  // that closing the game at the popup loses nothing.
+  if (UserData* user = PlayerRecord()) user->Save(true);
   auto seq = GameUtils::NewBoardSequence(data);
   seq->AppendInterval(1.f);
-  seq->AppendCallback([this, shared, score, target, newHighScore] {
-    if (newHighScore) SignalHub::Fire(HighScoreUpdatedSignal{});
+  seq->AppendCallback([this, shared, score, target] {
     SignalHub::Fire(GameOverSignal{});
     UIController* ui = shared->uiController;
     if (!ui) return;

@@ -42,6 +42,8 @@ class UpdateStageEventHandler final : public StageEventHandler<UpdateStageEvent>
 class StageClearEventHandler final : public StageEventHandler<StageClearEvent> {
  public:
   static constexpr float kRestScale = 0.2f;
+  // The longest the badge waits for the running score to count up to the target.
+  static constexpr float kHurrySeconds = 0.4f;
 
  protected:
   void Handle(const StageClearEvent& event) override;

@@ -46,6 +46,8 @@ constexpr std::tuple kSoundCues{
     SoundCue<ChestOpenSignal>{"chest_open"},
     SoundCue<CoinFlyingSignal>{"coin"},
     SoundCue<SpinCompletedSignal>{"spin_completed"},
+    // A prize's chime: a new best is one.
+    SoundCue<NewBestSignal>{"spin_completed"},
 };
 
 constexpr const char* kMusic = "music_bg";

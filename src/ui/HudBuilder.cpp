@@ -20,8 +20,14 @@ using namespace Palette;
 void BuildTopBand(UiLayout& b, UIController* ui, Eng::Node* root) {
   Eng::Node* top = b.Rect("Top", root, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kHudTopHeight});
 
+  // The band's contents keep the reference width, centred: on a tablet they line up with the
+  // board instead of running out to the screen's sides. Only the gift buttons' way out stays at
+  // the screen's edge, which must be off screen.
+  constexpr float kWidth = Eng::Canvas::kReferenceWidth, kHalf = kWidth / 2;
+
   // Menu button, top left.
-  Eng::Node* menu = b.Rect("ButtonMenu", top, {0, 1}, {0, 1}, {0.5f, 0.5f}, {88, -80}, {112, 112});
+  Eng::Node* menu =
+      b.Rect("ButtonMenu", top, {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {88 - kHalf, -80}, {112, 112});
   HudShapes::Style ms;
   ms.fill = kBorder;
   ms.gloss = 0.35f;
@@ -35,7 +41,7 @@ void BuildTopBand(UiLayout& b, UIController* ui, Eng::Node* root) {
   ui->buttonMenu->onClick.AddListener([ui] { ui->OnMainMenuPressed(); });
 
   // Coin counter, top right.
-  Eng::Node* coins = b.Rect("Bankroll", top, {1, 1}, {1, 1}, {1, 0.5f}, {-30, -80}, {300, 96});
+  Eng::Node* coins = b.Rect("Bankroll", top, {0.5f, 1}, {0.5f, 1}, {1, 0.5f}, {kHalf - 30, -80}, {300, 96});
   b.Image(coins, b.Panel(300, 96, 48));
   Eng::Node* coinIcon = b.At("Coin", coins, {0, 0.5f}, {52, 3}, {82, 82});
   b.Image(coinIcon, b.Art("coin"));
@@ -44,11 +50,11 @@ void BuildTopBand(UiLayout& b, UIController* ui, Eng::Node* root) {
   ui->bankrollUI = coins->AddComponent<BankrollUI>(std::vector<Eng::Text*>{coinLabel});
 
   // Where the gift and chest buttons rest and where they fly in from.
-  ui->giftMarkerIn = b.At("GiftMarkerIn", top, {1, 1}, {-420, -80}, {10, 10});
+  ui->giftMarkerIn = b.At("GiftMarkerIn", top, {0.5f, 1}, {kHalf - 420, -80}, {10, 10});
   ui->giftMarkerOut = b.At("GiftMarkerOut", top, {1, 1}, {160, -80}, {10, 10});
 
   // Stage, score with target, best score.
-  Eng::Node* panel = b.Rect("Panel", top, {0, 1}, {1, 1}, {0.5f, 1}, {0, -140}, {-40, 240});
+  Eng::Node* panel = b.Rect("Panel", top, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -140}, {kWidth - 40, 240});
   b.Image(panel, b.Panel(1040, 240, 56));
   auto column = [&](const char* name, float anchorX, float width) {
     return b.Rect(name, panel, {anchorX, 0}, {anchorX, 1}, {0.5f, 0.5f}, {0, 0}, {width, -12});
@@ -57,29 +63,54 @@ void BuildTopBand(UiLayout& b, UIController* ui, Eng::Node* root) {
   b.Label(b.Rect("Caption", stage, {0, 1}, {1, 1}, {0.5f, 1}, {0, -24}, {0, 50}), 36, kInkSoft, "STAGE");
   ui->textStage =
       b.Label(b.Rect("TextStage", stage, {0, 1}, {1, 1}, {0.5f, 1}, {0, -78}, {0, 110}), 96, kInk, "1");
-  ui->stageClearPoint = b.At("StageClearPoint", panel, {0.16f, 1}, {118, -128}, {10, 10});
+  ui->stageClearPoint = b.At("StageClearPoint", panel, {0.16f, 1}, {106, -128}, {10, 10});
 
   Eng::Node* score = column("Score", 0.5f, 440);
   b.Label(b.Rect("Caption", score, {0, 1}, {1, 1}, {0.5f, 1}, {0, -18}, {0, 44}), 32, kInkSoft, "SCORE");
   ui->textScore =
-      b.Label(b.Rect("TextScore", score, {0, 1}, {1, 1}, {0.5f, 1}, {0, -56}, {0, 110}), 92, kInk, "0");
-  Eng::Node* target = b.Rect("Target", score, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 14}, {340, 58});
+      b.Label(b.Rect("TextScore", score, {0, 1}, {1, 1}, {0.5f, 1}, {0, -50}, {0, 100}), 86, kInk, "0");
+  // The target: a bar under the score that fills as the running score counts.
+  constexpr float kBarWidth = 380, kBarHeight = 70;
+  Eng::Node* target =
+      b.Rect("Target", score, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 4}, {kBarWidth, kBarHeight});
   HudShapes::Style ts;
   ts.fill = kLilac;
-  b.Image(target, b.Sprite(HudShapes::RoundedRect(340, 58, 29, ts)));
-  b.Label(b.Rect("Caption", target, {0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {12, 0}, {0, 0}), 28, kInkSoft,
-          "TARGET");
+  ts.border = kBorder;
+  ts.borderWidth = 3;
+  b.Image(target, b.Sprite(HudShapes::RoundedRect(static_cast<int>(kBarWidth), static_cast<int>(kBarHeight),
+                                                  kBarHeight / 2, ts)));
+  TargetBarUI::Parts bar;
+  bar.width = kBarWidth;
+  bar.height = kBarHeight;
+  auto cap = b.Sprite(HudShapes::Circle(static_cast<int>(kBarHeight), {}));
+  bar.start = b.Image(b.Rect("FillStart", target, {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {kBarHeight / 2, 0},
+                             {kBarHeight, kBarHeight}),
+                      cap);
+  bar.body = b.Image(
+      b.Rect("FillBody", target, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {kBarHeight / 2, 0}, {0, kBarHeight}),
+      nullptr);
+  bar.end = b.Image(b.Rect("FillEnd", target, {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {kBarHeight / 2, 0},
+                           {kBarHeight, kBarHeight}),
+                    cap);
+  ui->targetBar = target->AddComponent<TargetBarUI>(bar);
+  b.Label(b.Rect("Caption", target, {0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {22, 0}, {0, 0}), 36, kInk, "TARGET");
   ui->textTarget =
-      b.Label(b.Rect("TextTarget", target, {0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {-10, 0}, {0, 0}), 38, kInk, "0");
+      b.Label(b.Rect("TextTarget", target, {0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {-12, 0}, {0, 0}), 46, kInk, "0");
 
   Eng::Node* best = column("Best", 0.84f, 260);
   b.Label(b.Rect("Caption", best, {0, 1}, {1, 1}, {0.5f, 1}, {0, -24}, {0, 50}), 36, kInkSoft, "BEST");
   ui->textHighScore =
       b.Label(b.Rect("TextHighScore", best, {0, 1}, {1, 1}, {0.5f, 1}, {0, -92}, {0, 80}), 60, kPink, "0");
+  // A ribbon across the panel's foot, under the best score.
+  ui->textNewBest =
+      b.Banner(b.At("TextNewBest", panel, {0.82f, 0}, {-20, 6}, {320, 76}), 50, "NEW BEST!", kPink);
+  ui->textNewBest->color = kPaleGold;
+  ui->textNewBest->GetNode()->SetLocalRotation(-5);
+  ui->textNewBest->GetNode()->SetActive(false);
 
   // The score of the highlighted group, just under the panel.
-  ui->textScoreDesc =
-      b.Banner(b.Rect("TextScoreDesc", top, {0, 1}, {1, 1}, {0.5f, 1}, {0, -386}, {-40, 50}), 44);
+  ui->textScoreDesc = b.Banner(
+      b.Rect("TextScoreDesc", top, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -386}, {kWidth - 40, 50}), 44);
 
   // Gift and chest buttons wait off screen until a reward flies them in.
   auto giftButton = [&](const char* name, const char* art, const char* sound) {

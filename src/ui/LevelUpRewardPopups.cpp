@@ -152,8 +152,16 @@ void LevelUpRewardPopupUI::OnRewardedAdsCompleted() {
     ++user->currentRandomStep;
   }
   wallet->Earn(coins, Wallet::Announce::Later);
-  SignalHub::Fire(CoinFlyingSignal{});
-  FlyCoins(_p.imageCoinX2, 1);
+  // Paid now; the coins fly once the ad is off the screen, where the player sees them.
+  std::weak_ptr<bool> alive = _alive;
+  VAD::AfterRewardedClosed([this, alive] {
+    if (alive.expired()) {
+      Wallet::AnnounceCoins();
+      return;
+    }
+    SignalHub::Fire(CoinFlyingSignal{});
+    FlyCoins(_p.imageCoinX2, 1);
+  });
 }
 
 void LevelUpRewardPopupUI::FlyCoins(const Eng::Image* coin, float scale) {

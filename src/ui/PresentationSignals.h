@@ -33,6 +33,8 @@ struct StageClearSignal : GameCore::ISignal {
 // The new-stage presentation finished without a rating prompt.
 struct NewStageCompletedSignal : GameCore::ISignal {};
 struct GameOverSignal : GameCore::ISignal {};
+// The running score passed the best score, once a match.
+struct NewBestSignal : GameCore::ISignal {};
 // A row of a fresh board's tiles landed.
 struct TileFallSignal : GameCore::ISignal {};
 

@@ -109,6 +109,18 @@ void ShopIAPPopupUI::OnWatchAdsForFreeCoin() {
 
 void ShopIAPPopupUI::OnRewardedAdsCompleted() {
   if (Wallet* wallet = UiCommon::WalletOrNull()) wallet->Earn(kRewardCoins, Wallet::Announce::Later);
+  // Paid now; the coins fly where the player can see them, once the ad is off the screen.
+  const std::weak_ptr<bool> alive = _alive;
+  VAD::AfterRewardedClosed([this, alive] {
+    if (!alive.expired()) {
+      FlyCoins();
+      return;
+    }
+    Wallet::AnnounceCoins();
+  });
+}
+
+void ShopIAPPopupUI::FlyCoins() {
   SignalHub::Fire(CoinFlyingSignal{});
   Eng::Node* popup = GetNode();
   const std::weak_ptr<bool> alive = _alive;

@@ -51,6 +51,7 @@ class ShopIAPPopupUI final : public BasePopupUI {
  private:
   GameCore::Routine CheckButtonAds();
   void OnRewardedAdsCompleted();
+  void FlyCoins();
 
   Parts _p;
   GameCore::RoutineRunner _routines;

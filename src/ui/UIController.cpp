@@ -16,12 +16,15 @@
 #include "ui/ShopIAPPopupUI.h"
 #include "ui/ShopPopupUI.h"
 #include "ui/StageRewardPopupUI.h"
+#include "ui/TutorialTipPopupUI.h"
 #include "ui/UiCommon.h"
 #include "ui/UnlockItemPopupUI.h"
 
 namespace Tessel {
 
+namespace Eng = Platform::Engine;
 namespace Tw = Platform::Tweening;
+using GameCore::SignalHub;
 
 void UIController::Start() {
   RefreshHighScore();
@@ -41,9 +44,70 @@ void UIController::OnDestroy() {
 }
 
 void UIController::RefreshHighScore() {
-  if (!textHighScore) return;
   const UserData* user = UiCommon::PlayerRecordOrNull();
-  textHighScore->SetText(std::to_string(user ? user->highscore : 0));
+  const int best = user ? user->highscore : 0;
+  if (best > _expectedScore) _bestToBeat = best;
+  ShowBest();
+}
+
+void UIController::ShowBest() {
+  if (textHighScore) textHighScore->SetText(std::to_string(std::max(_bestToBeat, _shownScore)));
+}
+
+void UIController::ShowScore(int score, bool counting) {
+  _shownScore = score;
+  _expectedScore = std::max(_expectedScore, score);
+  if (textScore) textScore->SetText(std::to_string(score));
+  ShowProgress();
+  // A first match has no best to beat: its every pop would be one.
+  const bool passed = _bestToBeat > 0 && (counting ? score > _bestToBeat : score >= _bestToBeat);
+  if (passed && !_newBestCelebrated) {
+    _newBestCelebrated = true;
+    if (counting) PlayNewBest();
+  }
+  ShowBest();
+}
+
+void UIController::ExpectScore(int total) { _expectedScore = std::max(_expectedScore, total); }
+
+void UIController::ShowTarget(int target) {
+  _target = target;
+  if (textTarget) textTarget->SetText(std::to_string(target));
+  ShowProgress();
+}
+
+void UIController::ShowProgress() {
+  if (targetBar)
+    targetBar->SetProgress(_target > 0 ? static_cast<float>(_shownScore) / static_cast<float>(_target) : 0);
+}
+
+void UIController::PlayNewBest() {
+  SignalHub::Fire(NewBestSignal{});
+  if (textHighScore) {
+    Eng::Node* n = textHighScore->GetNode();
+    Tw::Tweens::Kill(n);
+    n->SetLocalScale({1, 1, 1});
+    auto bounce = Tw::Tweens::NewSequence();
+    bounce->Append(Tw::Scale(n, 1.3f, 0.12f)).Append(Tw::Scale(n, 1.f, 0.25f));
+    bounce->SetTarget(n).SetLifeGuard(n->weak_from_this());
+    bounce->Play();
+  }
+  if (!textNewBest) return;
+  Eng::Node* n = textNewBest->GetNode();
+  Tw::Tweens::Kill(n);
+  Tw::Tweens::Kill(textNewBest);
+  textNewBest->SetAlpha(1);
+  n->SetLocalScale({0, 0, 0});
+  n->SetActive(true);
+  auto seq = Tw::Tweens::NewSequence();
+  auto in = Tw::Scale(n, 1.f, 0.35f);
+  in->SetEase(Tw::Ease::OutBack);
+  seq->Append(in);
+  seq->AppendInterval(kNewBestSeconds - 0.35f - 0.3f);
+  seq->Append(Tw::Fade(textNewBest, 0.f, 0.3f));
+  seq->AppendCallback([n] { n->SetActive(false); });
+  seq->SetTarget(n).SetLifeGuard(n->weak_from_this());
+  seq->Play();
 }
 
 void UIController::OnHighScoreUpdated(const HighScoreUpdatedSignal&) { RefreshHighScore(); }
@@ -82,6 +146,38 @@ void UIController::HideCover(float time) {
     cover->GetNode()->SetActive(false);
     cover->raycastTarget = false;
   });
+}
+
+bool UIController::IsPopupOpen() const {
+  auto shown = [](const Platform::Engine::Component* popup) {
+    return popup && popup->GetNode()->ActiveInHierarchy();
+  };
+  auto made = [](const std::weak_ptr<Platform::Engine::Node>& popup) {
+    auto node = popup.lock();
+    return node && !node->IsDestroyed() && node->ActiveInHierarchy();
+  };
+  return made(_ratePrompt) || made(_shopIAP) || shown(settingPopupUI.IfBuilt()) ||
+         shown(unlockItemPopupUI.IfBuilt()) || shown(tutorialTipPopupUI.IfBuilt()) ||
+         shown(shopPopupUI.IfBuilt()) || shown(losePopupUI.IfBuilt()) ||
+         shown(levelUpChooseRewardPopupUI.IfBuilt()) || shown(levelUpRewardPopupUI.IfBuilt()) ||
+         shown(stageRewardPopupUI.IfBuilt());
+}
+
+namespace {
+GameCore::Routine RunWhen(std::function<bool()> clear, std::function<void()> then) {
+  co_await GameCore::WaitUntil(std::move(clear));
+  then();
+}
+}  // namespace
+
+void UIController::WhenNoPopup(std::function<bool()> busy, std::function<void()> then) {
+  if (!then) return;
+  auto clear = [this, busy = std::move(busy)] { return !IsPopupOpen() && !(busy && busy()); };
+  if (clear()) {
+    then();
+    return;
+  }
+  _waits.Start(RunWhen(std::move(clear), std::move(then)));
 }
 
 bool UIController::CloseTopPopup() {

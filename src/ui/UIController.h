@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Routine.h"
 #include "platform/ads/AdOverlays.h"
 #include "platform/art/TileArt.h"
 #include "platform/art/UiArt.h"
@@ -17,6 +18,7 @@
 #include "ui/LazyPopup.h"
 #include "ui/PowerupCellUI.h"
 #include "ui/PowerupDescriptionUI.h"
+#include "ui/TargetBarUI.h"
 
 namespace Tessel {
 
@@ -43,8 +45,12 @@ class UIController : public Platform::Engine::Component {
 
   Platform::Engine::Text* textScore = nullptr;
   Platform::Engine::Text* textHighScore = nullptr;
+  // "NEW BEST!" across the best score's foot; shown for a moment when the running score passes it.
+  Platform::Engine::Text* textNewBest = nullptr;
   Platform::Engine::Text* textStage = nullptr;
   Platform::Engine::Text* textTarget = nullptr;
+  // The target under the score, filling as the running score counts towards it.
+  TargetBarUI* targetBar = nullptr;
   Platform::Engine::Text* textScoreDesc = nullptr;
   Platform::Engine::Text* textIntroStage = nullptr;
   Platform::Engine::Text* textIntroTarget = nullptr;
@@ -103,6 +109,12 @@ class UIController : public Platform::Engine::Component {
   // Keeps the cover as it is (never above half) for `time`, then takes it away.
   void HideCover(float time);
 
+  // True while a popup of the display is on screen, closing ones included.
+  bool IsPopupOpen() const;
+  // Runs `then` on the first frame on which no popup is open and `busy` (if set) is false; at once
+  // when that holds now. Dropped with the display.
+  void WhenNoPopup(std::function<bool()> busy, std::function<void()> then);
+
   // The back button: closes the topmost open popup as its own close button does; a popup that waits
   // for a choice and has no close button keeps the key, and the lost-stage popup asks first before
   // it ends the run. False when no popup is open.
@@ -118,12 +130,33 @@ class UIController : public Platform::Engine::Component {
   void OnLevelupRewardPressed();
   void OnChestRewardPressed();
 
-  // Writes UserData.highscore into textHighScore (0 without a player record).
+  // Reads UserData.highscore (0 without a player record) as the best to beat, unless the running
+  // score has set out for it already: a record this match has just set shows as the count reaches it.
   void RefreshHighScore();
+
+  // The score label's one writer. The target bar and BEST follow what it shows: BEST shows the
+  // running score once that passes the best to beat. The first count past the best (`counting`)
+  // plays the "NEW BEST!" moment, once for the display; a score set outright that has reached the
+  // best already (a resumed match that holds the record) has had its moment.
+  void ShowScore(int score, bool counting);
+  // The total a running count sets out for.
+  void ExpectScore(int total);
+  void ShowTarget(int target);
+  int ShownScore() const { return _shownScore; }
+  bool HasCelebratedNewBest() const { return _newBestCelebrated; }
+  static constexpr float kNewBestSeconds = 2;
 
  private:
   void OnHighScoreUpdated(const HighScoreUpdatedSignal& signal);
+  void ShowBest();
+  void ShowProgress();
+  void PlayNewBest();
   bool _bound = false;
+  int _shownScore = 0, _expectedScore = 0, _target = 0;
+  // The best of the record before this display's match passed it.
+  int _bestToBeat = 0;
+  bool _newBestCelebrated = false;
+  GameCore::RoutineRunner _waits;
   // Made afresh for every opening, and destroyed when closed; kept for the back button.
   std::weak_ptr<Platform::Engine::Node> _shopIAP, _ratePrompt;
 };

@@ -74,7 +74,10 @@ TEST_F(RandomGiftTest, X2PaysDoubleAfterTheAdAndEveryFifthPaysTheTopPrize) {
     Run(0.1f);
     EXPECT_EQ(Saved().coin, 10 + (c.top ? levels->randomRewardConfig.maxCoin : 2 * drawn)) << c.step;
     EXPECT_EQ(Saved().currentRandomStep, c.nextStep);
-    Run(2.6f);
+    // The coins fly from the ad's close: 1.45 s, a second, then the half-second hide.
+    Run(2.8f);
+    EXPECT_TRUE(Shown(popup));
+    Run(0.2f);
     EXPECT_FALSE(Shown(popup));
   }
 }

@@ -48,6 +48,32 @@ class SpinPopupTest : public RewardedAdFixture {
   int stops = 0;
 };
 
+// The reward arrives while the ad is still on screen: the prize is saved then, but the wheel waits
+// for the ad to close, so that the player sees it turn.
+TEST_F(SpinPopupTest, TheWheelTurnsOnlyOnceTheAdHasClosed) {
+  wheel->Use(std::make_shared<Platform::ScriptedRandom>(std::vector<int>{3, 4}));
+  ReadyAd();
+  popup->Show(nullptr);
+  Run(SpinPopupUI::kFadeSeconds);
+  network->QueueShow(AdFormat::Rewarded, ShowOutcome{ShowOutcome::Kind::Watch});
+  popup->GetParts().buttonSpin->onClick.Invoke();
+  Run(Platform::Ads::TestAdNetwork::kRewardedDuration + 1);
+  ASSERT_TRUE(network->IsRewardEarned());
+  ASSERT_TRUE(network->ShowingFormat().has_value()) << "the ad is still up";
+  EXPECT_EQ(Saved().powerupQuantities.at(PowerupType::ChangeColor), 1 + items[3].quantity);
+  EXPECT_FALSE(popup->GetParts().buttonSpin->interactable);
+  EXPECT_EQ(Wheel()->LocalRotation(), 0.f) << "the wheel turned behind the ad";
+  EXPECT_EQ(spins, 0);
+
+  ASSERT_TRUE(network->TapClose());
+  for (int i = 0; i < 5 && spins == 0; ++i) Step();
+  EXPECT_EQ(spins, 1);
+  Step();
+  EXPECT_LT(Wheel()->LocalRotation(), 0.f);
+  Run(SpinPopupUI::kTurnSeconds);
+  EXPECT_NEAR(Mod360(Wheel()->LocalRotation()), 135.f, 0.01f);
+}
+
 TEST_F(SpinPopupTest, SegmentsFollowOneAnotherClockwiseFromTheTop) {
   ASSERT_EQ(popup->ItemUIs().size(), 8u);
   EXPECT_FLOAT_EQ(popup->StepAngle(), 45);

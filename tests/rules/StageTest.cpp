@@ -82,6 +82,7 @@ TEST_F(StageTest, BonusCanLiftTheScoreToTheTarget) {
 }
 
 TEST_F(StageTest, LostStageEndsTheMatchAndRecordsTheHighScore) {
+  hub.EnqueueEndTurn(std::make_shared<CheckHighScoreAction>());
   // Sixteen tiles without a pair stay: no bonus, 20 points against 100.
   StartOn({". . 2 1 2 1 2 1 2 1", "0 0 1 2 1 2 1 2 1 2"});
   const int savesBefore = User().Version;
@@ -100,6 +101,7 @@ TEST_F(StageTest, LostStageEndsTheMatchAndRecordsTheHighScore) {
 }
 
 TEST_F(StageTest, LostStageBelowTheHighScoreLeavesTheRecordAlone) {
+  hub.EnqueueEndTurn(std::make_shared<CheckHighScoreAction>());
   User().highscore = 500;
   StartOn({". . 2 1 2 1 2 1 2 1", "0 0 1 2 1 2 1 2 1 2"});
   const int savesBefore = User().Version;
@@ -107,6 +109,29 @@ TEST_F(StageTest, LostStageBelowTheHighScoreLeavesTheRecordAlone) {
   EXPECT_EQ(Data().GameState(), GameCore::GameState::Ended);
   EXPECT_EQ(User().highscore, 500);
   EXPECT_EQ(User().Version, savesBefore);
+  EXPECT_FALSE(GameCore::SignalHub::HasSignalInQueue<HighScoreUpdatedSignal>());
+}
+
+// The best is stored by the turn that passes it, in play as well as at the end, and only then.
+TEST_F(StageTest, TheTurnThatPassesTheBestStoresIt) {
+  hub.EnqueueEndTurn(std::make_shared<CheckHighScoreAction>());
+  User().highscore = 30;
+  User().Save(true);
+  StartOn({"4 4 . . . . . . . .", "0 1 2 2 2 3 0 1 3 3"});
+  const int saves = User().Version;
+  Tap(2, 0);  // three: 45 points, past 30
+  ASSERT_EQ(Data().GameState(), GameCore::GameState::Playing);
+  EXPECT_EQ(User().highscore, 45);
+  EXPECT_EQ(User().Version, saves + 1);
+  EXPECT_TRUE(GameCore::SignalHub::HasSignalInQueue<HighScoreUpdatedSignal>());
+  GameCore::SignalHub::ClearAll();
+  Tap(0, 1);  // a pair: 65, past its own best
+  EXPECT_EQ(User().highscore, 65);
+  EXPECT_EQ(User().Version, saves + 2);
+  GameCore::SignalHub::ClearAll();
+  // A turn that changes nothing stores nothing.
+  Tap(9, 9);
+  EXPECT_EQ(User().Version, saves + 2);
   EXPECT_FALSE(GameCore::SignalHub::HasSignalInQueue<HighScoreUpdatedSignal>());
 }
 

@@ -238,6 +238,7 @@ TEST_F(BoardHandlersTest, ABigGroupShowsItsComboCaptionForAboutTwoAndAHalfSecond
   listening.emplace_back(GameCore::SignalHandler<MakeComboSignal>([&](const MakeComboSignal&) { ++combos; }),
                          true);
   auto* c = Start({"00000", "11234", "11234"});
+  Match(c).stage = 2;  // a target the group misses: no badge takes the caption's place
   UIController* ui = c->SharedData()->uiController;
   TouchCell(c, 0, 2);
   Run(0.55f);

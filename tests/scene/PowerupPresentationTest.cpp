@@ -315,6 +315,38 @@ TEST_F(PowerupPresentationTest, AnUnlockSurvivesClosingTheGameBeforeItsPopupAndB
   EXPECT_EQ(engine->ActiveScene().Name(), GameScenes::kMainMenu);
 }
 
+// A chest reached with the stage that unlocks a powerup waits for the unlock popup and its tutorial,
+// then flies in for its whole 9 s.
+TEST_F(PowerupPresentationTest, TheFloatingChestWaitsForTheUnlockPopupAndItsTutorial) {
+  auto* c = StartOn({"0011223344", "0011223344", "1122334400"});  // groups left after the rocket
+  auto& data = *c->SharedData();
+  auto& ui = Ui(c);
+  Eng::Node* chest = ui.buttonStageReward->GetNode();
+  c->Hub()->AddEvent(UnlockItemEvent(PowerupType::Rocket));
+  c->Hub()->AddEvent(ShowChestEvent{});
+  Run(3);
+  ASSERT_TRUE(Shown(ui.unlockItemPopupUI));
+  EXPECT_FALSE(chest->ActiveSelf()) << "the chest flew in under the unlock popup";
+
+  engine->InjectKey("Escape");  // as "Got it": the tutorial starts
+  engine->Step(kDt);
+  engine->Step(kDt);
+  ASSERT_TRUE(data.isInTutorial);
+  Run(3);
+  EXPECT_FALSE(chest->ActiveSelf()) << "the chest flew in during the tutorial";
+
+  c->OnPowerupRocketPressed();
+  TouchCell(c, 1, 1);
+  ASSERT_FALSE(data.isInTutorial);
+  for (int frame = 0; frame < 60 * 5 && !chest->ActiveSelf(); ++frame) engine->Step(kDt);
+  ASSERT_TRUE(chest->ActiveSelf()) << "the chest came once the rocket had flown";
+  EXPECT_FALSE(ui.IsPopupOpen());
+  Run(8.8f);
+  EXPECT_TRUE(chest->ActiveSelf());
+  Run(0.4f);
+  EXPECT_FALSE(chest->ActiveSelf());
+}
+
 TEST_F(PowerupPresentationTest, TouchingATileEndsTheRocketTutorialAtOnceEvenBehindQueuedAnimations) {
   auto* c = StartOn({"0123", "1230", "2301"});
   auto& data = *c->SharedData();

@@ -124,9 +124,12 @@ TEST_F(SkipTest, ATapSkipsOnlyTheWaitThatPlaysAndTheBurstsNotAtAll) {
   // The burst of five: taps are ignored and nothing is skipped.
   Run(0.1f);
   EXPECT_FALSE(anim.CompleteSkippable());
-  Run(0.9f);
-  // Burst and slide are over; the badge's entrance plays: one tap takes it to its resting place.
+  // Burst and slide are over once the running score reaches the target; then the badge's entrance
+  // plays: one tap takes it to its resting place.
+  for (int frame = 0; frame < 60 * 4 && Ui(c).imgStageClear->GetNode()->LocalScale().x == 0; ++frame)
+    engine->Step(kDt);
   ASSERT_TRUE(Shown(Ui(c).imgStageClear));
+  ASSERT_GT(Ui(c).imgStageClear->GetNode()->LocalScale().x, 0);
   TouchCell(c, 6, 6);
   EXPECT_NEAR(Ui(c).imgStageClear->GetNode()->LocalScale().x, StageClearEventHandler::kRestScale, 1e-4);
   EXPECT_EQ(Match(c).score, 125);

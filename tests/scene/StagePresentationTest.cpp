@@ -181,12 +181,47 @@ TEST_F(StagePresentationTest, AStagesLastMoveReachingTheTargetStillShowsTheBadge
   Eng::Image* badge = Ui(c).imgStageClear;
   TouchCell(c, 0, 0);
   ASSERT_EQ(Match(c).stage, 1);
-  Run(0.5f + 0.3f + 0.2f);  // the burst of five, then into the badge's entrance
+  // The burst of five, the running score up to the target, then the badge's entrance.
+  for (int frame = 0; frame < 60 * 4 && badge->GetNode()->LocalScale().x < 0.4f; ++frame) engine->Step(kDt);
   EXPECT_TRUE(Shown(badge));
   EXPECT_GT(badge->color.a, 0.5f);
   EXPECT_GT(badge->GetNode()->LocalScale().x, 0.4f);
   Settle(c, 20);
   EXPECT_FALSE(Shown(badge)) << "gone with the new stage";
+}
+
+// The badge comes when the running score has counted up to the target, never before; the target
+// bar fills with the count and is full when the badge shows; the pop's combo caption has made way.
+TEST_F(StagePresentationTest, TheBadgeWaitsForTheRunningScoreAndFindsTheTargetBarFull) {
+  auto* c = StartOn({"0000011"});  // five tiles: 125 of the 100 wanted
+  UIController& ui = Ui(c);
+  Eng::Image* badge = ui.imgStageClear;
+  ASSERT_EQ(Label(ui.textTarget), "100");
+  EXPECT_EQ(ui.targetBar->Progress(), 0);
+  TouchCell(c, 0, 0);
+  float last = 0;
+  bool sawCombo = false, sawBadge = false;
+  for (int frame = 0; frame < 60 * 4; ++frame) {
+    engine->Step(kDt);
+    const int shown = std::stoi(Label(ui.textScore));
+    const float bar = ui.targetBar->Progress();
+    EXPECT_GE(bar, last) << "the bar only fills";
+    last = bar;
+    EXPECT_FLOAT_EQ(bar, std::min(1.f, shown / 100.f));
+    sawCombo = sawCombo || ui.rootCombo->GetNode()->ActiveSelf();
+    if (badge->GetNode()->LocalScale().x > 0) {
+      sawBadge = true;
+      EXPECT_GE(shown, 100) << "the badge came before the score reached the target";
+      EXPECT_EQ(bar, 1);
+      EXPECT_FALSE(ui.rootCombo->GetNode()->ActiveSelf()) << "a combo caption over the badge";
+    }
+  }
+  EXPECT_TRUE(sawCombo);
+  EXPECT_TRUE(sawBadge);
+  Settle(c);
+  EXPECT_EQ(Label(ui.textScore), "125");
+  EXPECT_NEAR(badge->GetNode()->LocalScale().x, StageClearEventHandler::kRestScale, 1e-3);
+  EXPECT_FALSE(c->SharedData()->lockTouch);
 }
 
 TEST_F(StagePresentationTest, ANewStagesIntroAlreadyHasTheTopBandNameIt) {
@@ -200,22 +235,37 @@ TEST_F(StagePresentationTest, ANewStagesIntroAlreadyHasTheTopBandNameIt) {
   EXPECT_EQ(Label(Ui(c).textTarget), "300");
 }
 
-TEST_F(StagePresentationTest, BestFollowsALostMatchsScoreOnlyOnceItsBonusHasCounted) {
+// BEST shows the running score from the moment it passes the best, never ahead of it; the record
+// holds the new best from the end of the turn; "NEW BEST!" shows once for the match.
+TEST_F(StagePresentationTest, BestFollowsTheRunningScoreOnceItPassesTheBestWithOneNewBestMoment) {
+  int newBests = 0;
+  Count<NewBestSignal>(&newBests);
+  User().highscore = 150;
   auto* c = StartOn({"4", "0012341234"});  // the pair leaves nine: a bonus of 380
   Match(c).stage = 2;                      // whose target of 600 it still misses
-  Eng::Text* best = Ui(c).textHighScore;
-  ASSERT_EQ(Label(best), "0");
+  UIController& ui = Ui(c);
+  ASSERT_EQ(Label(ui.textHighScore), "150");
   TouchCell(c, 0, 0);
-  EXPECT_EQ(User().highscore, 400) << "saved at once";
-  for (int frame = 0; frame < 60 * 20 && !Shown(Ui(c).losePopupUI); ++frame) {
+  EXPECT_EQ(User().highscore, 400) << "stored by the turn that passed it";
+  bool sawNewBest = false;
+  for (int frame = 0; frame < 60 * 20 && !Shown(ui.losePopupUI); ++frame) {
     engine->Step(kDt);
-    if (Label(Ui(c).textScore) != "400") {
-      EXPECT_EQ(Label(best), "0") << "BEST ran ahead of the score";
+    const int shown = std::stoi(Label(ui.textScore)), best = std::stoi(Label(ui.textHighScore));
+    EXPECT_EQ(best, std::max(150, shown)) << "BEST ran ahead of the score or stood still";
+    if (Shown(ui.textNewBest)) {
+      sawNewBest = true;
+      EXPECT_GT(shown, 150);
     }
   }
-  ASSERT_TRUE(Shown(Ui(c).losePopupUI));
+  ASSERT_TRUE(Shown(ui.losePopupUI));
+  EXPECT_TRUE(sawNewBest);
+  EXPECT_EQ(Label(ui.textHighScore), "400");
+  // Another count past it in the same match: no second moment.
+  c->Hub()->AddEvent(UpdateScoreEvent(0, 900, true));
+  Run(3.5f);
+  EXPECT_EQ(Label(ui.textHighScore), "900");
   Run(0.1f);
-  EXPECT_EQ(Label(best), "400");
+  EXPECT_EQ(newBests, 1);
 }
 
 // Twelve single tiles are left after the pair: ten bonus steps, the last two together, no bonus.

@@ -6,8 +6,12 @@
 
 #include "UiFixture.h"
 #include "rules/GameSignals.h"
+#include "scene/BoardLayout.h"
+#include "scene/CameraAutoSize.h"
+#include "scene/VisualHelper.h"
 #include "support/LogCapture.h"
 #include "ui/PowerupWidgetUI.h"
+#include "ui/PresentationSignals.h"
 #include "ui/ShopPopupUI.h"
 #include "ui/UIController.h"
 
@@ -123,6 +127,54 @@ TEST_F(HudTest, CountersFollowThePlayerRecordThroughTheirSignals) {
   Step();
 }
 
+// BEST and the target bar follow the score label's one writer; "NEW BEST!" plays once, for a count.
+TEST_F(HudTest, BestAndTargetBarFollowTheShownScore) {
+  struct Case {
+    const char* name;
+    int best;
+    int restored;  // shown outright first, as a resumed match is (-1: none)
+    bool moment;   // whether counting on to 650 celebrates
+  } cases[] = {
+      {"a best to beat", 300, -1, true},
+      {"a resumed match that holds the record", 500, 500, false},
+      {"a first match, with no best yet", 0, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UserData& user = LoadPlayer();
+    user.highscore = c.best;
+    int moments = 0;
+    GameCore::SignalBinding counting(
+        GameCore::SignalHandler<NewBestSignal>([&moments](const NewBestSignal&) { ++moments; }), false);
+    Build();
+    Step();
+    ui->ShowTarget(800);
+    EXPECT_EQ(ui->textTarget->GetText(), "800");
+    EXPECT_EQ(ui->targetBar->Progress(), 0);
+    if (c.restored >= 0) ui->ShowScore(c.restored, false);
+    ui->ShowScore(200, true);
+    EXPECT_EQ(ui->textScore->GetText(), "200");
+    EXPECT_EQ(ui->textHighScore->GetText(), std::to_string(std::max(c.best, 200)));
+    EXPECT_FLOAT_EQ(ui->targetBar->Progress(), 0.25f);
+    // The record this count is heading for is the match's own: BEST waits for the count.
+    ui->ExpectScore(650);
+    user.highscore = std::max(c.best, 650);
+    GameCore::SignalHub::Fire(HighScoreUpdatedSignal{});
+    Step();
+    EXPECT_EQ(ui->textHighScore->GetText(), std::to_string(std::max(c.best, 200)));
+    for (int score : {400, 600, 650}) ui->ShowScore(score, true);
+    EXPECT_EQ(ui->textHighScore->GetText(), "650");
+    EXPECT_EQ(ui->textNewBest->GetNode()->ActiveSelf(), c.moment);
+    ui->ShowScore(900, true);
+    EXPECT_EQ(ui->targetBar->Progress(), 1) << "full, however far past";
+    Step();
+    EXPECT_EQ(moments, c.moment ? 1 : 0);
+    Run(UIController::kNewBestSeconds + 0.1f);
+    EXPECT_FALSE(ui->textNewBest->GetNode()->ActiveSelf());
+    scene.DestroyAll();
+  }
+}
+
 TEST_F(HudTest, PowerupWidgetFollowsAnyItemUpdate) {
   UserData& user = LoadPlayer();
   user.powerupQuantities[PowerupType::Bomb] = 2;
@@ -228,6 +280,20 @@ TEST_F(HudTest, LaysOutWithoutOverlapFromNarrowToWideScreens) {
     Eng::Node* panel = top->Find("Panel");
     EXPECT_FALSE(BoundsOf(panel->Find("Stage")).Overlaps(BoundsOf(panel->Find("Score"))));
     EXPECT_FALSE(BoundsOf(panel->Find("Score")).Overlaps(BoundsOf(panel->Find("Best"))));
+    // The panel lines up with the board, which a tablet's height keeps narrower than the screen.
+    {
+      GameCore::CameraAutoSize sizer(nullptr);
+      sizer.Fit(s.w / s.h);
+      VisualHelper board;
+      board.cameraAutoSize = &sizer;
+      GameScenes::BoardLayout::Configure(board);
+      board.Calculate();
+      // A world unit is 100 canvas units, and the camera looks at the middle of the canvas.
+      const float left = board.TileStartPos().x * 100 + W / 2;
+      const float right = (board.BoardPos(9, 0, 0).x + board.TileSize().x / 2) * 100 + W / 2;
+      EXPECT_NEAR(BoundsOf(panel).x0, left, 30);
+      EXPECT_NEAR(BoundsOf(panel).x1, right, 30);
+    }
     // The chooser fits across the narrowest view.
     EXPECT_LE(BoundsOf(hud->changeTileColorUI->GetNode()).x1 - BoundsOf(hud->changeTileColorUI->GetNode()).x0,
               W);

@@ -73,6 +73,29 @@ TEST_F(ShopIAPPopupTest, TwoAdsGiveTenCoinsAndTwoFlights) {
   EXPECT_EQ(UiCommon::PlayerRecordOrNull()->coin, 13);
 }
 
+// Paid when the ad pays, but the coins fly only once the ad has closed, where the player sees them.
+TEST_F(ShopIAPPopupTest, TheCoinsFlyOnlyOnceTheAdHasClosed) {
+  Open();
+  ReadyAd();
+  Run(ShopIAPPopupUI::kCheckSeconds);
+  network->QueueShow(AdFormat::Rewarded, ShowOutcome{ShowOutcome::Kind::Watch});
+  store->GetParts().buttonWatchAds->onClick.Invoke();
+  Run(Platform::Ads::TestAdNetwork::kRewardedDuration + 1);
+  ASSERT_TRUE(network->IsRewardEarned());
+  ASSERT_TRUE(network->ShowingFormat().has_value()) << "the ad is still up";
+  EXPECT_EQ(Saved().coin, 3 + 5);
+  EXPECT_EQ(FlyingCoins(), 0) << "coins flew behind the ad";
+  EXPECT_EQ(coinFlying, 0);
+
+  ASSERT_TRUE(network->TapClose());
+  Run(0.5f);
+  EXPECT_EQ(coinFlying, 1);
+  EXPECT_GT(FlyingCoins(), 0);
+  Run(2);
+  EXPECT_EQ(bankrollUpdated, 1);
+  EXPECT_EQ(FlyingCoins(), 0);
+}
+
 TEST_F(ShopIAPPopupTest, WithoutAnAdTheButtonIsOffAndAPressDoesNothing) {
   Open();
   Step();
