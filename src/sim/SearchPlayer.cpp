@@ -186,14 +186,14 @@ std::optional<Move> SearchPlayer::Choose(const CompactBoard& board, const Search
     const int threads = std::max(1, limits.threads);
     std::vector<Found> results(static_cast<std::size_t>(threads));
     const std::uint64_t base = _seed ^ (0x9E3779B97F4A7C15ull * ++_moveCount);
-    {
-      std::vector<std::jthread> workers;
-      for (int t = 1; t < threads; ++t)
-        workers.emplace_back([&, t] {
-          results[t] = Search(board, stock, limits.powerupTiles, base + t, deadline, limits.playouts);
-        });
-      results[0] = Search(board, stock, limits.powerupTiles, base, deadline, limits.playouts);
-    }
+    // Plain threads: the browser build's library has no std::jthread.
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+      workers.emplace_back([&, t] {
+        results[t] = Search(board, stock, limits.powerupTiles, base + t, deadline, limits.playouts);
+      });
+    results[0] = Search(board, stock, limits.powerupTiles, base, deadline, limits.playouts);
+    for (auto& worker : workers) worker.join();
     for (const Found& f : results) {
       _lastPlayouts += f.playouts;
       if (f.score > _bestScore && !f.moves.empty()) {
