@@ -10,6 +10,7 @@
 #include "platform/ads/AdOverlays.h"
 #include "platform/engine/Components.h"
 #include "platform/engine/Engine.h"
+#include "support/HeadlessEngine.h"
 #include "support/TempDir.h"
 
 namespace AdsTest {
@@ -30,16 +31,8 @@ class AdOverlayTest : public AdsFixture {
   void SetUp() override {
     AdsFixture::SetUp();
     network->SetScripted(false);
-    Eng::EngineOptions options;
-    options.headless = true;
-    options.width = 540;
-    options.height = 960;
-    engine = std::make_unique<Eng::Engine>(options);
-    ASSERT_TRUE(engine->Init());
-    engine->hooks.begin = [](float dt) { GameCore::Frame::Begin(dt); };
-    engine->hooks.update = [] { GameCore::Frame::Run(GameCore::FramePhase::Update); };
-    engine->hooks.lateUpdate = [] { GameCore::Frame::Run(GameCore::FramePhase::LateUpdate); };
-    engine->hooks.endOfFrame = [] { GameCore::Frame::Run(GameCore::FramePhase::EndOfFrame); };
+    engine = TestSupport::HeadlessEngine(540, 960);
+    ASSERT_TRUE(engine);
     engine->RegisterScene("Empty", [](Eng::Engine&, Eng::Scene&) {});
     engine->LoadSceneNow("Empty");
   }

@@ -21,6 +21,7 @@
 #include "platform/random/Random.h"
 #include "platform/tween/Tween.h"
 #include "services/PlayerData.h"
+#include "support/HeadlessEngine.h"
 #include "support/TempDir.h"
 #include "ui/LevelUpRewardPopups.h"
 #include "ui/RewardPopupsLayout.h"
@@ -80,16 +81,8 @@ class LabelFitTest : public ::testing::TestWithParam<std::pair<int, int>> {
         LevelConfig::Load(TestSupport::SourceDir() / "assets" / "config" / "level_config.json"));
     GameCore::Locator<LevelConfig>::Set(levels);
 
-    Eng::EngineOptions options;
-    options.headless = true;
-    options.width = GetParam().first;
-    options.height = GetParam().second;
-    engine = std::make_unique<Eng::Engine>(options);
-    ASSERT_TRUE(engine->Init());
-    engine->hooks.begin = [](float dt) { GameCore::Frame::Begin(dt); };
-    engine->hooks.update = [] { GameCore::Frame::Run(GameCore::FramePhase::Update); };
-    engine->hooks.lateUpdate = [] { GameCore::Frame::Run(GameCore::FramePhase::LateUpdate); };
-    engine->hooks.endOfFrame = [] { GameCore::Frame::Run(GameCore::FramePhase::EndOfFrame); };
+    engine = TestSupport::HeadlessEngine(GetParam().first, GetParam().second);
+    ASSERT_TRUE(engine);
     GameCore::Runner::InitRunner();
     engine->RegisterScene("MainMenu", [this](Eng::Engine&, Eng::Scene& scene) {
       menu = MainMenuScene::Build(

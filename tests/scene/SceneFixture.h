@@ -27,6 +27,7 @@
 #include "scene/MainGameController.h"
 #include "scene/SceneNames.h"
 #include "services/PlayerData.h"
+#include "support/HeadlessEngine.h"
 #include "support/TempDir.h"
 
 namespace SceneTest {
@@ -84,16 +85,8 @@ class SceneFixture : public ::testing::Test {
 
   void MakeEngine(int w, int h) {
     engine.reset();
-    Eng::EngineOptions options;
-    options.headless = true;
-    options.width = w;
-    options.height = h;
-    engine = std::make_unique<Eng::Engine>(options);
-    ASSERT_TRUE(engine->Init());
-    engine->hooks.begin = [](float dt) { GameCore::Frame::Begin(dt); };
-    engine->hooks.update = [] { GameCore::Frame::Run(GameCore::FramePhase::Update); };
-    engine->hooks.lateUpdate = [] { GameCore::Frame::Run(GameCore::FramePhase::LateUpdate); };
-    engine->hooks.endOfFrame = [] { GameCore::Frame::Run(GameCore::FramePhase::EndOfFrame); };
+    engine = TestSupport::HeadlessEngine(w, h);
+    ASSERT_TRUE(engine);
     GameCore::Runner::InitRunner();
     GameScenes::Register(*engine, Assets(), streams);
   }

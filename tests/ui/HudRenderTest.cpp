@@ -3,6 +3,7 @@
 #include "core/Frame.h"
 #include "core/Runner.h"
 #include "platform/engine/Engine.h"
+#include "support/HeadlessEngine.h"
 #include "ui/UIController.h"
 
 namespace UiTest {
@@ -15,16 +16,8 @@ namespace Eng = Platform::Engine;
 class HudRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Eng::EngineOptions options;
-    options.headless = true;
-    options.width = 270;
-    options.height = 480;
-    engine = std::make_unique<Eng::Engine>(options);
-    ASSERT_TRUE(engine->Init());
-    engine->hooks.begin = [](float dt) { GameCore::Frame::Begin(dt); };
-    engine->hooks.update = [] { GameCore::Frame::Run(GameCore::FramePhase::Update); };
-    engine->hooks.lateUpdate = [] { GameCore::Frame::Run(GameCore::FramePhase::LateUpdate); };
-    engine->hooks.endOfFrame = [] { GameCore::Frame::Run(GameCore::FramePhase::EndOfFrame); };
+    engine = TestSupport::HeadlessEngine(270, 480);
+    ASSERT_TRUE(engine);
     GameCore::Runner::InitRunner();
     engine->RegisterScene("Hud", [this](Eng::Engine& e, Eng::Scene& scene) {
       Platform::PixelImage red(100, 100);

@@ -50,6 +50,13 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// Writes all of `bytes` to `fd` and closes it: 0, or the errno of the first failure.
+int WriteAndClose(int fd, std::string_view bytes) {
+  int error = WriteAll(fd, bytes) ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
 constexpr std::string_view kTempMarker = ".tmp.";
 
 fs::path TemporaryFor(const fs::path& path, unsigned serial) {
@@ -374,14 +381,11 @@ bool WriteWhole(const fs::path& path, std::string_view bytes) {
     Log::Warning("File {} cannot be written: {}", path.string(), std::strerror(errno));
     return false;
   }
-  bool ok = WriteAll(fd, bytes);
-  int savedErrno = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    savedErrno = errno;
+  if (const int error = WriteAndClose(fd, bytes)) {
+    Log::Warning("File {} cannot be written: {}", path.string(), std::strerror(error));
+    return false;
   }
-  if (!ok) Log::Warning("File {} cannot be written: {}", path.string(), std::strerror(savedErrno));
-  return ok;
+  return true;
 }
 
 bool AppendToFile(const fs::path& path, std::string_view bytes, std::string& why) {
@@ -394,14 +398,11 @@ bool AppendToFile(const fs::path& path, std::string_view bytes, std::string& why
     why = OpenFailure(errno);
     return false;
   }
-  bool ok = WriteAll(fd, bytes);
-  int savedErrno = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    savedErrno = errno;
+  if (const int error = WriteAndClose(fd, bytes)) {
+    why = std::strerror(error);
+    return false;
   }
-  if (!ok) why = std::strerror(savedErrno);
-  return ok;
+  return true;
 }
 
 std::optional<std::uintmax_t> RegularFileSize(const fs::path& path) {
