@@ -71,10 +71,12 @@ void Autoplay::Step(Eng::Engine& engine) {
     if (_style == Style::Greedy)
       for (const Group& group : groups)
         if (group.size > chosen.size) chosen = group;
-    // A world unit is 100 reference pixels, from the camera's top left corner.
+    // The camera covers the screen, and reference pixels stretch over the screen whatever its
+    // shape: the cell's place in the camera's view is its place in reference pixels.
     const auto world = helper->BoardPos(chosen.col, chosen.row, 0);
-    target = {(world.x - helper->cameraAutoSize->Left()) * 100,
-              (helper->cameraAutoSize->Top() - world.y) * 100};
+    const GameCore::CameraAutoSize& view = *helper->cameraAutoSize;
+    target = {(world.x - view.Left()) / view.Width() * kReferenceWidth,
+              (view.Top() - world.y) / view.Height() * kReferenceHeight};
   }
   engine.InjectPointer(Eng::ScriptEntry::Kind::Down, target);
   _pressed = target;

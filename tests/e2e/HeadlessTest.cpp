@@ -119,3 +119,22 @@ TEST(HeadlessTest, BadOptionsAreRefusedBeforeTheRun) {
 }
 
 }  // namespace
+
+// The game's own player taps the cells it means on a tall phone and a tablet as on the reference
+// shape: each run pops groups, so its saved match has points.
+TEST(HeadlessTest, AutoplayPopsGroupsOnEveryScreenShape) {
+  for (const char* size : {"270x480", "270x585", "360x480"}) {
+    TempDir dir;
+    const auto run = TestSupport::RunShell(
+        "'" + TestSupport::GameBinary().string() + "' --data-dir '" + dir.Path().string() +
+            "' --headless --dev --scene MainGame --autoplay greedy --seed 3 --fixed-dt 0.05 --frames 200 "
+            "--size " +
+            size,
+        dir / "output.txt");
+    ASSERT_EQ(run.code, 0) << size << "\n" << run.output;
+    const std::string saved = TestSupport::ReadFile(dir / "SaveGame.data");
+    const auto at = saved.find("\"score\":");
+    ASSERT_NE(at, std::string::npos) << size << ": " << saved.substr(0, 200);
+    EXPECT_GT(std::stoi(saved.substr(at + 8)), 0) << size << ": no group was popped";
+  }
+}
