@@ -108,16 +108,8 @@ fs::path DataSystem::PreviousOf(const fs::path& path) {
 void DataSystem::LoadFile(const fs::path& path, std::set<std::type_index>& loaded) {
   Log::Info("Load File: {}", path.string());
   std::string failure;
-  std::optional<std::string> text = LoadFromFile(path, &failure);
   std::vector<std::unique_ptr<Data>> records;
-  if (text) {
-    try {
-      records = ReadRecords(path, *text);
-    } catch (const std::exception& error) {
-      failure = error.what();
-      text.reset();
-    }
-  }
+  std::optional<std::string> text = ReadRecordFile(path, path, records, failure);
   if (!text) {
     text = LoadPrevious(path, records, failure);
     if (!text) return;
@@ -133,6 +125,20 @@ void DataSystem::LoadFile(const fs::path& path, std::set<std::type_index>& loade
     }
     AddData(std::move(record));
   }
+}
+
+std::optional<std::string> DataSystem::ReadRecordFile(const fs::path& file, const fs::path& path,
+                                                      std::vector<std::unique_ptr<Data>>& records,
+                                                      std::string& failure) {
+  std::optional<std::string> text = LoadFromFile(file, &failure);
+  if (!text) return std::nullopt;
+  try {
+    records = ReadRecords(path, *text);
+  } catch (const std::exception& error) {
+    failure = error.what();
+    return std::nullopt;
+  }
+  return text;
 }
 
 std::vector<std::unique_ptr<Data>> DataSystem::ReadRecords(const fs::path& path, const std::string& text) {
@@ -154,15 +160,7 @@ std::optional<std::string> DataSystem::LoadPrevious(const fs::path& path,
     return std::nullopt;
   }
   std::string previousFailure;
-  std::optional<std::string> text = LoadFromFile(previous, &previousFailure);
-  if (text) {
-    try {
-      records = ReadRecords(path, *text);
-    } catch (const std::exception& error) {
-      previousFailure = error.what();
-      text.reset();
-    }
-  }
+  std::optional<std::string> text = ReadRecordFile(previous, path, records, previousFailure);
   if (!text) {
     SetAside(path, failure,
              fmt::format("; its previous generation {} was not loaded either: {}", previous.string(),

@@ -78,6 +78,12 @@ class DataSystem final : public IDataSystem {
   void LoadFile(const std::filesystem::path& path, std::set<std::type_index>& loaded);
   // The records of a record file's text; throws when the text is not one.
   std::vector<std::unique_ptr<Data>> ReadRecords(const std::filesystem::path& path, const std::string& text);
+  // The text of `file` and its records read as those of the record file `path`; nullopt with the
+  // reason in `failure` when it cannot be read or is not such a file.
+  std::optional<std::string> ReadRecordFile(const std::filesystem::path& file,
+                                            const std::filesystem::path& path,
+                                            std::vector<std::unique_ptr<Data>>& records,
+                                            std::string& failure);
   // The previous generation's text and records, when that file is there and reads.
   std::optional<std::string> LoadPrevious(const std::filesystem::path& path,
                                           std::vector<std::unique_ptr<Data>>& records, std::string& failure);

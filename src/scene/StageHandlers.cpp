@@ -21,6 +21,7 @@
 #include "ui/PresentationSignals.h"
 #include "ui/QuickPlay.h"
 #include "ui/RatePopupUI.h"
+#include "ui/UiCommon.h"
 
 namespace Tessel {
 
@@ -116,13 +117,7 @@ void UpdateScoreEventHandler::Handle(const UpdateScoreEvent& event) {
     if (currentTween.get() != self) return;
     currentTween = nullptr;
     // The total lands with a little bounce.
-    Eng::Node* node = label->GetNode();
-    Tw::Tweens::Kill(node);
-    node->SetLocalScale({1, 1, 1});
-    auto bounce = Tw::Tweens::NewSequence();
-    bounce->Append(Tw::Scale(node, 1.15f, 0.08f)).Append(Tw::Scale(node, 1.f, 0.14f));
-    bounce->SetTarget(node).SetLifeGuard(node->weak_from_this());
-    bounce->Play();
+    UiCommon::Bounce(label->GetNode(), 1.15f, 0.08f, 0.14f);
   });
 }
 

@@ -83,15 +83,7 @@ void UIController::ShowProgress() {
 
 void UIController::PlayNewBest() {
   SignalHub::Fire(NewBestSignal{});
-  if (textHighScore) {
-    Eng::Node* n = textHighScore->GetNode();
-    Tw::Tweens::Kill(n);
-    n->SetLocalScale({1, 1, 1});
-    auto bounce = Tw::Tweens::NewSequence();
-    bounce->Append(Tw::Scale(n, 1.3f, 0.12f)).Append(Tw::Scale(n, 1.f, 0.25f));
-    bounce->SetTarget(n).SetLifeGuard(n->weak_from_this());
-    bounce->Play();
-  }
+  if (textHighScore) UiCommon::Bounce(textHighScore->GetNode(), 1.3f, 0.12f, 0.25f);
   if (!textNewBest) return;
   Eng::Node* n = textNewBest->GetNode();
   Tw::Tweens::Kill(n);

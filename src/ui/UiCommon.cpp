@@ -37,4 +37,14 @@ void FlashNotice(Platform::Engine::Node* notice, Platform::Engine::Text* label, 
   seq->Play();
 }
 
+void Bounce(Platform::Engine::Node* node, float peak, float up, float down) {
+  namespace Tw = Platform::Tweening;
+  Tw::Tweens::Kill(node);
+  node->SetLocalScale({1, 1, 1});
+  auto bounce = Tw::Tweens::NewSequence();
+  bounce->Append(Tw::Scale(node, peak, up)).Append(Tw::Scale(node, 1.f, down));
+  bounce->SetTarget(node).SetLifeGuard(node->weak_from_this());
+  bounce->Play();
+}
+
 }  // namespace Tessel::UiCommon

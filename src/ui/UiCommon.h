@@ -25,4 +25,7 @@ void SetTexts(const std::vector<Platform::Engine::Text*>& labels, const std::str
 void FlashNotice(Platform::Engine::Node* notice, Platform::Engine::Text* label, const std::string& text,
                  float seconds);
 
+// Scales `node` up to `peak` in `up` seconds and back to 1 in `down`: a number landing.
+void Bounce(Platform::Engine::Node* node, float peak, float up, float down);
+
 }  // namespace Tessel::UiCommon
