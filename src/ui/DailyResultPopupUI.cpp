@@ -65,7 +65,7 @@ DailyResultPopupUI* DailyResultPopupUI::Build(UiLayout& l, Eng::Node* root) {
 }
 
 std::string DailyResultPopupUI::TilesLeftText(int tiles) {
-  if (tiles <= 0) return "No tile left";
+  if (tiles <= 0) return "No tiles left";
   return fmt::format("{} {} left", tiles, tiles == 1 ? "tile" : "tiles");
 }
 

@@ -45,7 +45,7 @@ class DailyResultPopupUI : public Platform::Engine::Component {
 
   // "Tessel daily 2027-01-05 · 4,210 · 3 tiles left".
   static std::string ShareText(const Result& result);
-  // "1 tile left", "3 tiles left", "No tile left".
+  // "1 tile left", "3 tiles left", "No tiles left".
   static std::string TilesLeftText(int tiles);
   // "1 day", "4 days".
   static std::string DaysText(int days);
