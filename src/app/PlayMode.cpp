@@ -18,6 +18,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/random/RandomStreams.h"
+#include "rules/DailyBoard.h"
 #include "services/GameLaunch.h"
 #include "services/StartupMoments.h"
 
@@ -62,6 +63,9 @@ void AddPlayOptions(CLI::App& app, PlayOptions& o) {
                  "Open this scene instead of the start-up's choice (MainGame, MainMenu, Demo); at once in a "
                  "development run");
   app.add_option("--autoplay", o.autoplay, "Development runs: play by itself, tapping (greedy or random)");
+  app.add_option(
+      "--today", o.today,
+      "Development runs: take this UTC date (YYYY-MM-DD) as today, for the daily board and all else");
 }
 
 namespace {
@@ -170,6 +174,19 @@ int RunPlay(const PlayOptions& o) {
       return 2;
     }
   }
+  std::optional<std::int64_t> today;
+  if (!o.today.empty()) {
+    today = DailyBoard::ParseDate(o.today);
+    if (!today) {
+      Platform::Log::Error("--today '{}': expected a date YYYY-MM-DD from 1970-01-02 on, such as 2027-01-05",
+                           o.today);
+      return 2;
+    }
+    if (!Platform::AppInfo::IsDevelopmentBuild()) {
+      Platform::Log::Error("--today: only in a development run (a debug build, or --dev)");
+      return 2;
+    }
+  }
   if (!o.fontPath.empty()) eo.fontPath = o.fontPath;
   if (!o.boldFontPath.empty()) eo.boldFontPath = o.boldFontPath;
   Platform::RandomStreams streams(o.seed.value_or(Platform::RandomStreams::FreshSeed()));
@@ -181,6 +198,13 @@ int RunPlay(const PlayOptions& o) {
   if (o.fixedDt) {
     fakeClock = std::make_shared<Platform::FakeClock>(Platform::UtcTime{std::chrono::seconds(1767225600)});
     Platform::Clock::Set(fakeClock);
+  }
+
+  if (today) {
+    std::shared_ptr<const Platform::IClock> base = fakeClock;
+    if (!base) base = std::make_shared<Platform::SystemClock>();
+    Platform::Clock::Set(
+        std::make_shared<Platform::DayShiftedClock>(base, Platform::DayShiftedClock::ShiftTo(*base, *today)));
   }
 
   Eng::Engine engine(eo);
@@ -215,7 +239,7 @@ int RunPlay(const PlayOptions& o) {
       [&streams](std::uint64_t seed) { streams.Reseed(seed); });
   int rc = engine.Run();
   GameLaunch::Shutdown();
-  if (fakeClock) Platform::Clock::Reset();
+  if (fakeClock || today) Platform::Clock::Reset();
   return rc;
 }
 

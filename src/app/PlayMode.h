@@ -28,6 +28,8 @@ struct PlayOptions {
   std::string scene;
   // Development runs only: "greedy" or "random" plays by itself (soak runs).
   std::string autoplay;
+  // Development runs only: the UTC date the run takes as today, YYYY-MM-DD.
+  std::string today;
 };
 
 // Adds the play and headless options to the command line.

@@ -8,13 +8,19 @@
 #include "menus/NewGameConfirmPopupUI.h"
 #include "menus/RecordPopupUI.h"
 #include "menus/SpinPopupUI.h"
+#include "persistence/DailyRecord.h"
+#include "persistence/IDataSystem.h"
+#include "persistence/MemCache.h"
+#include "platform/clock/Clock.h"
 #include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/tween/Shortcuts.h"
+#include "rules/DailyBoard.h"
 #include "rules/SaveGameFormat.h"
 #include "ui/BasePopupUI.h"
 #include "ui/IAudioSystem.h"
+#include "ui/LosePopupUI.h"
 #include "ui/QuestionPopupUI.h"
 #include "ui/SettingPopupUI.h"
 #include "ui/ShopIAPPopupUI.h"
@@ -41,6 +47,7 @@ void Bind(Eng::Button* button, F f) {
 MainMenuController::MainMenuController(Parts parts) : _p(std::move(parts)) {
   Bind(_p.buttonNewGame, [this] { OnNewGamePressed(); });
   Bind(_p.buttonContinue, [this] { OnContinuePressed(); });
+  Bind(_p.buttonDaily, [this] { OnDailyPressed(); });
   Bind(_p.buttonMyRecord, [this] { OnMyRecordPressed(); });
   Bind(_p.buttonSetting, [this] { OnSettingPressed(); });
   Bind(_p.buttonShop, [this] { OnShopPressed(); });
@@ -61,6 +68,7 @@ void MainMenuController::Start() {
     _p.buttonMyRecord->interactable = user && !MenuRecords::ShownMatchRecords(*user, HasSaveFile()).empty();
   if (_p.stageRewardPopupUI) _p.stageRewardPopupUI->OnClose.Add([this] { UpdateRewardButton(); });
   UpdateRewardButton();
+  UpdateDailyButton();
   OnHighScoreUpdated({});
   _firstLaunch = GameCore::Runner::StartRoutine(CheckFirstLaunch());
   if (auto audio = GameCore::Locator<IAudioSystem>::Instance()) audio->SetMusicVolume(1);
@@ -90,6 +98,30 @@ void MainMenuController::OnNewGamePressed() {
 }
 
 void MainMenuController::OnContinuePressed() { Load("MainGame"); }
+
+void MainMenuController::OnDailyPressed() {
+  MemCache::Set(DailyBoard::kCacheKey,
+                std::make_shared<DailyBoard::Request>(DailyBoard::Request{Platform::Clock::UtcDays()}),
+                MemCache::kInfinity);
+  Load("MainGame");
+}
+
+std::string MainMenuController::DailyBestText(int best) {
+  return best > 0 ? "Best " + LosePopupUI::FormatN0(best) : "New board!";
+}
+
+std::string MainMenuController::DailyStreakText(int streak) {
+  if (streak <= 0) return "Play to start a streak";
+  return fmt::format("Streak: {} {}", streak, streak == 1 ? "day" : "days");
+}
+
+void MainMenuController::UpdateDailyButton() {
+  auto system = GameCore::Locator<IDataSystem>::Instance();
+  const DailyRecord* daily = system ? system->Get<DailyRecord>() : nullptr;
+  const std::int64_t today = Platform::Clock::UtcDays();
+  if (_p.textDailyBest) _p.textDailyBest->SetText(DailyBestText(daily ? daily->BestOf(today) : 0));
+  if (_p.textDailyStreak) _p.textDailyStreak->SetText(DailyStreakText(daily ? daily->StreakOn(today) : 0));
+}
 
 void MainMenuController::OnMyRecordPressed() {
   if (_p.recordPopupUI) _p.recordPopupUI->Show();

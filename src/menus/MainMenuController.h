@@ -21,8 +21,8 @@ class SettingPopupUI;
 class SpinPopupUI;
 class QuestionPopupUI;
 
-// The main menu: new match, continue, records, settings, the coin store, the spin wheel, the high
-// score, the next chest and the welcome gift.
+// The main menu: new match, continue, the daily board, records, settings, the coin store, the spin
+// wheel, the high score, the next chest and the welcome gift.
 class MainMenuController final : public Platform::Engine::Component {
  public:
   static constexpr float kFirstLaunchDelay = 0.5f;
@@ -39,6 +39,10 @@ class MainMenuController final : public Platform::Engine::Component {
     Platform::Engine::Button* buttonShop = nullptr;
     Platform::Engine::Button* buttonSpin = nullptr;
     Platform::Engine::Text* textHighScore = nullptr;
+    // The board of the day, with today's best and the streak on it.
+    Platform::Engine::Button* buttonDaily = nullptr;
+    Platform::Engine::Text* textDailyBest = nullptr;
+    Platform::Engine::Text* textDailyStreak = nullptr;
     std::shared_ptr<LevelConfig> levelConfig;
     NewGameConfirmPopupUI* newGameConfirmPopupUI = nullptr;
     RecordPopupUI* recordPopupUI = nullptr;
@@ -64,6 +68,8 @@ class MainMenuController final : public Platform::Engine::Component {
 
   void OnNewGamePressed();
   void OnContinuePressed();
+  // Opens the board of today (UTC).
+  void OnDailyPressed();
   void OnMyRecordPressed();
   void OnSettingPressed();
   void OnShopPressed();
@@ -80,6 +86,10 @@ class MainMenuController final : public Platform::Engine::Component {
 
   void OnHighScoreUpdated(const HighScoreUpdatedSignal& signal);
   void UpdateRewardButton();
+  void UpdateDailyButton();
+  // What the daily button says about today: "Best 4,210" or "New board!", and the streak.
+  static std::string DailyBestText(int best);
+  static std::string DailyStreakText(int streak);
 
   const Parts& GetParts() const { return _p; }
   // None until the settings were opened once.

@@ -140,11 +140,27 @@ MainMenuController* Build(Eng::Scene& scene, const HudArt& art, std::shared_ptr<
   Eng::Text* title = l.Banner(l.At("Title", menu, {0.5f, 1}, {0, -360}, {1000, 220}), 170, "Tessel", kBorder);
   title->outlineWidth = 12;
 
-  Eng::Node* best = l.At("HighScore", menu, {0.5f, 1}, {0, -590}, {560, 170});
-  l.Image(best, l.Panel(560, 170, 60));
-  l.Label(l.Rect("Caption", best, {0, 1}, {1, 1}, {0.5f, 1}, {0, -14}, {0, 50}), 38, kInkSoft, "BEST SCORE");
+  // The best score and the daily board side by side under the title.
+  constexpr float kTopPanelW = 470, kTopPanelH = 190, kTopPanelY = -585, kTopPanelX = 255;
+  Eng::Node* best = l.At("HighScore", menu, {0.5f, 1}, {-kTopPanelX, kTopPanelY}, {kTopPanelW, kTopPanelH});
+  l.Image(best, l.Panel(static_cast<int>(kTopPanelW), static_cast<int>(kTopPanelH), 60));
+  l.Label(l.Rect("Caption", best, {0, 1}, {1, 1}, {0.5f, 1}, {0, -18}, {-kTextMargin, 50}), 38, kInkSoft,
+          "BEST SCORE");
   p.textHighScore =
-      l.Label(l.Rect("Text", best, {0, 0}, {1, 1}, {0.5f, 0}, {0, 14}, {0, -70}), 80, kPink, "0");
+      l.Label(l.Rect("Text", best, {0, 0}, {1, 1}, {0.5f, 0}, {0, 18}, {-kTextMargin, -80}), 80, kPink, "0");
+
+  Eng::Node* daily = l.At("ButtonDaily", menu, {0.5f, 1}, {kTopPanelX, kTopPanelY}, {kTopPanelW, kTopPanelH});
+  l.Image(daily, l.Panel(static_cast<int>(kTopPanelW), static_cast<int>(kTopPanelH), 60, kGreenDark),
+          Color::White(), true);
+  p.buttonDaily = l.Button(daily, "daily");
+  l.Banner(l.Rect("Caption", daily, {0, 1}, {1, 1}, {0.5f, 1}, {0, -12}, {-kTextMargin, 66}), 60, "Daily",
+           kGreenDark);
+  p.textDailyBest =
+      l.Label(l.Rect("TextBest", daily, {0, 0}, {1, 1}, {0.5f, 0}, {0, 62}, {-kTextMargin, -138}), 46, kPink,
+              "New board!");
+  p.textDailyStreak =
+      l.Label(l.Rect("TextStreak", daily, {0, 0}, {1, 0}, {0.5f, 0}, {0, 16}, {-kTextMargin, 46}), 36, kInk,
+              "", false);
 
   // The next chest: its stage while it is ahead, an invitation once it can be opened.
   Eng::Node* chest = l.At("Chest", menu, {0.5f, 0.5f}, {0, 150}, {880, 250});

@@ -5,6 +5,7 @@
 #include "platform/log/Log.h"
 
 #include "persistence/AppInfos.h"
+#include "persistence/DailyRecord.h"
 #include "persistence/RateConfig.h"
 #include "persistence/RateData.h"
 #include "persistence/UserData.h"
@@ -17,6 +18,7 @@ Platform::Json::TypeRegistry<Data>& DataClasses() {
     // Registered up front, so their files load before any code has asked for them.
     classes.Register<UserData>(std::string(UserData::kFullName));
     classes.Register<RateData>(std::string(RateData::kFullName));
+    classes.Register<DailyRecord>(std::string(DailyRecord::kFullName));
     classes.Register<AppInfos>(std::string(AppInfos::kFullName));
     classes.Register<RateConfig>(std::string(RateConfig::kFullName));
     return classes;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -114,6 +115,21 @@ struct EndGameEvent final : GameCore::IGameEvent {
   static void VisitFields(Self& self, V& v) {
     v("score", self.score);
     v("target", self.target);
+  }
+};
+
+// The daily board of `day` is over: it ended with this score (bonus included) and these tiles left.
+struct DailyEndEvent final : GameCore::IGameEvent {
+  DailyEndEvent(std::int64_t day, int score, int tilesLeft) : day(day), score(score), tilesLeft(tilesLeft) {}
+  std::int64_t day;
+  int score;
+  int tilesLeft;
+
+  template <typename Self, typename V>
+  static void VisitFields(Self& self, V& v) {
+    v("day", self.day);
+    v("score", self.score);
+    v("tilesLeft", self.tilesLeft);
   }
 };
 

@@ -153,6 +153,16 @@ class NewCustomGameActionExecutor final : public RuleExecutor<GameCore::ActionEx
   bool Execute(const NewCustomGameAction& request) override;
 };
 
+class NewDailyGameActionExecutor final : public RuleExecutor<GameCore::ActionExecutor<NewDailyGameAction>> {
+ public:
+  using RuleExecutor::RuleExecutor;
+
+ protected:
+  // Only in a daily hub.
+  bool IsValid(const NewDailyGameAction& request) override;
+  bool Execute(const NewDailyGameAction& request) override;
+};
+
 namespace SaveGameLoading {
 // Reads a saved match of type T; the board game's form is SaveGameFormat.
 template <typename T>

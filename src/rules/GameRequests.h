@@ -108,6 +108,13 @@ class NewCustomGameAction final : public GameCore::Requests::Action {
   int price = 0;
 };
 
+// The board of the day: one stage, dealt by the rules' stream, which the hub's owner seeded for that
+// day. The daily is a match of its own; the player's stored matches are left alone.
+class NewDailyGameAction final : public GameCore::Requests::Action {
+ public:
+  bool ModifyData() const override { return true; }
+};
+
 class LoadGameAction final : public GameCore::Requests::Action {
  public:
   LoadGameAction(SerializerSettingsPtr settings, std::string fileName)

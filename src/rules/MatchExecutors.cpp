@@ -101,6 +101,26 @@ bool NewCustomGameActionExecutor::Execute(const NewCustomGameAction& request) {
   return true;
 }
 
+bool NewDailyGameActionExecutor::IsValid(const NewDailyGameAction& /*request*/) {
+  return Rules().DailyDay().has_value();
+}
+
+bool NewDailyGameActionExecutor::Execute(const NewDailyGameAction& /*request*/) {
+  DataSource()->ReplaceGameData(NewGameActionExecutor::NewMatchData(Rules().Random()));
+  auto& source = *DataSource();
+  source.AddEvent(UpdateScoreEvent(0, 0, true));
+  source.AddEvent(UpdatePowerupStateEvent(false));
+  source.AddEvent(UpdateStageEvent{});
+  source.AddEvent(UpdateCoinEvent{});
+  source.AddEvent(UpdateScoreDescriptionEvent(0));
+  source.AddEvent(NewGameEvent{});
+  // Which day the daily's saved match belongs to: a board of another day is not resumed.
+  DailyRecord& daily = Rules().Daily();
+  daily.playingDay = *Rules().DailyDay();
+  daily.Save(true);
+  return true;
+}
+
 bool RemapDataActionExecutor::Execute(const RemapDataAction& /*request*/) {
   const MainGameData& data = Match();
   auto& source = *DataSource();
@@ -116,7 +136,8 @@ bool RemapDataActionExecutor::Execute(const RemapDataAction& /*request*/) {
     return true;
   }
   if (data.isStageClear) source.AddEvent(StageClearEvent(true, false));
-  RaiseOwedUnlock(source, Rules().Player());
+  // A daily offers no powerups, so no unlock either.
+  if (!Rules().DailyDay()) RaiseOwedUnlock(source, Rules().Player());
   // A board brought in from outside may have no group left; its stage ends now rather than never.
   source.Enqueue(std::make_shared<CheckEndStateAction>());
   return true;

@@ -11,10 +11,20 @@ RuleAccess::RuleAccess(RuleContext context, GameCore::GameHub<MainGameData>& hub
   if (!_context.store) throw std::logic_error("The rules have no file store!");
 }
 
+bool RuleAccess::TakePowerup(PowerupType type) const {
+  return !_context.dailyDay && _context.wallet->TakeStock(type);
+}
+
 UserData& RuleAccess::Player() const {
   UserData* user = _context.records->Get<UserData>();
   if (!user) throw std::logic_error("The data system has no player record!");
   return *user;
 }
+
+}  // namespace Tessel
+
+namespace Tessel {
+
+DailyRecord& RuleAccess::Daily() const { return *_context.records->Get<DailyRecord>(); }
 
 }  // namespace Tessel

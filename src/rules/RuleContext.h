@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "hub/GameHub.h"
+#include "persistence/DailyRecord.h"
 #include "persistence/FileStore.h"
 #include "persistence/IDataSystem.h"
 #include "persistence/UserData.h"
@@ -27,6 +30,9 @@ struct RuleContext {
   Platform::IRandom* random = nullptr;
   // Where the saved match is kept.
   std::shared_ptr<IFileStore> store;
+  // The day (since 1970-01-01 UTC) whose daily board this hub plays; none for the normal match.
+  // A daily is one stage without powerups, and its result goes to the daily record.
+  std::optional<std::int64_t> dailyDay;
 };
 
 // An executor's view of its hub: the context and the hub's match. Throws std::logic_error when a
@@ -38,9 +44,13 @@ class RuleAccess {
   MainGameData& Match() const { return *_hub.GameData(); }
   const LevelConfig& Levels() const { return *_context.levels; }
   UserData& Player() const;
+  DailyRecord& Daily() const;
   Tessel::Wallet& Wallet() const { return *_context.wallet; }
   Platform::IRandom& Random() const { return *_context.random; }
   IFileStore& Store() const { return *_context.store; }
+  const std::optional<std::int64_t>& DailyDay() const { return _context.dailyDay; }
+  // Takes one of the powerup from the wallet's stock; never in a daily.
+  bool TakePowerup(PowerupType type) const;
 
  private:
   RuleContext _context;

@@ -10,6 +10,7 @@ void RegisterRuleExecutors(GameCore::GameHub<MainGameData>& hub, RuleContext con
   const auto rules = std::make_shared<const RuleAccess>(std::move(context), hub);
   hub.Register(std::make_shared<NewGameActionExecutor>(rules));
   hub.Register(std::make_shared<NewCustomGameActionExecutor>(rules));
+  hub.Register(std::make_shared<NewDailyGameActionExecutor>(rules));
   hub.Register(std::make_shared<NewStateCommandExecutor>(rules));
   hub.Register(std::make_shared<SaveGameActionExecutor>(rules));
   hub.Register(std::make_shared<LoadGameActionExecutor<MainGameData>>(rules));

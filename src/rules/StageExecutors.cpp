@@ -42,10 +42,22 @@ bool CalculateBonusScoreCommandExecutor::Execute(const CalculateBonusScoreComman
     for (int r = 0; r < kH; ++r)
       if (data.tiles[c][r]) remaining.push_back(data.tiles[c][r]);
 
-  const int bonus = Bonus(static_cast<int>(remaining.size()));
+  const int left = static_cast<int>(remaining.size());
+  const int bonus = Bonus(left);
   const int old = data.score;
   if (bonus > 0) data.score += bonus;
   DataSource()->AddEvent(CalculateBonusScoreEvent(std::move(remaining), old));
+
+  if (const auto& day = Rules().DailyDay()) {
+    // A daily is one stage: it is over whatever the target.
+    data.SetGameState(GameCore::GameState::Ended);
+    DailyRecord& daily = Rules().Daily();
+    daily.RecordResult(*day, data.score);
+    daily.playingDay = 0;
+    daily.Save(true);
+    DataSource()->AddEvent(DailyEndEvent(*day, data.score, left));
+    return true;
+  }
 
   const int target = Rules().Levels().GetTargetPoint(data.stage);
   if (data.score >= target) {

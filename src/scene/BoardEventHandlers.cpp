@@ -230,7 +230,8 @@ void UpdateMatchRecordEventHandler::Handle(const UpdateMatchRecordEvent&) {
   MainGameSharedData& data = *Data();
   auto system = GameCore::Locator<IDataSystem>::Instance();
   auto* match = data.MainGameData();
-  if (!system || !match) return;
+  // A daily is no stored match: the player's records stay as they are.
+  if (!system || !match || data.dailyDay) return;
   UserData& user = *system->Get<UserData>();
   MatchRecord* record = user.PlayingMatchRecord();
   if (!record) return;

@@ -9,6 +9,7 @@
 #include "core/Locator.h"
 #include "platform/engine/Engine.h"
 #include "platform/tween/Shortcuts.h"
+#include "rules/DailyBoard.h"
 #include "scene/CameraAutoSize.h"
 #include "ui/ArtSprites.h"
 
@@ -242,9 +243,14 @@ void ShowIntroStage(MainGameSharedData& data, const Tw::SequencePtr& seq) {
   stage->SetActive(true);
   target->SetActive(true);
   const int stageIndex = data.MainGameData() ? data.MainGameData()->stage : 0;
-  ui->textIntroStage->SetText(fmt::format("STAGE {}", stageIndex + 1));
-  ui->textIntroTarget->SetText(
-      fmt::format("TARGET SCORE IS {}", data.levelConfig ? data.levelConfig->GetTargetPoint(stageIndex) : 0));
+  if (data.dailyDay) {
+    ui->textIntroStage->SetText("DAILY BOARD");
+    ui->textIntroTarget->SetText(DailyBoard::DateText(*data.dailyDay));
+  } else {
+    ui->textIntroStage->SetText(fmt::format("STAGE {}", stageIndex + 1));
+    ui->textIntroTarget->SetText(fmt::format(
+        "TARGET SCORE IS {}", data.levelConfig ? data.levelConfig->GetTargetPoint(stageIndex) : 0));
+  }
   Eng::Engine* engine = Eng::Engine::Current();
   const float screenWidth = engine ? engine->ScreenSize().x : 1080.f;
   stage->SetAnchoredPosition({2 * screenWidth, stage->AnchoredPosition().y});

@@ -6,12 +6,14 @@
 
 #include "core/Locator.h"
 #include "core/SignalHub.h"
+#include "persistence/DailyRecord.h"
 #include "persistence/FileStore.h"
 #include "persistence/IDataSystem.h"
 #include "persistence/MemCache.h"
 #include "platform/fs/BackgroundWriter.h"
 #include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
+#include "rules/DailyBoard.h"
 #include "rules/GameExecutors.h"
 #include "rules/GameRequests.h"
 #include "rules/GameUtils.h"
@@ -98,6 +100,24 @@ MainGameController::MainGameController(std::shared_ptr<MainGameSharedData> share
 }
 
 void MainGameController::Start() {
+  std::shared_ptr<DailyBoard::Request> daily;
+  try {
+    daily = MemCache::Get<DailyBoard::Request>(DailyBoard::kCacheKey, true);
+  } catch (const std::bad_cast&) {
+    Platform::Log::Warning("The daily match in the memory cache is not a day; starting as usual");
+  }
+  if (daily) {
+    _sharedData->dailyDay = daily->day;
+    _rulesRandom = std::make_shared<Platform::SeededRandom>(DailyBoard::Seed(daily->day));
+    if (UIController* ui = _sharedData->uiController) {
+      // A daily has no powerups, so no buttons for them.
+      for (PowerupType type :
+           {PowerupType::ChangeColor, PowerupType::Shuffle, PowerupType::Rocket, PowerupType::Bomb})
+        if (PowerupCellUI* cell = ui->GetPowerupCellUI(type)) cell->GetNode()->SetActive(false);
+      if (auto system = GameCore::Locator<IDataSystem>::Instance())
+        ui->UseBest(system->Get<DailyRecord>()->BestOf(daily->day));
+    }
+  }
   InitGameHub();
   InitGame();
   InitEvents();
@@ -119,6 +139,7 @@ void MainGameController::InitGameHub() {
   rules.random = _rulesRandom.get();
   rules.store =
       std::make_shared<FolderFileStore>(Platform::DataFolder::Get(), Platform::BackgroundWriter::Shared());
+  rules.dailyDay = _sharedData->dailyDay;
   RegisterRuleExecutors(*_gameHub, std::move(rules));
   for (const auto& factory : EventHandlerTable())
     if (factory) _gameHub->Register(factory());
@@ -127,6 +148,10 @@ void MainGameController::InitGameHub() {
 void MainGameController::InitGame() {
   _sharedData->SetGameData(_gameHub->GameData());
   _gameHub->Process(std::make_shared<InitGameAction>(_sharedData));
+  if (_sharedData->dailyDay) {
+    InitDaily(*_sharedData->dailyDay);
+    return;
+  }
   _gameHub->EnqueueEndTurn(std::make_shared<CheckShowRandomGiftAction>());
   _gameHub->EnqueueEndTurn(std::make_shared<CheckHighScoreAction>());
   // A lost match stays on disk until its popup is declined, so that its continue survives a
@@ -153,6 +178,25 @@ void MainGameController::InitGame() {
     _sharedData->resumingMatch = false;
   } else
     _gameHub->Process(std::make_shared<NewGameAction>());
+}
+
+void MainGameController::InitDaily(std::int64_t day) {
+  // The daily keeps its own file, so the normal saved match is never touched; a board of another
+  // day, or a finished one, is not resumed.
+  _gameHub->EnqueueEndTurn(
+      std::make_shared<SaveGameAction>(serializerSettings(), DailyBoard::kFileName, true));
+  _gameHub->EnqueueEndTurn(std::make_shared<LogBoardAction>());
+  auto system = GameCore::Locator<IDataSystem>::Instance();
+  const bool resumable = system && system->Get<DailyRecord>()->playingDay == day;
+  if (resumable &&
+      _gameHub->Process(std::make_shared<LoadGameAction>(serializerSettings(), DailyBoard::kFileName))
+          .isValid) {
+    _sharedData->resumingMatch = true;
+    _gameHub->Process(std::make_shared<RemapDataAction>());
+    _sharedData->resumingMatch = false;
+    return;
+  }
+  _gameHub->Process(std::make_shared<NewDailyGameAction>());
 }
 
 void MainGameController::InitEvents() {
@@ -257,6 +301,7 @@ void MainGameController::OnThemeUpdated(const UpdateThemeSignal&) { _gameHub->Ad
 
 void MainGameController::SelectPowerup(PowerupType type) {
   MainGameSharedData& data = *_sharedData;
+  if (data.dailyDay) return;
   // A lost match waits for its popup: an armed powerup or the shop would outlive the continue.
   auto* match = data.MainGameData();
   if (data.lockTouch || !match || match->GameState() != GameCore::GameState::Playing) return;

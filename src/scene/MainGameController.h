@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -43,14 +44,15 @@ enum class EventHandlerSlot : std::size_t {
   ShowRandomGift,
   ShowChest,
   UpdateMatchRecord,
+  DailyEnd,
 };
 
 // The game scene's root behaviour: owns the scene's hub, starts the match and turns touches and
-// powerup buttons into requests.
+// powerup buttons into requests. With a DailyBoard::Request in the memory cache it plays that day's board
+// instead, on a stream of its own seeded from the day and with a saved match of its own.
 class MainGameController final : public Platform::Engine::Component {
  public:
-  static constexpr std::size_t kEventHandlerCount =
-      static_cast<std::size_t>(EventHandlerSlot::UpdateMatchRecord) + 1;
+  static constexpr std::size_t kEventHandlerCount = static_cast<std::size_t>(EventHandlerSlot::DailyEnd) + 1;
   using EventHandlerFactory = std::function<GameCore::EventHandlerPtr()>;
 
   // Shared by the save and load requests.
@@ -93,6 +95,7 @@ class MainGameController final : public Platform::Engine::Component {
  private:
   void InitGameHub();
   void InitGame();
+  void InitDaily(std::int64_t day);
   void InitEvents();
   // The tile at `pos` is shown resting on its cell.
   bool TileRestsInView(TilePos pos) const;

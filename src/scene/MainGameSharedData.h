@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,8 @@ class MainGameSharedData final : public GameCore::IControllerData {
   bool isInTutorial = false;
   // While the saved match is brought back: its board is shown without the whole stage intro.
   bool resumingMatch = false;
+  // The day of the daily board played here; none in a normal match.
+  std::optional<std::int64_t> dailyDay;
   // The running score count while it runs; the score handler owns it, the stage-clear badge may
   // hurry it on.
   std::weak_ptr<Platform::Tweening::Tween> scoreCount;

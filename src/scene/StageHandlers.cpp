@@ -9,6 +9,7 @@
 #include "core/Locator.h"
 #include "core/SignalHub.h"
 #include "hub/IGameHub.h"
+#include "persistence/DailyRecord.h"
 #include "persistence/IDataSystem.h"
 #include "persistence/UserData.h"
 #include "platform/tween/Shortcuts.h"
@@ -17,6 +18,7 @@
 #include "rules/GameUtils.h"
 #include "scene/BoardPresentation.h"
 #include "scene/MainGameController.h"
+#include "ui/DailyResultPopupUI.h"
 #include "ui/LosePopupUI.h"
 #include "ui/PresentationSignals.h"
 #include "ui/QuickPlay.h"
@@ -391,6 +393,27 @@ void EndGameEventHandler::Decline() {
     hub->Process(std::make_shared<DiscardLostMatchAction>(SaveGameFormat::kFileName));
 }
 
+void DailyEndEventHandler::Handle(const DailyEndEvent& event) {
+  MainGameSharedData& data = *Data();
+  MainGameSharedData* shared = &data;
+  DailyResultPopupUI::Result result{event.day, event.score, event.tilesLeft, event.score, 1};
+  // The rules have recorded the board already.
+  if (auto system = GameCore::Locator<IDataSystem>::Instance()) {
+    const DailyRecord* record = system->Get<DailyRecord>();
+    result.best = std::max(record->BestOf(event.day), event.score);
+    result.streak = record->StreakOn(event.day);
+  }
+  auto seq = GameUtils::NewBoardSequence(data);
+  seq->AppendInterval(1.f);
+  seq->AppendCallback([shared, result] {
+    UIController* ui = shared->uiController;
+    if (!ui) return;
+    ui->ShowCover(0.5f);
+    if (ui->dailyResultPopupUI) ui->dailyResultPopupUI->Show(result);
+  });
+  GameUtils::EnqueueAnimation(data, seq, GameUtils::kBlocking);
+}
+
 // ---- New stage ------------------------------------------------------------------------------
 
 void NewStateEventHandler::Handle(const NewStateEvent&) {
@@ -421,6 +444,7 @@ void RegisterStageHandlers() {
   Controller::SetEventHandler<EndGameEventHandler>(Slot::EndGame);
   Controller::SetEventHandler<CalculateBonusScoreEventHandler>(Slot::CalculateBonusScore);
   Controller::SetEventHandler<StageClearEventHandler>(Slot::StageClear);
+  Controller::SetEventHandler<DailyEndEventHandler>(Slot::DailyEnd);
 }
 
 }  // namespace Tessel

@@ -75,12 +75,18 @@ class EndGameEventHandler final : public StageEventHandler<EndGameEvent> {
   void Handle(const EndGameEvent& event) override;
 };
 
+// The daily board is over: after the bonus count, its result.
+class DailyEndEventHandler final : public StageEventHandler<DailyEndEvent> {
+ protected:
+  void Handle(const DailyEndEvent& event) override;
+};
+
 class NewStateEventHandler final : public StageEventHandler<NewStateEvent> {
  protected:
   void Handle(const NewStateEvent& event) override;
 };
 
-// Puts the seven handlers into their slots of the game scene's handler table.
+// Puts the eight handlers into their slots of the game scene's handler table.
 void RegisterStageHandlers();
 
 }  // namespace Tessel

@@ -8,6 +8,7 @@
 #include "platform/log/Log.h"
 #include "ui/ButtonBubbleAnimation.h"
 #include "ui/ButtonPressedEventEmitter.h"
+#include "ui/DailyResultPopupUI.h"
 #include "ui/HudShapes.h"
 #include "ui/LosePopupUI.h"
 #include "ui/QuestionPopupUI.h"
@@ -255,6 +256,8 @@ void Build(Eng::Scene& scene, UIController& ui, const HudArt& art, const PopupCo
   defer(ui.tutorialTipPopupUI, "TutorialTipSlot", BuildTip);
   defer(ui.losePopupUI, "LoseSlot",
         [](UiLayout& l, Eng::Node* at, const PopupConfig&) { return BuildLose(l, at); });
+  defer(ui.dailyResultPopupUI, "DailyResultSlot",
+        [](UiLayout& l, Eng::Node* at, const PopupConfig&) { return DailyResultPopupUI::Build(l, at); });
   defer(ui.shopPopupUI, "ShopSlot", BuildShop);
   defer(ui.unlockItemPopupUI, "UnlockItemSlot", BuildUnlock);
   defer(ui.questionPopupUI, "QuestionSlot",

@@ -7,6 +7,7 @@
 #include "platform/log/Log.h"
 #include "platform/tween/Shortcuts.h"
 #include "ui/BasePopupUI.h"
+#include "ui/DailyResultPopupUI.h"
 #include "ui/LevelUpRewardPopups.h"
 #include "ui/LosePopupUI.h"
 #include "ui/PresentationSignals.h"
@@ -45,9 +46,14 @@ void UIController::OnDestroy() {
 
 void UIController::RefreshHighScore() {
   const UserData* user = UiCommon::PlayerRecordOrNull();
-  const int best = user ? user->highscore : 0;
+  const int best = _ownBest ? *_ownBest : user ? user->highscore : 0;
   if (best > _expectedScore) _bestToBeat = best;
   ShowBest();
+}
+
+void UIController::UseBest(int best) {
+  _ownBest = best;
+  RefreshHighScore();
 }
 
 void UIController::ShowBest() {
@@ -152,7 +158,7 @@ bool UIController::IsPopupOpen() const {
          shown(unlockItemPopupUI.IfBuilt()) || shown(tutorialTipPopupUI.IfBuilt()) ||
          shown(shopPopupUI.IfBuilt()) || shown(losePopupUI.IfBuilt()) ||
          shown(levelUpChooseRewardPopupUI.IfBuilt()) || shown(levelUpRewardPopupUI.IfBuilt()) ||
-         shown(stageRewardPopupUI.IfBuilt());
+         shown(stageRewardPopupUI.IfBuilt()) || shown(dailyResultPopupUI.IfBuilt());
 }
 
 namespace {
@@ -196,6 +202,10 @@ bool UIController::CloseTopPopup() {
   }
   if (auto* shop = shopPopupUI.IfBuilt(); shop && shop->IsOpen()) {
     shop->OnClose();
+    return true;
+  }
+  if (auto* daily = dailyResultPopupUI.IfBuilt(); daily && daily->IsOpen()) {
+    daily->OnMenuPressed();
     return true;
   }
   if (auto* lose = losePopupUI.IfBuilt(); lose && lose->IsOpen()) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/Routine.h"
@@ -33,6 +34,7 @@ class LevelUpChooseRewardPopupUI;
 class LevelUpRewardPopupUI;
 class StageRewardPopupUI;
 class QuestionPopupUI;
+class DailyResultPopupUI;
 
 // The heads-up display of the game scene: references to every label, button and widget drawn over
 // the board, and the few operations the board, popups and menus share. Lives on the display's canvas node.
@@ -76,6 +78,8 @@ class UIController : public Platform::Engine::Component {
   LazyPopup<StageRewardPopupUI> stageRewardPopupUI;
   // Asks before the back button ends a lost run.
   LazyPopup<QuestionPopupUI> questionPopupUI;
+  // The end of a daily board.
+  LazyPopup<DailyResultPopupUI> dailyResultPopupUI;
   Platform::Engine::Image* imgCover = nullptr;
   Platform::Engine::CanvasGroup* rootCombo = nullptr;
   Platform::Engine::Image* imgCombo = nullptr;
@@ -133,6 +137,9 @@ class UIController : public Platform::Engine::Component {
   // Reads UserData.highscore (0 without a player record) as the best to beat, unless the running
   // score has set out for it already: a record this match has just set shows as the count reaches it.
   void RefreshHighScore();
+  // The best this display's match competes with instead of the record's high score: a daily's
+  // best of its day.
+  void UseBest(int best);
 
   // The score label's one writer. The target bar and BEST follow what it shows: BEST shows the
   // running score once that passes the best to beat. The first count past the best (`counting`)
@@ -155,6 +162,7 @@ class UIController : public Platform::Engine::Component {
   int _shownScore = 0, _expectedScore = 0, _target = 0;
   // The best of the record before this display's match passed it.
   int _bestToBeat = 0;
+  std::optional<int> _ownBest;
   bool _newBestCelebrated = false;
   GameCore::RoutineRunner _waits;
   // Made afresh for every opening, and destroyed when closed; kept for the back button.

@@ -136,8 +136,9 @@ TEST(DataFolderResetTest, DeletesOnlyTheGamesOwnEntriesAndFollowsNoLink) {
   TestSupport::TempDir data, outside;
   const auto lock = Platform::DataFolderLock::Take(data.Path());
   ASSERT_EQ(lock.GetState(), Platform::DataFolderLock::State::Held);
-  for (const char* own : {"SaveGame.data", ".SaveGame.data.tmp.12.3", "SaveGame.data.bad", "prefs.sqlite",
-                          "prefs.sqlite-wal", "prefs.sqlite.corrupt-20260101T000000Z", "tessel.journal"})
+  for (const char* own :
+       {"SaveGame.data", ".SaveGame.data.tmp.12.3", "SaveGame.data.bad", "prefs.sqlite", "prefs.sqlite-wal",
+        "prefs.sqlite.corrupt-20260101T000000Z", "tessel.journal", "DailyGame.data"})
     TestSupport::WriteFile(data / own, "{}");
   fs::create_directories(data / "SharedData" / "deep");
   TestSupport::WriteFile(data / "SharedData" / "deep" / "Common", "[]");
@@ -153,7 +154,7 @@ TEST(DataFolderResetTest, DeletesOnlyTheGamesOwnEntriesAndFollowsNoLink) {
 
   const ClearResult result = ClearDataFolder(data.Path());
   EXPECT_TRUE(result.errors.empty()) << result.errors.front();
-  EXPECT_EQ(result.removed, 10);
+  EXPECT_EQ(result.removed, 11);
   EXPECT_EQ(Entries(data.Path()),
             (std::vector<std::string>{"elsewhere", "notes.txt", "photos", "tessel.lock"}));
   EXPECT_EQ(TestSupport::ReadFile(data / "photos" / "cat.png"), "stray");

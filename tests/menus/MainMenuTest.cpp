@@ -4,7 +4,10 @@
 #include "menus/NewGameConfirmPopupUI.h"
 #include "menus/RecordPopupUI.h"
 #include "menus/SpinPopupUI.h"
+#include "persistence/DailyRecord.h"
 #include "persistence/MemCache.h"
+#include "platform/clock/Clock.h"
+#include "rules/DailyBoard.h"
 #include "rules/GameRequests.h"
 #include "rules/SaveGameFormat.h"
 #include "support/LogCapture.h"
@@ -66,6 +69,28 @@ TEST_F(MainMenuTest, WithoutSavedMatchOrRecordsNewGameStartsAtOnce) {
   Click(Menu().buttonNewGame);
   EXPECT_THAT(loaded, testing::ElementsAre("MainGame"));
   EXPECT_FALSE(Shown(Menu().newGameConfirmPopupUI));
+}
+
+TEST_F(MainMenuTest, DailyShowsTodaysBestAndStreakAndOpensTodaysBoard) {
+  constexpr std::int64_t kDay = 20823;
+  Player();
+  DailyRecord& daily = *system->Get<DailyRecord>();
+  daily.RecordResult(kDay - 2, 100);
+  daily.RecordResult(kDay - 1, 900);
+  daily.RecordResult(kDay, 4210);
+  // Late in the day: the date is UTC's whatever the hour.
+  Platform::Clock::Set(std::make_shared<Platform::FakeClock>(
+      Platform::UtcTime{std::chrono::seconds(kDay * 86400 + 86399)}, std::chrono::minutes(120)));
+  BuildMenu();
+  Step();
+  EXPECT_EQ(Menu().textDailyBest->GetText(), "Best 4,210");
+  EXPECT_EQ(Menu().textDailyStreak->GetText(), "Streak: 3 days");
+  Click(Menu().buttonDaily);
+  EXPECT_THAT(loaded, testing::ElementsAre("MainGame"));
+  auto request = MemCache::Get<DailyBoard::Request>(DailyBoard::kCacheKey, true);
+  Platform::Clock::Reset();
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->day, kDay);
 }
 
 TEST_F(MainMenuTest, WithSavedMatchNewGameAsksFirst) {

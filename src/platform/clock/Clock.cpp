@@ -42,6 +42,11 @@ void FakeClock::Advance(double seconds) {
   _utc += std::chrono::milliseconds(whole);
 }
 
+std::chrono::days DayShiftedClock::ShiftTo(const IClock& base, std::int64_t day) {
+  const auto now = std::chrono::floor<std::chrono::days>(base.UtcNow());
+  return std::chrono::days(day) - now.time_since_epoch();
+}
+
 namespace {
 std::mutex g_clockMutex;
 std::shared_ptr<IClock>& ClockSlot() {

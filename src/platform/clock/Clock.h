@@ -50,6 +50,23 @@ class FakeClock final : public IClock {
   std::chrono::minutes _localOffset;
 };
 
+// Another clock's time moved by whole days, so that it names a chosen date (development runs'
+// --today) while its hours and its real time run on.
+class DayShiftedClock final : public IClock {
+ public:
+  DayShiftedClock(std::shared_ptr<const IClock> base, std::chrono::days shift)
+      : _base(std::move(base)), _shift(shift) {}
+  // The shift that makes `base` name `day` (days since 1970-01-01 UTC) now.
+  static std::chrono::days ShiftTo(const IClock& base, std::int64_t day);
+  double RealtimeSinceStartup() const override { return _base->RealtimeSinceStartup(); }
+  UtcTime UtcNow() const override { return _base->UtcNow() + _shift; }
+  LocalTime LocalNow() const override { return _base->LocalNow() + _shift; }
+
+ private:
+  std::shared_ptr<const IClock> _base;
+  std::chrono::days _shift;
+};
+
 // The process-wide clock; a SystemClock until replaced.
 class Clock {
  public:
