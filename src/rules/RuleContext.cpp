@@ -21,10 +21,10 @@ UserData& RuleAccess::Player() const {
   return *user;
 }
 
-}  // namespace Tessel
-
-namespace Tessel {
-
-DailyRecord& RuleAccess::Daily() const { return *_context.records->Get<DailyRecord>(); }
+DailyRecord& RuleAccess::Daily() const {
+  DailyRecord* daily = _context.records->Get<DailyRecord>();
+  if (!daily) throw std::logic_error("The data system has no daily record!");
+  return *daily;
+}
 
 }  // namespace Tessel
