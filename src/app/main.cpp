@@ -10,6 +10,7 @@
 
 #include "app/AssetsCommand.h"
 #include "app/PlayMode.h"
+#include "app/ReplayCommand.h"
 #include "app/SimCommand.h"
 #include "console/LogRing.h"
 #include "platform/app/AppInfo.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
   Tessel::AddPlayOptions(app, play);
   Tessel::SimOptions sim;
   CLI::App* simCommand = Tessel::AddSimCommand(app, sim);
+  Tessel::ReplayOptions replay;
+  CLI::App* replayCommand = Tessel::AddReplayCommand(app, replay);
   std::string assetsOut;
   CLI::App* assetsCommand =
       app.add_subcommand("assets", "Export every generated image as PNG and sound as WAV");
@@ -54,6 +57,7 @@ int main(int argc, char** argv) {
 
   // The rules alone: its own data folder and log level.
   if (*simCommand) return Tessel::RunSimCommand(sim);
+  if (*replayCommand && !play.headless) return Tessel::RunReplayCommand(replay);
 
   auto level = Platform::Log::ParseLevel(logLevel);
   if (!level) {

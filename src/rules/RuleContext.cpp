@@ -17,4 +17,21 @@ UserData& RuleAccess::Player() const {
   return *user;
 }
 
+const Platform::SeededRandom* RuleAccess::SeededRandom() const {
+  return dynamic_cast<const Platform::SeededRandom*>(_context.random);
+}
+
+void RuleAccess::Record(ReplayInput input) const {
+  if (!_context.replay) return;
+  input.turn = Match().Version();
+  _context.replay->Add(input, *_context.wallet);
+}
+
+bool RuleAccess::UseStock(PowerupType type, ReplayInput input) const {
+  if (_context.wallet->Stock(type) <= 0) return false;
+  // Before the stock changes, so that the replay sees the stock the input was played from.
+  Record(input);
+  return _context.wallet->TakeStock(type);
+}
+
 }  // namespace Tessel

@@ -11,6 +11,7 @@
 #include "platform/random/Random.h"
 #include "rules/LevelConfig.h"
 #include "rules/MainGameData.h"
+#include "rules/MatchReplay.h"
 #include "rules/Wallet.h"
 
 namespace Tessel {
@@ -27,6 +28,8 @@ struct RuleContext {
   Platform::IRandom* random = nullptr;
   // Where the saved match is kept.
   std::shared_ptr<IFileStore> store;
+  // The match's replay, saved beside it; none: no replay is kept.
+  std::shared_ptr<ReplayRecorder> replay;
 };
 
 // An executor's view of its hub: the context and the hub's match. Throws std::logic_error when a
@@ -41,6 +44,14 @@ class RuleAccess {
   Tessel::Wallet& Wallet() const { return *_context.wallet; }
   Platform::IRandom& Random() const { return *_context.random; }
   IFileStore& Store() const { return *_context.store; }
+  ReplayRecorder* Replay() const { return _context.replay.get(); }
+  // The rules' stream when it can say where it stands (a replay needs that); else null.
+  const Platform::SeededRandom* SeededRandom() const;
+
+  // An input the rules accepted, for the replay, at the match's current turn.
+  void Record(ReplayInput input) const;
+  // One of the powerup's stock for this input; false, recording nothing, when there is none.
+  bool UseStock(PowerupType type, ReplayInput input) const;
 
  private:
   RuleContext _context;

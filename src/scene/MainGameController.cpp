@@ -119,6 +119,7 @@ void MainGameController::InitGameHub() {
   rules.random = _rulesRandom.get();
   rules.store =
       std::make_shared<FolderFileStore>(Platform::DataFolder::Get(), Platform::BackgroundWriter::Shared());
+  rules.replay = _replay;
   RegisterRuleExecutors(*_gameHub, std::move(rules));
   for (const auto& factory : EventHandlerTable())
     if (factory) _gameHub->Register(factory());
