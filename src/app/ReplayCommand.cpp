@@ -195,7 +195,7 @@ int RunReplayCommand(const ReplayOptions& options) {
   }
   try {
     const ReplayOutcome outcome = PlayReplay(*replay);
-    Print(fmt::format("stage {}, score {}\n{}", outcome.stage + 1, outcome.score, outcome.board));
+    Print(fmt::format("stage {}, score {}\n{}\n", outcome.stage + 1, outcome.score, outcome.board));
     if (outcome.broken) Print(*outcome.broken + "\n");
     Print(outcome.matches ? "matches the saved match\n" : "differs from the saved match\n");
     std::fflush(stdout);
