@@ -92,6 +92,8 @@ class MainGameController final : public Platform::Engine::Component {
   const std::shared_ptr<MainGameSharedData>& SharedData() const { return _sharedData; }
   // The running match's replay as of its last save.
   const ReplayRecorder& Replay() const { return *_replay; }
+  // Something outside the rules moved the match or its stream (the developer console).
+  void RestartReplay() { _replay->StartAtSave(); }
 
  private:
   void InitGameHub();
