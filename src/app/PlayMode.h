@@ -3,9 +3,12 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "rules/MatchReplay.h"
 
 namespace Tessel {
 
@@ -28,6 +31,8 @@ struct PlayOptions {
   std::string scene;
   // Development runs only: "greedy" or "random" plays by itself (soak runs).
   std::string autoplay;
+  // Played on screen from its start (`tessel replay FILE --headless`); the data folder holds its start.
+  std::shared_ptr<const MatchReplay> replay;
 };
 
 // Adds the play and headless options to the command line.

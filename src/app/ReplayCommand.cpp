@@ -18,9 +18,12 @@
 #include "persistence/FileStore.h"
 #include "persistence/IDataSerializer.h"
 #include "persistence/UserData.h"
+#include "platform/fs/AssetsFolder.h"
+#include "platform/fs/BackgroundWriter.h"
 #include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "rules/GameExecutors.h"
 #include "rules/LevelConfig.h"
 #include "rules/MatchReplay.h"
@@ -177,6 +180,43 @@ ReplayOutcome PlayReplay(const MatchReplay& replay) {
   outcome.board = SaveGameFormat::BoardText(data);
   outcome.matches = !outcome.broken && ReplayFormat::Hash(outcome.saved) == replay.end;
   return outcome;
+}
+
+bool PrepareReplayFolder(const fs::path& folder, const MatchReplay& replay, std::string& error) {
+  std::error_code code;
+  if (fs::exists(folder, code) && !fs::is_empty(folder, code)) {
+    error =
+        fmt::format("--data-dir {}: expected a new or empty folder for a replay on screen", folder.string());
+    return false;
+  }
+  // The scene plays with the shipped tuning; another one would deal other stages.
+  if (LevelConfig::Load(Platform::AssetsFolder() / LevelConfig::kAssetPath).ToJsonText() != replay.levels) {
+    error =
+        "the replay was played with other stage tuning than this game's: it plays on the rules alone only";
+    return false;
+  }
+  if (!Platform::CreateFolders(folder) ||
+      !Platform::SetFile(folder / SaveGameFormat::kFileName, replay.start, false, false)) {
+    error = fmt::format("--data-dir {}: cannot be written", folder.string());
+    return false;
+  }
+  {
+    Platform::SqlitePreferenceStore prefs(folder / Platform::SqlitePreferenceStore::kFileName);
+    prefs.SetInt("GDPR_Consent", 1);
+    prefs.Flush();
+  }
+  DataSystem system(folder);
+  system.SetDataSerializer(std::make_shared<JsonDataSerializer>());
+  system.Load();
+  UserData& user = *system.Get<UserData>();
+  user.receiveWelcomeGift = true;
+  user.isSingleTap = true;
+  user.unlockedRandomGift = replay.unlockedRandomGift;
+  user.powerupUnlocked = replay.unlocked;
+  user.powerupQuantities = replay.stock;
+  user.Save(false);
+  Platform::BackgroundWriter::Shared().Flush();
+  return true;
 }
 
 int RunReplayCommand(const ReplayOptions& options) {

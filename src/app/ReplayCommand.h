@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,11 @@ struct ReplayOutcome {
   bool matches = false;
 };
 ReplayOutcome PlayReplay(const MatchReplay& replay);
+
+// Readies an empty data folder for the replay on screen: its start as the saved match, the player
+// record as the replay began (single taps), the consent given. False, with the one line in `error`,
+// when the folder is not empty or the replay's tuning is not the game's.
+bool PrepareReplayFolder(const std::filesystem::path& folder, const MatchReplay& replay, std::string& error);
 
 // On the rules alone: prints the end state and whether it is the saved match the replay ends with.
 // 0 when it is, 1 when it is not (or the run failed), 2 when the file is refused (one line on stderr).

@@ -1,9 +1,9 @@
 #include <fmt/format.h>
 
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string_view>
-#include <memory>
 
 #include "console/ConsoleContext.h"
 #include "core/Locator.h"
@@ -87,8 +87,8 @@ Reply SaveReplay(ConsoleContext& context, const std::string& name) {
   if (!controller) return kNoMatch;
   const auto file = ReplayFileName(name);
   if (!file)
-    return Reply::Error(fmt::format("'{}' is not a plain file name (letters, digits, . _ -) other than {}", name,
-                                    ReplayFormat::kFileName));
+    return Reply::Error(fmt::format("'{}' is not a plain file name (letters, digits, . _ -) other than {}",
+                                    name, ReplayFormat::kFileName));
   const auto& replay = controller->Replay().Current();
   if (!replay) return Reply::Error("the match has no replay yet: it has not been saved");
   const auto path = Platform::DataFolder::Get() / *file;
@@ -126,7 +126,8 @@ void AddMatchCommands(CommandRegistry& registry, ConsoleContext& context) {
 
   registry.Add({"replay", "save NAME", "write the match's replay into the data folder as NAME.replay", 2, 2,
                 [&context](const Args& a) {
-                  if (a[0] != "save") return Reply::Error(fmt::format("expected 'save NAME', got '{}'", a[0]));
+                  if (a[0] != "save")
+                    return Reply::Error(fmt::format("expected 'save NAME', got '{}'", a[0]));
                   return SaveReplay(context, a[1]);
                 }});
 

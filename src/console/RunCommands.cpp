@@ -1,6 +1,5 @@
 #include <fmt/format.h>
 
-
 #include "console/ConsoleContext.h"
 #include "console/DataFolderReset.h"
 #include "core/Frame.h"

@@ -101,6 +101,20 @@ TEST(ReplayTest, AScriptedMatchReplayedTwiceReproducesItsSavedMatchByteForByte) 
     EXPECT_NE(r.output.find("matches the saved match"), std::string::npos) << r.output;
     EXPECT_EQ(TestSupport::ReadFile(dir / out), saved) << out;
   }
+
+  // On screen, through taps on the board: the same saved match.
+  const auto onScreen =
+      RunGame(dir, fmt::format("replay '{}' --headless --data-dir '{}' --size 540x960 "
+                               "--fixed-dt 0.02 --frames 900",
+                               (game / ReplayFormat::kFileName).string(), (dir / "screen").string()));
+  ASSERT_EQ(onScreen.code, 0) << onScreen.output;
+  EXPECT_EQ(TestSupport::ReadFile(dir / "screen" / SaveGameFormat::kFileName), saved);
+  // Never over a folder that holds anything: it would replace a player's saved match.
+  const auto refused = RunGame(dir, fmt::format("replay '{}' --headless --data-dir '{}' --frames 10",
+                                                (game / ReplayFormat::kFileName).string(), game.string()));
+  EXPECT_EQ(refused.code, 2) << refused.output;
+  EXPECT_NE(refused.output.find("expected a new or empty folder"), std::string::npos) << refused.output;
+  EXPECT_EQ(TestSupport::ReadFile(game / SaveGameFormat::kFileName), saved);
 }
 
 // One clear line and a non-zero exit, never a game played from a file it cannot follow.
