@@ -10,6 +10,7 @@
 #include "platform/fs/DataFolderLock.h"
 #include "platform/fs/Journal.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "rules/MatchReplay.h"
 #include "rules/SaveGameFormat.h"
 
 namespace Tessel::Console {
@@ -19,8 +20,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Files the game writes directly in the data folder.
-constexpr std::array<std::string_view, 3> kOwnFiles{
-    SaveGameFormat::kFileName, Platform::SqlitePreferenceStore::kFileName, Platform::Journal::kFileName};
+constexpr std::array<std::string_view, 4> kOwnFiles{SaveGameFormat::kFileName, ReplayFormat::kFileName,
+                                                    Platform::SqlitePreferenceStore::kFileName,
+                                                    Platform::Journal::kFileName};
 // Folders it makes there: the records' shared and profile folders, the log, the analytics queue, the
 // stored remote values, crash reports, the art cache and the console's screenshots.
 constexpr std::array<std::string_view, 8> kOwnFolders{DataSystem::kSharedFolderName,

@@ -12,6 +12,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/tween/Shortcuts.h"
+#include "rules/MatchReplay.h"
 #include "rules/SaveGameFormat.h"
 #include "ui/BasePopupUI.h"
 #include "ui/IAudioSystem.h"
@@ -85,6 +86,7 @@ void MainMenuController::OnNewGamePressed() {
   }
   _p.newGameConfirmPopupUI->Show([this] {
     Platform::DeleteFile(SaveFilePath());
+    Platform::DeleteFile(Platform::DataFolder::Get() / ReplayFormat::kFileName);
     Load("MainGame");
   });
 }
