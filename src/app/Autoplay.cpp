@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/BoardTaps.h"
 #include "platform/engine/Engine.h"
 #include "rules/GameExecutors.h"
 #include "scene/MainGameController.h"
@@ -71,12 +72,7 @@ void Autoplay::Step(Eng::Engine& engine) {
     if (_style == Style::Greedy)
       for (const Group& group : groups)
         if (group.size > chosen.size) chosen = group;
-    // The camera covers the screen, and reference pixels stretch over the screen whatever its
-    // shape: the cell's place in the camera's view is its place in reference pixels.
-    const auto world = helper->BoardPos(chosen.col, chosen.row, 0);
-    const GameCore::CameraAutoSize& view = *helper->cameraAutoSize;
-    target = {(world.x - view.Left()) / view.Width() * kReferenceWidth,
-              (view.Top() - world.y) / view.Height() * kReferenceHeight};
+    target = CellTapPoint(*helper, TilePos(chosen.col, chosen.row));
   }
   engine.InjectPointer(Eng::ScriptEntry::Kind::Down, target);
   _pressed = target;

@@ -8,6 +8,7 @@
 
 #include "app/Autoplay.h"
 #include "app/InputScript.h"
+#include "app/ReplayDriver.h"
 #include "console/DevConsole.h"
 #include "core/Frame.h"
 #include "core/Runner.h"
@@ -192,6 +193,14 @@ int RunPlay(const PlayOptions& o) {
   Platform::RandomStreams streams(o.seed.value_or(Platform::RandomStreams::FreshSeed()));
   std::optional<Autoplay> autoplay;
   if (autoplayStyle) autoplay.emplace(*autoplayStyle, streams.bot);
+  std::optional<ReplayDriver> replay;
+  if (o.replay) {
+    if (autoplay) {
+      Platform::Log::Error("--autoplay: not with a replay, which plays the match by itself");
+      return 2;
+    }
+    replay.emplace(o.replay, streams.rules);
+  }
 
   // A fixed step runs on a fake clock too, so that a run is the same every time.
   std::shared_ptr<Platform::FakeClock> fakeClock;
@@ -213,9 +222,10 @@ int RunPlay(const PlayOptions& o) {
     if (fakeClock) fakeClock->Advance(dt);
     Guarded("Begin", [dt] { GameCore::Frame::Begin(dt); });
   };
-  engine.hooks.update = [&engine, &autoplay] {
+  engine.hooks.update = [&engine, &autoplay, &replay] {
     Guarded("Update", [] { GameCore::Frame::Run(GameCore::FramePhase::Update); });
     if (autoplay) autoplay->Step(engine);
+    if (replay) replay->Step(engine);
   };
   engine.hooks.lateUpdate = [] {
     Guarded("LateUpdate", [] { GameCore::Frame::Run(GameCore::FramePhase::LateUpdate); });

@@ -3,9 +3,12 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "rules/MatchReplay.h"
 
 namespace Tessel {
 
@@ -30,6 +33,8 @@ struct PlayOptions {
   std::string autoplay;
   // Development runs only: the UTC date the run takes as today, YYYY-MM-DD.
   std::string today;
+  // Played on screen from its start (`tessel replay FILE --headless`); the data folder holds its start.
+  std::shared_ptr<const MatchReplay> replay;
 };
 
 // Adds the play and headless options to the command line.

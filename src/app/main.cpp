@@ -1,8 +1,13 @@
 #include <CLI/CLI.hpp>
 
+#include <stdlib.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -10,9 +15,11 @@
 
 #include "app/AssetsCommand.h"
 #include "app/PlayMode.h"
+#include "app/ReplayCommand.h"
 #include "app/SimCommand.h"
 #include "console/LogRing.h"
 #include "platform/app/AppInfo.h"
+#include "platform/fs/BackgroundWriter.h"
 #include "platform/fs/DataFolder.h"
 #include "platform/fs/DataFolderLock.h"
 #include "platform/fs/FileSystem.h"
@@ -46,6 +53,8 @@ int main(int argc, char** argv) {
   Tessel::AddPlayOptions(app, play);
   Tessel::SimOptions sim;
   CLI::App* simCommand = Tessel::AddSimCommand(app, sim);
+  Tessel::ReplayOptions replay;
+  CLI::App* replayCommand = Tessel::AddReplayCommand(app, replay);
   std::string assetsOut;
   CLI::App* assetsCommand =
       app.add_subcommand("assets", "Export every generated image as PNG and sound as WAV");
@@ -54,6 +63,7 @@ int main(int argc, char** argv) {
 
   // The rules alone: its own data folder and log level.
   if (*simCommand) return Tessel::RunSimCommand(sim);
+  if (*replayCommand && !play.headless) return Tessel::RunReplayCommand(replay);
 
   auto level = Platform::Log::ParseLevel(logLevel);
   if (!level) {
@@ -64,6 +74,32 @@ int main(int argc, char** argv) {
   Platform::AppInfo::SetDevelopmentEnvironment(dev);
   if (*assetsCommand) return Tessel::RunAssetsCommand(assetsOut);
 
+  // On screen, a replay plays in a folder of its own: a given empty one, or a temporary one.
+  std::optional<std::filesystem::path> replayFolder;
+  if (*replayCommand) {
+    std::string error;
+    auto recorded = Tessel::ReadReplayFile(replay.file, error);
+    if (!recorded) {
+      Platform::Log::Error("{}", error);
+      return 2;
+    }
+    std::filesystem::path folder = dataDir;
+    if (dataDir.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "tessel-replay-XXXXXX").string();
+      if (::mkdtemp(pattern.data()) == nullptr) {
+        Platform::Log::Error("replay: cannot create a temporary folder");
+        return 1;
+      }
+      folder = pattern;
+      replayFolder = folder;
+    }
+    if (!Tessel::PrepareReplayFolder(folder, *recorded, error)) {
+      Platform::Log::Error("{}", error);
+      return 2;
+    }
+    dataDir = folder.string();
+    play.replay = std::make_shared<const Tessel::MatchReplay>(std::move(*recorded));
+  }
   if (!dataDir.empty()) Platform::DataFolder::Set(dataDir);
   const auto& folder = Platform::DataFolder::Get();
   // Taken before anything opens a file in the folder, the log file included. Never destroyed: held
@@ -77,5 +113,11 @@ int main(int argc, char** argv) {
   Platform::Log::Info("Tessel {}", TESSEL_VERSION);
   if (lock->GetState() == Platform::DataFolderLock::State::Unavailable)
     Platform::Log::Warning("The data folder is not kept from a second Tessel: {}", lock->Problem());
-  return Tessel::RunPlay(play);
+  const int rc = Tessel::RunPlay(play);
+  if (replayFolder) {
+    Platform::BackgroundWriter::Shared().Flush();
+    std::error_code ignored;
+    std::filesystem::remove_all(*replayFolder, ignored);
+  }
+  return rc;
 }

@@ -85,6 +85,12 @@ Args SplitWords(std::string_view line) {
   return words;
 }
 
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name.size() <= 100 && name.front() != '.' &&
+         std::all_of(name.begin(), name.end(),
+                     [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '_' || c == '-'; });
+}
+
 std::optional<long long> ParseWhole(std::string_view text, long long min, long long max) {
   long long value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -55,6 +55,9 @@ Args SplitWords(std::string_view line);
 // Argument readers: nullopt when the text is not such a value.
 std::optional<long long> ParseWhole(std::string_view text, long long min, long long max);
 std::optional<double> ParseNumber(std::string_view text, double min, double max);
+// A name of a file inside a folder: letters, digits, '.', '_' and '-', not starting with '.', at most
+// 100 long, so it can name no other folder and no hidden file.
+bool IsPlainName(std::string_view name);
 // Case-insensitive equality.
 bool SameWord(std::string_view a, std::string_view b);
 

@@ -11,6 +11,7 @@
 #include "platform/fs/Journal.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "rules/DailyBoard.h"
+#include "rules/MatchReplay.h"
 #include "rules/SaveGameFormat.h"
 
 namespace Tessel::Console {
@@ -20,7 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Files the game writes directly in the data folder.
-constexpr std::array<std::string_view, 4> kOwnFiles{SaveGameFormat::kFileName, DailyBoard::kFileName,
+constexpr std::array<std::string_view, 6> kOwnFiles{SaveGameFormat::kFileName, ReplayFormat::kFileName,
+                                                    DailyBoard::kFileName, DailyBoard::kReplayFileName,
                                                     Platform::SqlitePreferenceStore::kFileName,
                                                     Platform::Journal::kFileName};
 // Folders it makes there: the records' shared and profile folders, the log, the analytics queue, the

@@ -2,18 +2,23 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "console/ConsoleContext.h"
 #include "core/Locator.h"
 #include "persistence/MemCache.h"
 #include "persistence/UserData.h"
 #include "platform/engine/Engine.h"
+#include "platform/fs/BackgroundWriter.h"
+#include "platform/fs/DataFolder.h"
 #include "platform/json/ConfigError.h"
 #include "rules/BoardFile.h"
 #include "rules/EndStageCommand.h"
 #include "rules/GameRequests.h"
 #include "rules/LevelConfig.h"
 #include "rules/LoadBoardCommand.h"
+#include "rules/MatchReplay.h"
 #include "scene/MainGameController.h"
 #include "scene/SceneNames.h"
 
@@ -66,6 +71,31 @@ Reply LoadBoard(ConsoleContext& context, const std::string& file) {
   return Reply::Done(fmt::format("board {} loaded", file));
 }
 
+// The replay's file in the data folder: never the match's own.
+std::optional<std::string> ReplayFileName(const std::string& name) {
+  if (!IsPlainName(name)) return std::nullopt;
+  constexpr std::string_view kExtension = ".replay";
+  const bool named = name.size() >= kExtension.size() &&
+                     name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) == 0;
+  std::string file = named ? name : name + std::string(kExtension);
+  if (file == ReplayFormat::kFileName) return std::nullopt;
+  return file;
+}
+
+Reply SaveReplay(ConsoleContext& context, const std::string& name) {
+  MainGameController* controller = RunningMatch(context);
+  if (!controller) return kNoMatch;
+  const auto file = ReplayFileName(name);
+  if (!file)
+    return Reply::Error(fmt::format("'{}' is not a plain file name (letters, digits, . _ -) other than {}",
+                                    name, ReplayFormat::kFileName));
+  const auto& replay = controller->Replay().Current();
+  if (!replay) return Reply::Error("the match has no replay yet: it has not been saved");
+  const auto path = Platform::DataFolder::Get() / *file;
+  Platform::BackgroundWriter::Shared().Write(path, ReplayFormat::Serialize(*replay));
+  return Reply::Done(fmt::format("replay written to {}", path.string()));
+}
+
 }  // namespace
 
 void AddMatchCommands(CommandRegistry& registry, ConsoleContext& context) {
@@ -94,12 +124,21 @@ void AddMatchCommands(CommandRegistry& registry, ConsoleContext& context) {
   registry.Add({"board", "FILE", "load a board file (the format of tessel sim --board) into the match", 1, 1,
                 [&context](const Args& a) { return LoadBoard(context, a[0]); }});
 
+  registry.Add({"replay", "save NAME", "write the match's replay into the data folder as NAME.replay", 2, 2,
+                [&context](const Args& a) {
+                  if (a[0] != "save")
+                    return Reply::Error(fmt::format("expected 'save NAME', got '{}'", a[0]));
+                  return SaveReplay(context, a[1]);
+                }});
+
   registry.Add({"seed", "N", "seed the random streams (the next boards, gifts and shuffles)", 1, 1,
                 [&context](const Args& a) {
                   if (!context.reseed) return Reply::Error("this run has no random streams to seed");
                   auto n = ParseWhole(a[0], 0, std::numeric_limits<long long>::max());
                   if (!n) return Reply::Error(fmt::format("expected a whole number from 0, got '{}'", a[0]));
                   context.reseed(static_cast<std::uint64_t>(*n));
+                  // The stream moved under the match: its replay starts again from its next save.
+                  if (MainGameController* controller = RunningMatch(context)) controller->RestartReplay();
                   return Reply::Done(fmt::format("random streams seeded with {}", *n));
                 }});
 }

@@ -1,8 +1,5 @@
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cctype>
-
 #include "console/ConsoleContext.h"
 #include "console/DataFolderReset.h"
 #include "core/Frame.h"
@@ -20,12 +17,6 @@ namespace {
 constexpr double kMaxTimeScale = 20;
 
 // Only a plain name: shots land in the data folder's "screenshots" folder and nowhere else.
-bool IsPlainName(const std::string& name) {
-  return !name.empty() && name.size() <= 100 && name.front() != '.' &&
-         std::all_of(name.begin(), name.end(),
-                     [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '_' || c == '-'; });
-}
-
 Reply Screenshot(ConsoleContext& context, const Args& a) {
   if (!context.engine || !context.screenshot) return Reply::Error("no engine is running");
   std::string name = a.empty() ? fmt::format("screenshot-{}", context.engine->FrameCount()) : a[0];

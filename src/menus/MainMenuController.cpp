@@ -17,6 +17,7 @@
 #include "platform/log/Log.h"
 #include "platform/tween/Shortcuts.h"
 #include "rules/DailyBoard.h"
+#include "rules/MatchReplay.h"
 #include "rules/SaveGameFormat.h"
 #include "ui/BasePopupUI.h"
 #include "ui/IAudioSystem.h"
@@ -93,6 +94,7 @@ void MainMenuController::OnNewGamePressed() {
   }
   _p.newGameConfirmPopupUI->Show([this] {
     Platform::DeleteFile(SaveFilePath());
+    Platform::DeleteFile(Platform::DataFolder::Get() / ReplayFormat::kFileName);
     Load("MainGame");
   });
 }

@@ -9,6 +9,8 @@ namespace Tessel::DailyBoard {
 
 // The daily's own saved match, beside the normal one, which the daily never touches.
 inline constexpr const char* kFileName = "DailyGame.data";
+// The replay beside it (ReplayFormat::FileBeside).
+inline constexpr const char* kReplayFileName = "DailyGame.replay";
 
 // The menu's request for the board of a day, handed to the game scene in the memory cache.
 inline constexpr const char* kCacheKey = "daily_game";

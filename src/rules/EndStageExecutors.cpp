@@ -19,6 +19,8 @@ bool EndStageCommandExecutor::Execute(const EndStageCommand& request) {
   const LevelConfig& levels = Rules().Levels();
   if (Refusal(data, levels, request.clear)) return false;
   auto& source = *DataSource();
+  // Not a move a player makes: the replay starts again from here.
+  if (auto* replay = Rules().Replay()) replay->StartAtSave();
   const int target = levels.GetTargetPoint(data.stage);
   if (request.clear && data.score < target) {
     source.Enqueue(std::make_shared<UpdateScoreCommand>(target - data.score));

@@ -198,7 +198,16 @@ class LoadGameActionExecutor final : public RuleExecutor<GameCore::ActionExecuto
       store.SetAside(request.fileName, error.what());
       return false;
     }
+    const int version = data->Version();
     DataSource()->ReplaceGameData(std::move(data));
+    if (ReplayRecorder* replay = Rules().Replay()) {
+      const Platform::SeededRandom* random = Rules().SeededRandom();
+      if (random)
+        replay->Restored(*text, store.Read(ReplayFormat::FileBeside(request.fileName)), random->GetState(), Rules().Levels(),
+                         Rules().Player(), Rules().Wallet(), version);
+      else
+        replay->Drop();
+    }
     return true;
   }
 };

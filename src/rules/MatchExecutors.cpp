@@ -48,6 +48,7 @@ bool NewGameActionExecutor::Execute(const NewGameAction& /*request*/) {
   UserData& user = Rules().Player();
   DataSource()->ReplaceGameData(NewMatchData(Rules().Random()));
   RaiseStartEvents(*DataSource(), user, 0);
+  if (auto* replay = Rules().Replay()) replay->StartAtSave();
 
   StopPlaying(user);
   while (user.matchRecords.size() >= UserData::kMaxMatchRecords) user.matchRecords.pop_back();
@@ -97,6 +98,7 @@ bool NewCustomGameActionExecutor::Execute(const NewCustomGameAction& request) {
   const int score = data->score;
   DataSource()->ReplaceGameData(std::move(data));
   RaiseStartEvents(*DataSource(), Rules().Player(), score);
+  if (auto* replay = Rules().Replay()) replay->StartAtSave();
   CreateMatchRecord(Rules().Player(), *request.record);
   return true;
 }
@@ -145,23 +147,42 @@ bool RemapDataActionExecutor::Execute(const RemapDataAction& /*request*/) {
 
 bool SaveGameActionExecutor::Execute(const SaveGameAction& request) {
   const MainGameData& data = Match();
+  ReplayRecorder* replay = Rules().Replay();
   // The disk is the store's: the turn only serializes. A failed write is logged there and
-  // leaves the previous file whole.
+  // leaves the previous file whole. The replay goes with the match in the same turn, so that the
+  // owner's turn scope puts both on disk together.
   if (data.GameState() == GameCore::GameState::Ended && request.deleteWhenEnded) {
     Rules().Store().Delete(request.fileName);
+    if (replay) {
+      Rules().Store().Delete(ReplayFormat::FileBeside(request.fileName));
+      replay->Drop();
+    }
     return true;
   }
   // A lost match kept for its continue is written like any other.
   if (!DataSource()->DataChanged()) return true;
-  Rules().Store().Write(
-      request.fileName,
-      SaveGameFormat::Serialize(data, request.settings ? *request.settings : SerializerSettings{}));
+  std::string text =
+      SaveGameFormat::Serialize(data, request.settings ? *request.settings : SerializerSettings{});
+  if (replay) {
+    // The hub counts this turn once the save is done.
+    const auto replayText = replay->Saved(text, data.Version() + 1, Rules().SeededRandom(), Rules().Levels(),
+                                          Rules().Player(), Rules().Wallet());
+    if (replayText)
+      Rules().Store().Write(ReplayFormat::FileBeside(request.fileName), *replayText);
+    else
+      Rules().Store().Delete(ReplayFormat::FileBeside(request.fileName));
+  }
+  Rules().Store().Write(request.fileName, std::move(text));
   return true;
 }
 
 bool DiscardLostMatchActionExecutor::Execute(const DiscardLostMatchAction& request) {
   if (Match().GameState() != GameCore::GameState::Ended) return false;
   Rules().Store().Delete(request.fileName);
+  if (auto* replay = Rules().Replay()) {
+    Rules().Store().Delete(ReplayFormat::FileBeside(request.fileName));
+    replay->Drop();
+  }
   return true;
 }
 

@@ -24,6 +24,14 @@ void EnqueueAfterBlast(GameCore::IDataSource& source) {
   source.Enqueue(std::make_shared<CheckEndStateAction>());
 }
 
+ReplayInput PowerupInput(ReplayInput::Kind kind, TilePos pos, int newTypeId = 0) {
+  ReplayInput input;
+  input.kind = kind;
+  input.pos = pos;
+  input.newTypeId = newTypeId;
+  return input;
+}
+
 }  // namespace
 
 bool ChangeColorPowerupCommandExecutor::Execute(const ChangeColorPowerupCommand& request) {
@@ -31,7 +39,9 @@ bool ChangeColorPowerupCommandExecutor::Execute(const ChangeColorPowerupCommand&
   // A colour outside the five would leave a tile that no view can show.
   if (!HoldsTile(data, request.pos) || request.newTypeId < 0 || request.newTypeId >= kColorCount)
     return false;
-  if (!Rules().TakePowerup(PowerupType::ChangeColor)) return false;
+  if (!Rules().UseStock(PowerupType::ChangeColor,
+                        PowerupInput(ReplayInput::Kind::ChangeColor, request.pos, request.newTypeId)))
+    return false;
   const TileRef& tile = data.tiles[request.pos.col][request.pos.row];
   tile->typeId = request.newTypeId;
   DataSource()->AddEvent(ChangeColorPowerupEvent(tile));
@@ -42,7 +52,8 @@ bool ChangeColorPowerupCommandExecutor::Execute(const ChangeColorPowerupCommand&
 bool ShuffleBoardPowerupCommandExecutor::Execute(const ShuffleBoardPowerupCommand& request) {
   MainGameData& data = Match();
   if (!HoldsTile(data, request.pos)) return false;
-  if (!Rules().TakePowerup(PowerupType::Shuffle)) return false;
+  if (!Rules().UseStock(PowerupType::Shuffle, PowerupInput(ReplayInput::Kind::Shuffle, request.pos)))
+    return false;
 
   std::array<std::array<bool, kH>, kW> taken{};
   std::array<std::vector<TileRef>, kColorCount> byColour;
@@ -99,7 +110,8 @@ bool ShuffleBoardPowerupCommandExecutor::Execute(const ShuffleBoardPowerupComman
 bool RocketPowerupCommandExecutor::Execute(const RocketPowerupCommand& request) {
   MainGameData& data = Match();
   if (!HoldsTile(data, request.pos)) return false;
-  if (!Rules().TakePowerup(PowerupType::Rocket)) return false;
+  if (!Rules().UseStock(PowerupType::Rocket, PowerupInput(ReplayInput::Kind::Rocket, request.pos)))
+    return false;
   std::vector<TileRef> removed;
   for (int r = 0; r < kH; ++r) {
     TileRef& cell = data.tiles[request.pos.col][r];
@@ -114,7 +126,7 @@ bool RocketPowerupCommandExecutor::Execute(const RocketPowerupCommand& request) 
 bool BombPowerupCommandExecutor::Execute(const BombPowerupCommand& request) {
   MainGameData& data = Match();
   if (!HoldsTile(data, request.pos)) return false;
-  if (!Rules().TakePowerup(PowerupType::Bomb)) return false;
+  if (!Rules().UseStock(PowerupType::Bomb, PowerupInput(ReplayInput::Kind::Bomb, request.pos))) return false;
   TileRef mainTile = data.tiles[request.pos.col][request.pos.row];
   std::vector<TileRef> removed;
   for (int c = request.pos.col - 1; c <= request.pos.col + 1; ++c)

@@ -11,10 +11,6 @@ RuleAccess::RuleAccess(RuleContext context, GameCore::GameHub<MainGameData>& hub
   if (!_context.store) throw std::logic_error("The rules have no file store!");
 }
 
-bool RuleAccess::TakePowerup(PowerupType type) const {
-  return !_context.dailyDay && _context.wallet->TakeStock(type);
-}
-
 UserData& RuleAccess::Player() const {
   UserData* user = _context.records->Get<UserData>();
   if (!user) throw std::logic_error("The data system has no player record!");
@@ -25,6 +21,24 @@ DailyRecord& RuleAccess::Daily() const {
   DailyRecord* daily = _context.records->Get<DailyRecord>();
   if (!daily) throw std::logic_error("The data system has no daily record!");
   return *daily;
+}
+
+const Platform::SeededRandom* RuleAccess::SeededRandom() const {
+  return dynamic_cast<const Platform::SeededRandom*>(_context.random);
+}
+
+void RuleAccess::Record(ReplayInput input) const {
+  if (!_context.replay) return;
+  input.turn = Match().Version();
+  _context.replay->Add(input, *_context.wallet);
+}
+
+bool RuleAccess::UseStock(PowerupType type, ReplayInput input) const {
+  // A daily is played without powerups.
+  if (_context.dailyDay || _context.wallet->Stock(type) <= 0) return false;
+  // Before the stock changes, so that the replay sees the stock the input was played from.
+  Record(input);
+  return _context.wallet->TakeStock(type);
 }
 
 }  // namespace Tessel

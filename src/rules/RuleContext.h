@@ -14,6 +14,7 @@
 #include "platform/random/Random.h"
 #include "rules/LevelConfig.h"
 #include "rules/MainGameData.h"
+#include "rules/MatchReplay.h"
 #include "rules/Wallet.h"
 
 namespace Tessel {
@@ -33,6 +34,8 @@ struct RuleContext {
   // The day (since 1970-01-01 UTC) whose daily board this hub plays; none for the normal match.
   // A daily is one stage without powerups, and its result goes to the daily record.
   std::optional<std::int64_t> dailyDay;
+  // The match's replay, saved beside it; none: no replay is kept.
+  std::shared_ptr<ReplayRecorder> replay;
 };
 
 // An executor's view of its hub: the context and the hub's match. Throws std::logic_error when a
@@ -49,8 +52,15 @@ class RuleAccess {
   Platform::IRandom& Random() const { return *_context.random; }
   IFileStore& Store() const { return *_context.store; }
   const std::optional<std::int64_t>& DailyDay() const { return _context.dailyDay; }
-  // Takes one of the powerup from the wallet's stock; never in a daily.
-  bool TakePowerup(PowerupType type) const;
+  ReplayRecorder* Replay() const { return _context.replay.get(); }
+  // The rules' stream when it can say where it stands (a replay needs that); else null.
+  const Platform::SeededRandom* SeededRandom() const;
+
+  // An input the rules accepted, for the replay, at the match's current turn.
+  void Record(ReplayInput input) const;
+  // One of the powerup's stock for this input; false, recording nothing, when there is none or in a
+  // daily.
+  bool UseStock(PowerupType type, ReplayInput input) const;
 
  private:
   RuleContext _context;

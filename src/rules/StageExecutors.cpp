@@ -114,6 +114,12 @@ void NewStateCommandExecutor::GenerateChangeColorTutorialBoard(MainGameData& dat
 bool NewStateCommandExecutor::Execute(const NewStateCommand& request) {
   MainGameData& data = Match();
   UserData& user = Rules().Player();
+  // Dealing the stage again is the player's continue; advancing follows from the rules.
+  if (!request.advanceStage) {
+    ReplayInput continued;
+    continued.kind = ReplayInput::Kind::Continue;
+    Rules().Record(continued);
+  }
   if (request.advanceStage) {
     data.turn = 0;
     data.lastScore = data.score;

@@ -55,6 +55,10 @@ void TapOnTileActionExecutor::TwoTap(MainGameData& data, TilePos pos) {
 }
 
 void TapOnTileActionExecutor::RemoveGroup(MainGameData& data, TileRef mainTile) {
+  ReplayInput pop;
+  pop.kind = ReplayInput::Kind::Pop;
+  pop.pos = mainTile->pos;
+  Rules().Record(pop);
   auto& source = *DataSource();
   source.Enqueue(std::make_shared<DestroyTilesCommand>(std::move(data.selectingTiles), std::move(mainTile)));
   source.Enqueue(std::make_shared<CheckShiftTilesCommand>());

@@ -108,6 +108,7 @@ void MainGameController::Start() {
   }
   if (daily) {
     _sharedData->dailyDay = daily->day;
+    _replay->PlaysDaily(daily->day);
     _rulesRandom = std::make_shared<Platform::SeededRandom>(DailyBoard::Seed(daily->day));
     if (UIController* ui = _sharedData->uiController) {
       // A daily has no powerups, so no buttons for them.
@@ -140,6 +141,7 @@ void MainGameController::InitGameHub() {
   rules.store =
       std::make_shared<FolderFileStore>(Platform::DataFolder::Get(), Platform::BackgroundWriter::Shared());
   rules.dailyDay = _sharedData->dailyDay;
+  rules.replay = _replay;
   RegisterRuleExecutors(*_gameHub, std::move(rules));
   for (const auto& factory : EventHandlerTable())
     if (factory) _gameHub->Register(factory());

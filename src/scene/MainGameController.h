@@ -11,6 +11,7 @@
 #include "platform/random/Random.h"
 #include "rules/GameSignals.h"
 #include "rules/MainGameData.h"
+#include "rules/MatchReplay.h"
 #include "rules/SaveGameFormat.h"
 #include "scene/MainGameSharedData.h"
 #include "ui/PresentationSignals.h"
@@ -91,6 +92,10 @@ class MainGameController final : public Platform::Engine::Component {
 
   GameCore::GameHub<MainGameData>* Hub() const { return _gameHub.get(); }
   const std::shared_ptr<MainGameSharedData>& SharedData() const { return _sharedData; }
+  // The running match's replay as of its last save.
+  const ReplayRecorder& Replay() const { return *_replay; }
+  // Something outside the rules moved the match or its stream (the developer console).
+  void RestartReplay() { _replay->StartAtSave(); }
 
  private:
   void InitGameHub();
@@ -103,6 +108,7 @@ class MainGameController final : public Platform::Engine::Component {
   std::unique_ptr<GameCore::GameHub<MainGameData>> _gameHub;
   std::shared_ptr<MainGameSharedData> _sharedData;
   std::shared_ptr<Platform::IRandom> _rulesRandom;
+  std::shared_ptr<ReplayRecorder> _replay = std::make_shared<ReplayRecorder>();
   bool _eventsBound = false;
 };
 

@@ -23,6 +23,7 @@
 #include "platform/fs/Journal.h"
 #include "platform/log/Log.h"
 #include "platform/remote/RemoteConfigService.h"
+#include "rules/MatchReplay.h"
 #include "rules/SaveGameFormat.h"
 #include "scene/SceneNames.h"
 #include "services/PlayerData.h"
@@ -46,6 +47,8 @@ void GameDataJob::Execute() {
 
 GameCore::Routine ServicesJob::ExecuteRoutine() {
   Platform::CrashReporter::SetCollectionEnabled(true);
+  // A crash in a match can then be played back.
+  Platform::CrashReporter::SetAttachment(Platform::DataFolder::Get() / ReplayFormat::kFileName);
   Platform::CrashReporter::CheckDependencies(
       [done = _done](Platform::DependencyStatus status) {
         if (status != Platform::DependencyStatus::Available)

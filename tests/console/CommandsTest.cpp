@@ -5,6 +5,7 @@
 #include "platform/app/AppInfo.h"
 #include "platform/fs/BackgroundWriter.h"
 #include "rules/GameExecutors.h"
+#include "rules/MatchReplay.h"
 
 namespace ConsoleTest {
 namespace {
@@ -171,6 +172,23 @@ TEST_F(CommandsTest, BoardLoadsAFileIntoTheMatchThroughTheRules) {
   Settle(c, 30);
   EXPECT_EQ(Match(c).stage, 1);
   EXPECT_EQ(SavedMatch()["stage"], 1);
+}
+
+TEST_F(CommandsTest, ReplaySaveWritesTheMatchsReplayUnderAPlainNameOnly) {
+  MainGameController* c = OpenGame();
+  Settle(c);
+  Toggle();
+  for (const char* name : {"../outside", "/tmp/x", ".hidden", "SaveGame.replay", "SaveGame"})
+    EXPECT_EQ(console->Submit(std::string("replay save ") + name).text,
+              fmt::format("replay: '{}' is not a plain file name (letters, digits, . _ -) other than "
+                          "SaveGame.replay",
+                          name));
+  EXPECT_EQ(console->Submit("replay load mine").text, "replay: expected 'save NAME', got 'load'");
+  Type("replay save mine");
+  Platform::BackgroundWriter::Shared().Flush();
+  const MatchReplay replay = ReplayFormat::Parse(TestSupport::ReadFile(dir / "mine.replay"));
+  EXPECT_EQ(replay.end, ReplayFormat::Hash(TestSupport::ReadFile(dir / SaveGameFormat::kFileName)));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path().parent_path() / "outside.replay"));
 }
 
 TEST_F(CommandsTest, ResetEmptiesTheDataFolderOnlyAfterConfirmation) {

@@ -24,6 +24,7 @@
 #include "platform/fs/Journal.h"
 #include "rules/BoardSetup.h"
 #include "rules/MainGameData.h"
+#include "rules/MatchReplay.h"
 #include "rules/SaveGameFormat.h"
 #include "scene/MainGameController.h"
 #include "support/Consent.h"
@@ -163,6 +164,11 @@ Flow Rocket() {
     const int stock = Player(data)["powerupQuantities"]["Rocket"].get<int>();
     const Json match = Match(data);
     const int tiles = match.is_object() ? TileCount(match) : -1;
+    // The match's replay is written in the same save: beside the saved match it ends with it.
+    const fs::path replay = data / ReplayFormat::kFileName;
+    if (fs::exists(replay) && ReplayFormat::Parse(ReadFile(replay)).end !=
+                                  ReplayFormat::Hash(ReadFile(data / SaveGameFormat::kFileName)))
+      return Verdict{Outcome::Torn, "a replay that ends elsewhere than the saved match"};
     return Judge(stock == kStock - 1, tiles == 90,
                  fmt::format("{} rockets, {} tiles on the saved board", stock, tiles));
   };

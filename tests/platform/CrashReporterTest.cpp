@@ -58,6 +58,35 @@ TEST_F(CrashReporterTest, AnAbortingChildLeavesAReportAndStillDiesOfItsSignal) {
   EXPECT_GT(report->size(), report->find("backtrace:\n") + 11);  // some frames follow
 }
 
+TEST_F(CrashReporterTest, TheAttachmentIsCopiedBesideTheReportAndNamedInIt) {
+  const auto attachment = _dir / "match.replay";
+  TestSupport::WriteFile(attachment, "{\"format\":1}");
+  EXPECT_EQ(CrashInChild(_dir.Path(), true,
+                         [&] {
+                           CrashReporter::SetAttachment(attachment);
+                           std::abort();
+                         }),
+            SIGABRT);
+  auto report = OnlyReport();
+  ASSERT_TRUE(report);
+  const auto reports = CrashReporter::Reports();
+  const std::string stem = reports.front().stem().string();
+  EXPECT_NE(report->find("attachment: " + stem + ".replay\n"), std::string::npos) << *report;
+  EXPECT_EQ(TestSupport::ReadFile(_dir / (stem + ".replay")), "{\"format\":1}");
+
+  // Gone by the crash: the report says nothing of it.
+  std::filesystem::remove(reports.front());
+  std::filesystem::remove(_dir / (stem + ".replay"));
+  std::filesystem::remove(attachment);
+  CrashInChild(_dir.Path(), true, [&] {
+    CrashReporter::SetAttachment(attachment);
+    std::abort();
+  });
+  report = OnlyReport();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->find("attachment:"), std::string::npos) << *report;
+}
+
 TEST_F(CrashReporterTest, TerminateRecordsTheUncaughtException) {
   int signal = CrashInChild(_dir.Path(), true, [] {
     try {

@@ -2,6 +2,7 @@
 #include "core/SignalBinding.h"
 #include "persistence/DailyRecord.h"
 #include "rules/DailyBoard.h"
+#include "rules/MatchReplay.h"
 #include "rules/SaveGameFormat.h"
 
 namespace RulesTest {
@@ -16,6 +17,7 @@ class DailyTest : public RulesFixture {
     Platform::SeededRandom random;
     GameCore::GameHub<MainGameData> hub;
     std::vector<Recorded> events;
+    std::shared_ptr<ReplayRecorder> replay = std::make_shared<ReplayRecorder>();
     explicit DailyHub(std::int64_t day) : random(DailyBoard::Seed(day)) {}
   };
 
@@ -24,6 +26,8 @@ class DailyTest : public RulesFixture {
     RuleContext context = Context();
     context.random = &daily->random;
     context.dailyDay = day;
+    context.replay = daily->replay;
+    daily->replay->PlaysDaily(day);
     RegisterRuleExecutors(daily->hub, std::move(context));
     daily->hub.Register(std::make_shared<Recorder<DailyEndEvent>>(&daily->events));
     daily->hub.Register(std::make_shared<Recorder<EndGameEvent>>(&daily->events));
@@ -60,6 +64,11 @@ TEST_F(DailyTest, OneStageWithItsBonusThenTheRecordAndNothingElse) {
   auto daily = Daily(kJan5);
   ASSERT_TRUE(daily->hub.Process(std::make_shared<NewDailyGameAction>()).isValid);
   EXPECT_TRUE(Exists(DailyBoard::kFileName));
+  // Its replay is its own too, and says what it plays.
+  ASSERT_TRUE(Exists(DailyBoard::kReplayFileName));
+  EXPECT_FALSE(Exists(ReplayFormat::kFileName));
+  EXPECT_EQ(ReplayFormat::Parse(TestSupport::ReadFile(dir / DailyBoard::kReplayFileName)).dailyDay, kJan5);
+  EXPECT_EQ(ReplayFormat::FileBeside(DailyBoard::kFileName), DailyBoard::kReplayFileName);
   int newStages = 0;
   auto onNewStage = GameCore::SignalHandler<NewStageSignal>([&](const NewStageSignal&) { ++newStages; });
   GameCore::SignalHub::Bind(onNewStage, true);

@@ -35,6 +35,8 @@ constexpr std::size_t kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 // Everything the handlers touch is prepared beforehand: no allocation once a crash is under way.
 char g_folder[4096];
 char g_version[64];
+char g_attachment[4096];
+char g_attachmentExtension[32];
 std::atomic<bool> g_enabled{false};
 std::atomic<bool> g_reported{false};
 struct sigaction g_previous[kSignalCount];
@@ -95,6 +97,22 @@ void WriteAll(int fd, const char* data, std::size_t size) {
   }
 }
 
+// Copies the open file to `target` through a temporary; async-signal-safe.
+void CopyAttachment(int from, const Buffer& target) {
+  Buffer temp = target;
+  temp.Add(".tmp");
+  const int to = ::open(temp.data, O_CREAT | O_WRONLY | O_TRUNC, 0644);
+  if (to >= 0) {
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(from, chunk, sizeof(chunk))) > 0) WriteAll(to, chunk, static_cast<std::size_t>(n));
+    ::fsync(to);
+    ::close(to);
+    ::rename(temp.data, target.data);
+  }
+  ::close(from);
+}
+
 // Async-signal-safe apart from backtrace(), which was warmed up when collection was switched on.
 void WriteReport(const char* signalText, int signalNumber, const char* reason) {
   if (g_reported.exchange(true)) return;
@@ -126,6 +144,18 @@ void WriteReport(const char* signalText, int signalNumber, const char* reason) {
     text.Add("\nreason: ");
     text.Add(reason);
   }
+  const int attachment = g_attachment[0] ? ::open(g_attachment, O_RDONLY) : -1;
+  Buffer attachmentPath = path;
+  if (attachment >= 0) {
+    attachmentPath.size -= 4;  // ".txt"
+    attachmentPath.data[attachmentPath.size] = '\0';
+    attachmentPath.Add(g_attachmentExtension);
+    text.Add("\nattachment: ");
+    const char* name = attachmentPath.data;
+    for (const char* c = attachmentPath.data; *c; ++c)
+      if (*c == '/') name = c + 1;
+    text.Add(name);
+  }
   text.Add("\nbacktrace:\n");
   WriteAll(fd, text.data, text.size);
   void* frames[64];
@@ -134,6 +164,7 @@ void WriteReport(const char* signalText, int signalNumber, const char* reason) {
   ::fsync(fd);
   ::close(fd);
   ::rename(temp.data, path.data);
+  if (attachment >= 0) CopyAttachment(attachment, attachmentPath);
 }
 
 void OnSignal(int sig, siginfo_t*, void*) {
@@ -221,6 +252,18 @@ void CrashReporter::SetReportFolder(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path CrashReporter::ReportFolder() { return FolderSetting(); }
+
+void CrashReporter::SetAttachment(const std::filesystem::path& file) {
+  const std::string extension = file.extension().string();
+  // A name too long for its buffer would be cut into another name; the report then goes without it.
+  if (file.empty() || extension.size() >= sizeof(g_attachmentExtension) ||
+      file.string().size() >= sizeof(g_attachment)) {
+    g_attachment[0] = '\0';
+    return;
+  }
+  CopyInto(g_attachmentExtension, sizeof(g_attachmentExtension), extension);
+  CopyInto(g_attachment, sizeof(g_attachment), file.string());
+}
 
 std::vector<std::filesystem::path> CrashReporter::Reports() {
   std::vector<std::filesystem::path> reports;

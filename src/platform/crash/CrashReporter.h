@@ -25,6 +25,9 @@ class CrashReporter {
   // Default: "Crashes" in the data folder. A change takes effect at the next SetCollectionEnabled(true).
   static void SetReportFolder(const std::filesystem::path& folder);
   static std::filesystem::path ReportFolder();
+  // A file copied beside each report as "crash-<utc seconds>-<pid><its extension>", as it is at the
+  // crash, and named in the report; empty: none. Main thread.
+  static void SetAttachment(const std::filesystem::path& file);
   // Reports in the folder, oldest name first.
   static std::vector<std::filesystem::path> Reports();
 

@@ -1,6 +1,7 @@
 #include "platform/random/Random.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Platform {
 namespace {
@@ -30,6 +31,13 @@ std::uint64_t SeededRandom::Next() {
   _s[2] ^= t;
   _s[3] = Rotl(_s[3], 45);
   return result;
+}
+
+SeededRandom::State SeededRandom::GetState() const { return {_s[0], _s[1], _s[2], _s[3]}; }
+
+void SeededRandom::SetState(const State& state) {
+  if (state == State{}) throw std::invalid_argument("a random state of all zeros");
+  for (std::size_t i = 0; i < state.size(); ++i) _s[i] = state[i];
 }
 
 int SeededRandom::Range(int min, int maxExclusive) {

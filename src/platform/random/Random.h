@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,10 +19,17 @@ class IRandom {
 // xoshiro256** seeded by splitmix64: the same seed gives the same run on every machine.
 class SeededRandom final : public IRandom {
  public:
+  // The whole of the generator: a stream set to a state it had draws what it drew from there on.
+  using State = std::array<std::uint64_t, 4>;
+
   explicit SeededRandom(std::uint64_t seed);
   int Range(int min, int maxExclusive) override;
   float Value() override;
   std::uint64_t Next();
+
+  State GetState() const;
+  // An all-zero state would draw zeros for ever; it is refused with std::invalid_argument.
+  void SetState(const State& state);
 
  private:
   std::uint64_t _s[4];
