@@ -1,5 +1,7 @@
 #include "scene/IdleHint.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -23,7 +25,19 @@ struct IdleHint::Request {
   bool done = false;
   std::optional<TilePos> pos;
   double milliseconds = 0;
+  double cpuMilliseconds = 0;
 };
+
+namespace {
+
+// The calling thread's own processor time, which a busy machine does not inflate; 0 where unknown.
+double ThreadCpuMilliseconds() {
+  timespec t{};
+  if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+}  // namespace
 
 IdleHint::IdleHint(std::shared_ptr<MainGameSharedData> data) : _data(std::move(data)) {}
 
@@ -61,15 +75,16 @@ void IdleHint::Update(float dt) {
   }
   if (_request) {
     std::optional<TilePos> pos;
-    double ms = 0;
+    double ms = 0, cpuMs = 0;
     {
       std::lock_guard lock(_request->mutex);
       if (!_request->done) return;
       pos = _request->pos;
       ms = _request->milliseconds;
+      cpuMs = _request->cpuMilliseconds;
     }
     _request.reset();
-    if (pos) Show(*pos, ms);
+    if (pos) Show(*pos, ms, cpuMs);
     return;
   }
   _idle += dt;
@@ -108,17 +123,20 @@ void IdleHint::Ask(const Sim::CompactBoard& board) {
   _request = request;
   Platform::ThreadPool::Shared().Enqueue([request, board] {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuMilliseconds();
     const auto pos = Recommend(board);
+    const double cpu = ThreadCpuMilliseconds() - cpuStart;
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::lock_guard lock(request->mutex);
     request->pos = pos;
     request->milliseconds = ms;
+    request->cpuMilliseconds = cpu;
     request->done = true;
   });
 }
 
-void IdleHint::Show(TilePos pos, double searchMs) {
+void IdleHint::Show(TilePos pos, double searchMs, double cpuMs) {
   const MainGameData& match = *_data->MainGameData();
   for (const TileRef& tile : BoardGroups::GroupAt(match, pos)) {
     TileRenderer* view = _data->ViewOf(tile);
@@ -129,8 +147,9 @@ void IdleHint::Show(TilePos pos, double searchMs) {
   }
   if (_pulsing.empty()) return;
   _phase = 0;
-  Platform::Log::Info("Hint shown: a group of {} at ({}, {}), found in {:.1f} ms", _pulsing.size(), pos.col,
-                      pos.row, searchMs);
+  Platform::Log::Info(
+      "Hint shown: a group of {} at ({}, {}), found in {:.1f} ms ({:.1f} ms of its thread's time)",
+      _pulsing.size(), pos.col, pos.row, searchMs, cpuMs);
 }
 
 void IdleHint::Pulse() {

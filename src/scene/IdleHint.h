@@ -50,7 +50,7 @@ class IdleHint final : public Platform::Engine::Component {
   bool PlayerCanAct() const;
   bool TappedThisFrame() const;
   void Ask(const Sim::CompactBoard& board);
-  void Show(TilePos pos, double searchMs);
+  void Show(TilePos pos, double searchMs, double cpuMs);
   void Pulse();
   void Stop();
 
