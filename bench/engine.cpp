@@ -11,7 +11,12 @@
 
 #include "platform/engine/DemoScene.h"
 #include "platform/engine/Engine.h"
+#include "platform/random/Random.h"
+#include "platform/threads/ThreadPool.h"
 #include "platform/tween/Shortcuts.h"
+#include "rules/GameUtils.h"
+#include "rules/MainGameData.h"
+#include "scene/IdleHint.h"
 
 std::atomic<long> g_allocations{0};
 
@@ -84,7 +89,35 @@ std::unique_ptr<Engine> HeadlessEngine(int width, int height) {
   return engine->Init() ? std::move(engine) : nullptr;
 }
 
-// Args: width, height, cover.
+// Keeps the idle hint's search busy on a worker of the shared pool until destroyed, as a hint being
+// found while the frames go on.
+class HintOnWorker {
+ public:
+  HintOnWorker() {
+    Platform::SeededRandom random(1);
+    Tessel::MainGameData data;
+    Tessel::GameUtils::RandomTiles(data, random);
+    _board = Tessel::Sim::CompactBoard::From(data);
+    Again();
+  }
+  ~HintOnWorker() {
+    _stop = true;
+    Platform::ThreadPool::Shared().WaitIdle();
+  }
+
+ private:
+  void Again() {
+    Platform::ThreadPool::Shared().Enqueue([this] {
+      if (_stop) return;
+      benchmark::DoNotOptimize(Tessel::IdleHint::Recommend(_board));
+      Again();
+    });
+  }
+  Tessel::Sim::CompactBoard _board;
+  std::atomic<bool> _stop{false};
+};
+
+// Args: width, height, cover, a hint searching meanwhile.
 void BM_HeadlessFrame(benchmark::State& state) {
   auto engine = HeadlessEngine(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (!engine) {
@@ -93,13 +126,16 @@ void BM_HeadlessFrame(benchmark::State& state) {
   }
   BuildBoard(*engine, true, state.range(2) != 0);
   engine->Step(1.f / 60);
+  std::unique_ptr<HintOnWorker> hint;
+  if (state.range(3) != 0) hint = std::make_unique<HintOnWorker>();
   for (auto _ : state) engine->Step(1.f / 60);
   state.counters["budget_ms"] = 16.7;
 }
 BENCHMARK(BM_HeadlessFrame)
-    ->Args({1080, 1920, 0})
-    ->Args({1080, 1920, 1})
-    ->Args({1440, 2560, 1})
+    ->Args({1080, 1920, 0, 0})
+    ->Args({1080, 1920, 1, 0})
+    ->Args({1440, 2560, 1, 0})
+    ->Args({1440, 2560, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -27,6 +27,7 @@
 #include "scene/BoardLayout.h"
 #include "scene/CameraAutoSize.h"
 #include "scene/ComboArt.h"
+#include "scene/IdleHint.h"
 #include "scene/MainGameController.h"
 #include "scene/PowerupHandlers.h"
 #include "scene/RewardEventHandlers.h"
@@ -280,6 +281,7 @@ void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
 
   Eng::Node* controllerNode = engine.CreateNode(kControllerNode);
   auto* controller = controllerNode->AddComponent<MainGameController>(shared, streams.rules);
+  engine.CreateNode("IdleHint")->AddComponent<IdleHint>(shared);
   if (ui) {
     auto bind = [ui, controller](PowerupType type, void (MainGameController::*pressed)()) {
       if (PowerupCellUI* cell = ui->GetPowerupCellUI(type))

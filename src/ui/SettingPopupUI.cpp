@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/os/Address.h"
+#include "ui/HintSetting.h"
 #include "ui/IAudioSystem.h"
 #include "ui/QuickPlay.h"
 #include "ui/RatePopupUI.h"
@@ -62,6 +63,7 @@ SettingPopupUI::SettingPopupUI(Parts parts)
   Bind(_p.buttonSound, [this] { OnSoundPressed(); });
   Bind(_p.buttonTap, [this] { OnTapPressed(); });
   Bind(_p.buttonQuickPlay, [this] { OnQuickPlayPressed(); });
+  Bind(_p.buttonHint, [this] { OnHintPressed(); });
   Bind(_p.buttonShare, [this] { OnSharePressed(); });
   Bind(_p.buttonSupport, [this] { OnSupportPressed(); });
   Bind(_p.buttonRateUs, [this] { OnRateUsPressed(); });
@@ -72,6 +74,7 @@ SettingPopupUI::SettingPopupUI(Parts parts)
   UpdateMusicState();
   UpdateTapState();
   UpdateQuickPlayState();
+  UpdateHintState();
 }
 
 void SettingPopupUI::Show() {
@@ -79,6 +82,7 @@ void SettingPopupUI::Show() {
   UpdateMusicState();
   UpdateTapState();
   UpdateQuickPlayState();
+  UpdateHintState();
   BasePopupUI::Show();
 }
 
@@ -103,6 +107,16 @@ void SettingPopupUI::UpdateQuickPlayState() {
 void SettingPopupUI::OnQuickPlayPressed() {
   QuickPlay::SetEnabled(!QuickPlay::Enabled());
   UpdateQuickPlayState();
+  UpdateHintState();
+}
+
+void SettingPopupUI::UpdateHintState() {
+  SetPicture(_p.btnHint, HintSetting::Enabled() ? _p.sprMusicOn : _p.sprMusicOff);
+}
+
+void SettingPopupUI::OnHintPressed() {
+  HintSetting::SetEnabled(!HintSetting::Enabled());
+  UpdateHintState();
 }
 
 void SettingPopupUI::OnMusicPressed() {

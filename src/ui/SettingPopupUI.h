@@ -12,8 +12,9 @@ namespace Tessel {
 
 class ThemePopupUI;
 
-// Music, sound, the tap mode and quick play; sharing, the support mail, the rating page and the maker's page;
-// the tile themes; in the game scene also the way back to the main menu. Every change is saved at once.
+// Music, sound, the tap mode, quick play and the hint; sharing, the support mail, the rating page and the
+// maker's page; the tile themes; in the game scene also the way back to the main menu. Every change is saved
+// at once.
 class SettingPopupUI final : public BasePopupUI {
  public:
   static constexpr const char* kProductTag = "TS";
@@ -32,6 +33,9 @@ class SettingPopupUI final : public BasePopupUI {
     // The quick play switch, on the music switch's pictures.
     Platform::Engine::Image* btnQuickPlay = nullptr;
     Platform::Engine::Button* buttonQuickPlay = nullptr;
+    // The idle hint's switch, on the same pictures.
+    Platform::Engine::Image* btnHint = nullptr;
+    Platform::Engine::Button* buttonHint = nullptr;
     Platform::Engine::Text* textTap = nullptr;
     Platform::Engine::Button *buttonMusic = nullptr, *buttonSound = nullptr, *buttonTap = nullptr;
     Platform::Engine::Button *buttonShare = nullptr, *buttonSupport = nullptr, *buttonRateUs = nullptr;
@@ -54,6 +58,7 @@ class SettingPopupUI final : public BasePopupUI {
   void OnSoundPressed();
   void OnTapPressed();
   void OnQuickPlayPressed();
+  void OnHintPressed();
   void OnSharePressed();
   void OnSupportPressed();
   void OnRateUsPressed();
@@ -76,6 +81,7 @@ class SettingPopupUI final : public BasePopupUI {
   void UpdateMusicState();
   void UpdateTapState();
   void UpdateQuickPlayState();
+  void UpdateHintState();
 
   Parts _p;
 };

@@ -17,7 +17,10 @@ using namespace Palette;
 namespace {
 
 constexpr float kPanelWidth = 920;
-constexpr float kRowWidth = 800, kRowHeight = 150, kRowGap = 20;
+// Six rows of switches and choices; low enough that the panel with the main-menu button stays clear
+// of the banner strip on a 9:16 screen.
+constexpr int kRows = 6;
+constexpr float kRowWidth = 800, kRowHeight = 130, kRowGap = 16;
 
 Eng::Image* Cover(UiLayout& l, Eng::Node* node) {
   return l.Image(l.Fill("ImgCover", node), l.Art("cover"), Color::Clear(), true);
@@ -106,7 +109,7 @@ SettingPopupUI* BuildSettings(Eng::Scene& scene, Eng::Node* parent, const HudArt
   Eng::Node* node = l.Fill("SettingPopup", parent);
   SettingPopupUI::Parts p;
   p.imgCover = Cover(l, node);
-  const float height = (withMainMenu ? 1460 : 1280) + kRowHeight + kRowGap;
+  const float height = (withMainMenu ? 780 : 600) + kRows * (kRowHeight + kRowGap);
   Eng::Node* panel = Panel(l, node, height);
   p.transformPanel = panel;
   Title(l, panel, "SETTINGS");
@@ -129,6 +132,8 @@ SettingPopupUI* BuildSettings(Eng::Scene& scene, Eng::Node* parent, const HudArt
   Hint(l, p.buttonTap->GetNode(), "SWITCH");
   p.buttonQuickPlay = Row(l, panel, "QuickPlay", next(), l.Art("star"), "Quick play", nullptr, nullptr);
   p.btnQuickPlay = Switch(l, p.buttonQuickPlay->GetNode());
+  p.buttonHint = Row(l, panel, "IdleHint", next(), l.Art("hand"), "Hint", nullptr, nullptr);
+  p.btnHint = Switch(l, p.buttonHint->GetNode());
   Eng::SpritePtr tile;
   if (art.tiles && !art.tiles->themeConfigs.empty() && !art.tiles->themeConfigs[0].spriteConfigs.empty() &&
       !art.tiles->themeConfigs[0].spriteConfigs[0].sprs.empty())

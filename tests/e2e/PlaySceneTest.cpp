@@ -148,8 +148,8 @@ TEST(PlaySceneTest, SettingsChosenFromTheMenuAreSavedAndTheSupportMailIsBuilt) {
   }
   // Settings button; then the music, sound and tap rows; then Support.
   TestSupport::WriteFile(dir / "settings.json",
-                         R"([{"at": 1.0, "tap": [120, 120]}, {"at": 2.0, "tap": [540, 490]},
-      {"at": 2.3, "tap": [540, 660]}, {"at": 2.6, "tap": [540, 830]}, {"at": 3.0, "tap": [750, 1350]}])");
+                         R"([{"at": 1.0, "tap": [120, 120]}, {"at": 2.0, "tap": [540, 467]},
+      {"at": 2.3, "tap": [540, 613]}, {"at": 2.6, "tap": [540, 759]}, {"at": 3.0, "tap": [750, 1363]}])");
   auto run =
       RunGame(dir, "--dev --scene MainMenu --frames 200 --script '" + (dir / "settings.json").string() + "'");
   ASSERT_EQ(run.code, 0) << run.output;
