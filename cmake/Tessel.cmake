@@ -32,16 +32,39 @@ function(tessel_library target)
   tessel_warnings(${target})
 endfunction()
 
-# One test program per folder of tests/, labelled with the folder's name.
+# One test program per folder of tests/, labelled with the folder's name, linked to the libraries
+# given. Its cases run in one process, so a costly fixture is built once per program rather than once
+# per case; SHARDS n splits them over n processes that ctest runs side by side (gtest's sharding),
+# and EACH_CASE gives every case a process and a ctest entry of its own, for cases that are each a
+# long run of their own (the end-to-end suite).
 function(tessel_tests label)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "EACH_CASE" "SHARDS" "")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${label}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(tests_${label} ${sources})
-  target_link_libraries(tests_${label} PRIVATE ${ARGN} tessel_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  tessel_warnings(tests_${label})
-  gtest_discover_tests(tests_${label}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${label})
+  set(program tests_${label})
+  add_executable(${program} ${sources})
+  target_link_libraries(${program} PRIVATE ${arg_UNPARSED_ARGUMENTS} tessel_test_support GTest::gtest GTest::gmock
+    GTest::gtest_main)
+  tessel_warnings(${program})
+  if(arg_EACH_CASE)
+    gtest_discover_tests(${program}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS ${label})
+    return()
+  endif()
+  if(NOT arg_SHARDS)
+    set(arg_SHARDS 1)
+  endif()
+  math(EXPR last "${arg_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set(name ${label})
+    if(arg_SHARDS GREATER 1)
+      set(name ${label}.${shard})
+    endif()
+    add_test(NAME ${name} COMMAND ${program})
+    set_tests_properties(${name} PROPERTIES LABELS ${label}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${arg_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()

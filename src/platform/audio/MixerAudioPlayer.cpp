@@ -114,6 +114,12 @@ class MixerAudioPlayer final : public IAudioPlayer {
     const Sdl::MixerLibrary* mix = Opened();
     if (!mix || !mix->Mix_Playing(kMusicChannel)) return;
     mix->Mix_Pause(kMusicChannel);
+    // The mixer marks a pause with SDL's clock, which reads 0 in its first millisecond: such a pause
+    // would not hold.
+    while (!mix->Mix_Paused(kMusicChannel) && mix->Mix_Playing(kMusicChannel)) {
+      SDL_Delay(1);
+      mix->Mix_Pause(kMusicChannel);
+    }
     _paused = true;
     Debug("Audio: music {} paused", _music->name);
   }
