@@ -115,7 +115,8 @@ std::vector<Platform::Art::ArtImage> Kept() {
   std::lock_guard lock(CacheMutex());
   std::vector<Platform::Art::ArtImage> images;
   images.reserve(Cache().size());
-  for (const auto& [key, pixels] : Cache()) images.push_back({std::string(kNamePrefix) + key, pixels});
+  for (const auto& [key, pixels] : Cache())
+    images.push_back({std::string(kNamePrefix) + key, pixels, Platform::Art::ArtKind::Shape, {}});
   return images;
 }
 
@@ -147,7 +148,7 @@ bool Fits(std::string_view name, Platform::Art::ImageSize size) {
 void Seed(const std::vector<Platform::Art::ArtImage>& images) {
   std::lock_guard lock(CacheMutex());
   for (const auto& image : images)
-    if (image.name.starts_with(kNamePrefix) && !image.Empty())
+    if (image.kind == Platform::Art::ArtKind::Shape && image.name.starts_with(kNamePrefix) && !image.Empty())
       Cache().try_emplace(image.name.substr(kNamePrefix.size()), image.pixels);
 }
 

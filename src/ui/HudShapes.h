@@ -43,7 +43,8 @@ std::vector<Platform::Art::ArtImage> Kept();
 // Whether a picture of this name and size is a shape that this code draws: the size its name asks for.
 bool Fits(std::string_view name, Platform::Art::ImageSize size);
 // Keeps pictures drawn earlier (by a launch of this build) under their names, so that asking for those
-// shapes draws nothing. Names without the prefix, and shapes already kept, are left alone.
+// shapes draws nothing. Pictures of another kind, names without the prefix, and shapes already kept
+// are left alone.
 void Seed(const std::vector<Platform::Art::ArtImage>& images);
 
 }  // namespace Tessel::HudShapes

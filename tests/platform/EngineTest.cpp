@@ -444,7 +444,7 @@ TEST_F(HeadlessEngineTest, KeptLabelsAreMadeFromTheirPicturesWhenWholeAndNamedAs
   for (const auto& picture : taken) {
     auto img = std::make_shared<Platform::PixelImage>(*picture.pixels);
     std::fill(img->rgba.begin(), img->rgba.end(), 200);
-    painted.push_back({picture.name, img});
+    painted.push_back({picture.name, img, picture.kind, picture.numbers});
   }
   auto named = [&](const std::string& text) {
     std::vector<std::size_t> at;
@@ -465,38 +465,40 @@ TEST_F(HeadlessEngineTest, KeptLabelsAreMadeFromTheirPicturesWhenWholeAndNamedAs
     out.erase(out.begin() + static_cast<long>(drop));
     return out;
   };
-  auto renamed = [&](std::size_t at, std::string from, std::string to) {
-    auto out = painted;
-    out[at].name.replace(out[at].name.find(from), from.size(), to);
-    return out;
-  };
-  // The picture with field k of its name ("label" is field 0) set to `value`.
-  auto withField = [&](std::size_t at, int k, const std::string& value) {
-    auto out = painted;
-    std::string& name = out[at].name;
-    std::size_t begin = 0;
-    for (int i = 0; i < k; ++i) begin = name.find('|', begin) + 1;
-    name.replace(begin, name.find('|', begin) - begin, value);
-    return out;
-  };
   const std::size_t plainIndex = named("Score 100")[0];
-  // Bits of floats: NaN, the largest float, infinity, 2.
-  const std::string nan = "7fc00000", largest = "7f7fffff", infinite = "7f800000";
+  // The plain label's piece changed by `change`.
+  auto changed = [&](std::function<void(Platform::Art::ArtImage&)> change) {
+    return [&painted, plainIndex, change] {
+      auto out = painted;
+      change(out[plainIndex]);
+      return out;
+    };
+  };
+  // The plain label's piece with number k (index, count, x, y, outline, r, g, b, a, width, height) set.
+  auto withNumber = [&](std::size_t k, float value) {
+    return changed([k, value](Platform::Art::ArtImage& piece) { piece.numbers[k] = value; });
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN(), largest = std::numeric_limits<float>::max(),
+              infinite = std::numeric_limits<float>::infinity();
   const Case cases[] = {
       {"all of them", [&] { return painted; }, true, true},
       {"a piece missing", [&] { return without(outlineIndex[1]); }, true, false},
-      {"not a label", [&] { return renamed(plainIndex, "label|", "other|"); }, false, true},
-      {"a bad number", [&] { return renamed(plainIndex, "label|0|1|", "label|0|x|"); }, false, true},
-      {"a piece past the count", [&] { return renamed(plainIndex, "label|0|1|", "label|1|1|"); }, false,
+      {"not a label",
+       changed([](Platform::Art::ArtImage& piece) { piece.kind = Platform::Art::ArtKind::Shape; }), false,
        true},
-      {"cut short", [&] { return renamed(plainIndex, "|Score 100", ""); }, false, true},
-      {"more pieces than any text has", [&] { return withField(plainIndex, 2, "2147483647"); }, false, true},
-      {"a NaN offset", [&] { return withField(plainIndex, 3, nan); }, false, true},
-      {"the largest float as an offset", [&] { return withField(plainIndex, 4, largest); }, false, true},
-      {"an infinite width", [&] { return withField(plainIndex, 7, infinite); }, false, true},
-      {"a NaN height", [&] { return withField(plainIndex, 8, nan); }, false, true},
-      {"a colour channel of 2",
-       [&] { return withField(plainIndex, 6, "3f800000,40000000,3f800000,3f800000"); }, false, true},
+      {"a number short", changed([](Platform::Art::ArtImage& piece) { piece.numbers.pop_back(); }), false,
+       true},
+      {"a count of half a piece", withNumber(1, 1.5f), false, true},
+      {"a piece past the count", withNumber(0, 1), false, true},
+      {"a negative piece", withNumber(0, -1), false, true},
+      {"cut short", changed([](Platform::Art::ArtImage& piece) { piece.name = "56|0|0"; }), false, true},
+      {"more pieces than any text has", withNumber(1, 2147483648.f), false, true},
+      {"a NaN offset", withNumber(2, nan), false, true},
+      {"the largest float as an offset", withNumber(3, largest), false, true},
+      {"an outline of 2", withNumber(4, 2), false, true},
+      {"an infinite width", withNumber(9, infinite), false, true},
+      {"a NaN height", withNumber(10, nan), false, true},
+      {"a colour channel of 2", withNumber(6, 2), false, true},
   };
   for (const auto& c : cases) {
     Labels::Clear();

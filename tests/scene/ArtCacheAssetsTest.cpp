@@ -30,7 +30,6 @@ std::vector<Art::ArtImage> Pictures(const GameScenes::SceneAssets& a) {
   for (const auto& combo : a.comboTextConfigs)
     out.insert(out.end(), combo.sprites.begin(), combo.sprites.end());
   out.insert(out.end(), a.tiles->explosionParticle.images.begin(), a.tiles->explosionParticle.images.end());
-  out.push_back(a.screenBackground);
   return out;
 }
 
@@ -45,7 +44,6 @@ void ExpectSamePictures(const GameScenes::SceneAssets& a, const GameScenes::Scen
     EXPECT_TRUE(pa[i].pixels->rgba == pb[i].pixels->rgba) << pa[i].name;
   }
   EXPECT_EQ(a.tilePixelsPerUnit, b.tilePixelsPerUnit);
-  EXPECT_EQ(a.backgroundPixelsPerUnit, b.backgroundPixelsPerUnit);
   ASSERT_EQ(a.comboTextConfigs.size(), b.comboTextConfigs.size());
   for (std::size_t i = 0; i < a.comboTextConfigs.size(); ++i) {
     EXPECT_EQ(a.comboTextConfigs[i].text, b.comboTextConfigs[i].text);

@@ -50,13 +50,16 @@ TEST(HudShapesTest, SeededPicturesAreServedUnderTheirExactNames) {
   const auto kept = HudShapes::Kept();
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_TRUE(kept[0].name.starts_with(HudShapes::kNamePrefix)) << kept[0].name;
+  EXPECT_EQ(kept[0].kind, Platform::Art::ArtKind::Shape);
   EXPECT_TRUE(kept[0].pixels->rgba == drawn.rgba);
 
   auto marker = std::make_shared<Platform::PixelImage>(60, 40);
   marker->rgba[0] = 7;
   HudShapes::ClearCache();
-  HudShapes::Seed(
-      {{kept[0].name, marker}, {"ui/coin", marker}, {std::string(HudShapes::kNamePrefix), nullptr}});
+  HudShapes::Seed({{kept[0].name, marker, Platform::Art::ArtKind::Shape},
+                   {kept[0].name, marker},
+                   {"ui/coin", marker, Platform::Art::ArtKind::Shape},
+                   {std::string(HudShapes::kNamePrefix), nullptr, Platform::Art::ArtKind::Shape}});
   ASSERT_EQ(HudShapes::Kept().size(), 1u);
   EXPECT_TRUE(HudShapes::RoundedRect(60, 40, 5, s).rgba == marker->rgba);
 

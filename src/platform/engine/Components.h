@@ -36,6 +36,9 @@ class Texture {
   const std::uint64_t serial;
   // The same picture in grey, for a button that can not be pressed (internal; made when first drawn).
   std::shared_ptr<Texture> greyed;
+  // Scaled with bilinear filtering instead of nearest pixels: smooth pictures (the sky) that are
+  // kept small and stretched over the screen. Set before the texture is first drawn.
+  bool filtered = false;
 
  private:
   PixelImage _image;

@@ -246,6 +246,7 @@ SDL_Texture* Upload(SDL_Renderer* r, Texture& tex) {
   else
     SDL_UpdateTexture(t, nullptr, converted.data(), pitch);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  if (tex.filtered) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   FindOpaqueRect(img, tex.opaqueRect);
   const std::uint8_t* first = img.rgba.data();
   tex.solid = true;
