@@ -117,10 +117,7 @@ Platform::Art::ArtCache::Expected ExpectedArt(const Platform::Art::TileArtParams
     expected.drawn.emplace(ComboArt::CaptionName(stars), ComboArt::CaptionSize(stars));
     return Art::ArtImage{};
   });
-  expected.kept.emplace(Art::ArtKind::Shape,
-                        [](std::string_view name, std::span<const float> numbers, Art::ImageSize size) {
-                          return numbers.empty() && HudShapes::Fits(name, size);
-                        });
+  expected.kept.emplace(Art::ArtKind::Shape, HudShapes::Fits);
   expected.kept.emplace(Art::ArtKind::LabelPiece, Eng::LabelCache::Fits);
   return expected;
 }

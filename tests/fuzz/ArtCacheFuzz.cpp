@@ -34,10 +34,7 @@ const Art::ArtCache::Expected& Expected() {
     for (auto& [name, size] : Art::UiImageSizes(Art::UiArtParams{})) e.drawn.emplace(name, size);
     for (const char* name : {"cats/red/0", "cats/red/selected"})
       e.drawn.emplace(name, Art::ImageSize{50, 50});
-    e.kept.emplace(Art::ArtKind::Shape,
-                   [](std::string_view name, std::span<const float> numbers, Art::ImageSize size) {
-                     return numbers.empty() && Tessel::HudShapes::Fits(name, size);
-                   });
+    e.kept.emplace(Art::ArtKind::Shape, Tessel::HudShapes::Fits);
     e.kept.emplace(Art::ArtKind::LabelPiece, Platform::Engine::LabelCache::Fits);
     return e;
   }();

@@ -537,6 +537,56 @@ TEST_F(HeadlessEngineTest, KeptLabelsAreMadeFromTheirPicturesWhenWholeAndNamedAs
   Labels::Clear();
 }
 
+// A sliced picture is drawn in nine parts: its corners at the canvas's scale, its edges stretched along
+// themselves, its middle both ways; turned, it is the same picture stretched whole. On this screen a
+// canvas unit is half a pixel, and a texture pixel of this sprite two units: the corners keep their
+// pixels.
+TEST_F(HeadlessEngineTest, SlicedPicturesKeepTheirCornersAndStretchTheRest) {
+  buttonNode->SetActive(false);
+  Platform::PixelImage img(5, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) {
+      std::uint8_t* p = img.At(x, y);
+      p[0] = static_cast<std::uint8_t>(40 * x + 10), p[1] = static_cast<std::uint8_t>(40 * y + 10), p[2] = 99;
+      p[3] = 255;
+    }
+  auto sprite = MakeSprite(img, 50);
+  sprite->border = {2, 2, 2, 2};
+  Node* canvas = engine->ActiveScene().Find("canvas");
+  auto place = [&](const char* name, SpritePtr s, float x, float degrees) {
+    Node* n = engine->CreateNode(name, canvas);
+    n->Rect().sizeDelta = {80, 40};  // 40 x 20 pixels
+    n->Rect().anchoredPosition = {x, 0};
+    n->SetLocalRotation(degrees);
+    n->AddComponent<Image>()->sprite = std::move(s);
+  };
+  place("flat", sprite, -200, 0);
+  // The picture the parts make, drawn whole and unsliced, beside the sliced one turned.
+  Platform::PixelImage whole(40, 20);
+  auto from = [](int at, int size) { return at < 2 ? at : at >= size - 2 ? 5 - (size - at) : 2; };
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x)
+      std::copy(img.At(from(x, 40), from(y, 20)), img.At(from(x, 40), from(y, 20)) + 4, whole.At(x, y));
+  place("turned", sprite, 100, 90);
+  place("whole turned", MakeSprite(whole, 50), 300, 90);
+  engine->Step(0.016f);
+  const auto frame = engine->ReadPixels();
+  // The flat one's rectangle: centred 100 pixels left of the screen's middle.
+  const int left = 270 - 100 - 20, top = 480 - 10;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const std::uint8_t* want = whole.At(x, y);
+      const std::uint8_t* got = frame.At(left + x, top + y);
+      ASSERT_TRUE(std::equal(want, want + 3, got)) << "at " << x << "," << y;
+    }
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const std::uint8_t* a = frame.At(270 + 50 - 10 + x, 480 - 20 + y);
+      const std::uint8_t* b = frame.At(270 + 150 - 10 + x, 480 - 20 + y);
+      ASSERT_TRUE(std::equal(a, a + 3, b)) << "turned, at " << x << "," << y;
+    }
+}
+
 // The renderer's own blends of tinted, scaled and translucent pictures and of a dimming cover follow
 // dst = src * srcA + dst * (1 - srcA) for every pixel, whatever the picture's width.
 TEST_F(HeadlessEngineTest, BlendsOfTintedScaledPicturesAndCoversFollowTheAlphaFormula) {

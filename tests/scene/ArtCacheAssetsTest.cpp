@@ -103,7 +103,7 @@ TEST(ArtCacheAssetsTest, ALaunchAfterTheFirstReadsTheSamePicturesFromTheCache) {
 TEST(ArtCacheAssetsTest, TheInterfaceShapesDrawnBeforeTheStoreAreReadBackAsDrawn) {
   const HudShapes::Style s = HudShapes::ButtonFace();
   auto draw = [&] {
-    return std::vector<Platform::PixelImage>{HudShapes::RoundedRect(401, 100, 30, s),
+    return std::vector<Platform::PixelImage>{HudShapes::RoundedRect(401, 100, 30, s).image,
                                              HudShapes::Circle(72, s), HudShapes::Gear(96, 8, s),
                                              HudShapes::Pointer(76, 62, true, s.border)};
   };
