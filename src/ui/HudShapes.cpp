@@ -96,7 +96,7 @@ Platform::PixelImage Cached(const std::string& key, Make make) {
 }
 
 // Of `size` pixel rows (or columns) of a centred shape, those whose centres lie from `lo` to `hi` of
-// the middle all look alike: the first of them, and how many more there are.
+// the middle all look alike: the first of them (`size` when none), and how many more there are.
 std::pair<int, int> Alike(int size, float lo, float hi) {
   int first = size, last = -1;
   for (int i = 0; i < size; ++i) {
@@ -155,14 +155,14 @@ bool Fits(std::string_view name, std::span<const float> numbers, Platform::Art::
   }
   const int w = std::max(1, asked[0]), h = std::max(1, asked[1]);
   if (fields[0] == "rect") {
-    // Whole pixels; a sliced way keeps one middle column (or row), an unsliced one its whole length.
-    if (numbers.size() != 4 || size.width > w || size.height > h) return false;
+    // Whole pixels; a sliced way keeps one middle column (or row).
+    if (numbers.size() != 4 || size != Platform::Art::ImageSize{w, h}) return false;
     for (float n : numbers)
       if (!(n >= 0 && n <= 16384 && n == std::floor(n))) return false;
-    auto fits = [](float first, float last, int shown, int whole) {
-      return first > 0 || last > 0 ? first + last + 1 == static_cast<float>(shown) : shown == whole;
+    auto fits = [](float first, float last, int shown) {
+      return (first == 0 && last == 0) || first + last + 1 == static_cast<float>(shown);
     };
-    return fits(numbers[0], numbers[2], size.width, w) && fits(numbers[1], numbers[3], size.height, h);
+    return fits(numbers[0], numbers[2], size.width) && fits(numbers[1], numbers[3], size.height);
   }
   if (!numbers.empty()) return false;
   if (fields[0] == "gear") return size == Platform::Art::ImageSize{w, w};
@@ -188,18 +188,18 @@ Sliced RoundedRect(int width, int height, float radius, const Style& style) {
   const float pad = style.dropShadow, edge = style.borderWidth + 1;
   const float hw = width / 2.f - 1, hh = height / 2.f - 1 - pad;
   const float r = std::min({radius, hw, hh});
-  return CachedSliced(Key("rect", width, height, r, style), [&] {
-    // Columns this near the centre lie on the straight part inside the border and all look alike,
-    // and so do rows where both the shape (raised by half the shadow) and its shadow (lowered by all
-    // of it) are straight: the picture keeps one of each. A glossy face shades down its whole height.
-    const auto [left, extraX] = Alike(width, -(hw - r - edge), hw - r - edge);
-    auto [top, extraY] = Alike(height, pad - (hh - r - edge), -pad / 2 + hh - r - edge);
-    if (style.gloss > 0) top = 0, extraY = 0;
-    const int w = width - extraX, h = height - extraY;
-    Sliced out{Draw(w, h, style, Art::RoundRect(w / 2.f, h / 2.f, hw - extraX / 2.f, hh - extraY / 2.f, r)),
-               {}};
-    if (extraX > 0) out.border.left = left, out.border.right = w - 1 - left;
-    if (extraY > 0) out.border.top = top, out.border.bottom = h - 1 - top;
+  // Columns this near the centre lie on the straight part inside the border and all look alike, and
+  // so do rows where both the shape (raised by half the shadow) and its shadow (lowered by all of it)
+  // are straight: the picture keeps one of each. A glossy face shades down its whole height.
+  auto [left, extraX] = Alike(width, -(hw - r - edge), hw - r - edge);
+  auto [top, extraY] = Alike(height, pad - (hh - r - edge), -pad / 2 + hh - r - edge);
+  if (style.gloss > 0) top = height, extraY = 0;
+  const int w = width - extraX, h = height - extraY;
+  // Named by the picture's own size: panels of one look and any size share it.
+  return CachedSliced(Key("rect", w, h, r, style), [&] {
+    Sliced out{Draw(w, h, style, Art::RoundRect(w / 2.f, h / 2.f, w / 2.f - 1, h / 2.f - 1 - pad, r)), {}};
+    if (left < width) out.border.left = left, out.border.right = w - 1 - left;
+    if (top < height) out.border.top = top, out.border.bottom = h - 1 - top;
     return out;
   });
 }

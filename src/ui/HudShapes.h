@@ -42,15 +42,15 @@ Platform::PixelImage Pointer(int width, int height, bool up, Platform::Color col
 // Shapes are drawn once per process and kept; this forgets them (benchmarks of the first build).
 void ClearCache();
 
-// Kept shapes are named this followed by everything they were drawn from, so that a name stands for
-// exactly one picture (of this build's drawing code).
+// Kept shapes are named this followed by everything they were drawn from (a rounded rectangle by its
+// sliced picture's size), so that a name stands for exactly one picture of this build's drawing code.
 inline constexpr std::string_view kNamePrefix = "hud/";
 
 // Every shape kept so far, in name order; the pictures are shared, not copied. A rounded rectangle's
 // numbers are its slice border: left, top, right, bottom.
 std::vector<Platform::Art::ArtImage> Kept();
 // Whether a picture of this name, numbers and size is a shape that this code draws: the size its name
-// asks for, or for a rounded rectangle no more, with a border that leaves one middle row and column.
+// asks for, and for a rounded rectangle a border that leaves one middle row or column.
 bool Fits(std::string_view name, std::span<const float> numbers, Platform::Art::ImageSize size);
 // Keeps pictures drawn earlier (by a launch of this build) under their names, so that asking for those
 // shapes draws nothing. Pictures of another kind, names without the prefix, and shapes already kept

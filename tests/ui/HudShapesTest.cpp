@@ -45,7 +45,15 @@ TEST(HudShapesTest, RectanglesOfAnySizeAreOneSlicedPicture) {
           << width << " right column " << x;
     }
   }
-  const auto a = HudShapes::RoundedRect(400, 300, 30, s), b = HudShapes::RoundedRect(401, 301, 30, s);
+  // Drawn apart, not served from one kept picture.
+  const auto a = HudShapes::RoundedRect(400, 300, 30, s);
+  HudShapes::ClearCache();
+  const auto b = HudShapes::RoundedRect(401, 301, 30, s);
+  HudShapes::ClearCache();
+  (void)HudShapes::RoundedRect(400, 300, 30, s);
+  (void)HudShapes::RoundedRect(900, 1300, 30, s);
+  EXPECT_EQ(HudShapes::Kept().size(), 1u) << "panels of one look and two sizes are two pictures";
+  HudShapes::ClearCache();
   EXPECT_TRUE(a.border.top > 0 && a.border.bottom > 0);
   EXPECT_EQ(a.image.height, a.border.top + a.border.bottom + 1);
   EXPECT_EQ(a.border, b.border);
