@@ -135,8 +135,9 @@ std::vector<Platform::Art::ArtImage> KeptPictures() {
   return kept;
 }
 
-// The most bytes of label pictures an art cache holds: many times the labels of both scenes.
-constexpr std::uint64_t kMaxLabelBytes = 4ull << 20;
+// The most bytes of label pictures an art cache holds: several times the labels of both scenes at
+// 1080 x 1920, enough for those of a 4K screen.
+constexpr std::uint64_t kMaxLabelBytes = 16ull << 20;
 
 // What tells one kept picture from another: its kind, name and numbers (by their bits).
 std::string Identity(const Platform::Art::ArtImage& image) {
