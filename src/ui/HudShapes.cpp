@@ -9,6 +9,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include <fmt/format.h>
@@ -191,8 +192,10 @@ Sliced RoundedRect(int width, int height, float radius, const Style& style) {
   // Columns this near the centre lie on the straight part inside the border and all look alike, and
   // so do rows where both the shape (raised by half the shadow) and its shadow (lowered by all of it)
   // are straight: the picture keeps one of each. A glossy face shades down its whole height.
-  auto [left, extraX] = Alike(width, -(hw - r - edge), hw - r - edge);
-  auto [top, extraY] = Alike(height, pad - (hh - r - edge), -pad / 2 + hh - r - edge);
+  // Plain ints, not bindings: the drawing below captures them.
+  int left = 0, extraX = 0, top = 0, extraY = 0;
+  std::tie(left, extraX) = Alike(width, -(hw - r - edge), hw - r - edge);
+  std::tie(top, extraY) = Alike(height, pad - (hh - r - edge), -pad / 2 + hh - r - edge);
   if (style.gloss > 0) top = height, extraY = 0;
   const int w = width - extraX, h = height - extraY;
   // Named by the picture's own size: panels of one look and any size share it.
