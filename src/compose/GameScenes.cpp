@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,38 +49,6 @@ namespace Eng = Platform::Engine;
 
 namespace {
 
-// Row y of the bilinear cover resample at `scale` output pixels per source pixel.
-void Row(const Platform::PixelImage& src, Platform::PixelImage& out, int y, float scale) {
-  const int w = out.width, h = out.height;
-  const float v = std::clamp((y + 0.5f - h / 2.f) / scale + src.height / 2.f - 0.5f, 0.f, src.height - 1.f);
-  const int y0 = static_cast<int>(v), y1 = std::min(y0 + 1, src.height - 1);
-  const float fy = v - y0;
-  for (int x = 0; x < w; ++x) {
-    const float u = std::clamp((x + 0.5f - w / 2.f) / scale + src.width / 2.f - 0.5f, 0.f, src.width - 1.f);
-    const int x0 = static_cast<int>(u), x1 = std::min(x0 + 1, src.width - 1);
-    const float fx = u - x0;
-    const auto *a = src.At(x0, y0), *b = src.At(x1, y0), *c = src.At(x0, y1), *d = src.At(x1, y1);
-    auto* p = out.At(x, y);
-    for (int k = 0; k < 4; ++k) {
-      const float top = a[k] + (b[k] - a[k]) * fx, bottom = c[k] + (d[k] - c[k]) * fx;
-      p[k] = static_cast<std::uint8_t>(std::lround(top + (bottom - top) * fy));
-    }
-  }
-}
-
-// Scales and centre-crops the image so that it covers w x h, with bilinear filtering; bands of rows
-// are filled in parallel.
-Platform::PixelImage CoverResample(const Platform::PixelImage& src, int w, int h) {
-  Platform::PixelImage out(w, h);
-  const float scale = std::max(static_cast<float>(w) / src.width, static_cast<float>(h) / src.height);
-  constexpr int kBands = 16;
-  Platform::ParallelFor(kBands, [&](std::size_t b) {
-    const int band = static_cast<int>(b);
-    for (int y = h * band / kBands; y < h * (band + 1) / kBands; ++y) Row(src, out, y, scale);
-  });
-  return out;
-}
-
 // The player record's theme; none (the first theme) before there is a record.
 std::string ChosenTileTheme() {
   if (auto system = GameCore::Locator<IDataSystem>::Instance())
@@ -87,8 +56,6 @@ std::string ChosenTileTheme() {
       return *user->currentTileThemeId;
   return {};
 }
-
-constexpr const char* kScreenBackground = "background_screen";
 
 // The theme with the chosen id, else the first.
 const Platform::Art::TileThemeParams& ShownTheme(const Platform::Art::TileArtParams& params,
@@ -98,11 +65,11 @@ const Platform::Art::TileThemeParams& ShownTheme(const Platform::Art::TileArtPar
   return params.themes.front();
 }
 
-// The art from the cache's images: the interface art, the shown theme, the combo captions and the
-// screen's background; false when one of them is missing.
+// The art from the cache's images: the interface art, the shown theme and the combo captions; false
+// when one of them is missing.
 bool FillFromCache(SceneAssets& assets, const std::vector<Platform::Art::ArtImage>& images,
                    const Platform::Art::TileArtParams& tileParams, float tileScale,
-                   const Platform::Art::TileThemeParams& theme, bool screen) {
+                   const Platform::Art::TileThemeParams& theme) {
   namespace Art = Platform::Art;
   std::unordered_map<std::string_view, const Art::ArtImage*> byName;
   Art::UiArt ui;
@@ -123,7 +90,6 @@ bool FillFromCache(SceneAssets& assets, const std::vector<Platform::Art::ArtImag
     const auto* caption = find(ComboArt::CaptionName(stars));
     return caption ? *caption : Art::ArtImage{};
   });
-  const Art::ArtImage* background = screen ? find(kScreenBackground) : nullptr;
   if (!missing.empty()) {
     Platform::Log::Info("Art cache: no image {}; the art is drawn", missing);
     return false;
@@ -134,7 +100,6 @@ bool FillFromCache(SceneAssets& assets, const std::vector<Platform::Art::ArtImag
   assets.tiles = std::make_shared<const Art::TileRendererConfig>(
       Art::GenerateTiles(tileParams, tileScale, std::move(drawn)));
   assets.comboTextConfigs = std::move(combos);
-  if (background) assets.screenBackground = *background;
   return true;
 }
 
@@ -142,8 +107,7 @@ bool FillFromCache(SceneAssets& assets, const std::vector<Platform::Art::ArtImag
 // pictures the scenes keep.
 Platform::Art::ArtCache::Expected ExpectedArt(const Platform::Art::TileArtParams& tileParams,
                                               const Platform::Art::UiArtParams& uiParams, float tileScale,
-                                              const Platform::Art::TileThemeParams& theme,
-                                              Platform::Art::ImageSize screen) {
+                                              const Platform::Art::TileThemeParams& theme) {
   namespace Art = Platform::Art;
   Art::ArtCache::Expected expected;
   for (auto& [name, size] : Art::UiImageSizes(uiParams)) expected.drawn.emplace(std::move(name), size);
@@ -154,31 +118,39 @@ Platform::Art::ArtCache::Expected ExpectedArt(const Platform::Art::TileArtParams
     expected.drawn.emplace(ComboArt::CaptionName(stars), ComboArt::CaptionSize(stars));
     return Art::ArtImage{};
   });
-  if (screen.width > 0) expected.drawn.emplace(kScreenBackground, screen);
-  expected.kept.emplace_back(HudShapes::kNamePrefix, HudShapes::Fits);
-  expected.kept.emplace_back(Eng::LabelCache::kNamePrefix, Eng::LabelCache::Fits);
+  expected.kept.emplace(Art::ArtKind::Shape, HudShapes::Fits);
+  expected.kept.emplace(Art::ArtKind::LabelPiece, Eng::LabelCache::Fits);
   return expected;
 }
 
-// What the scenes keep as they are built, for the next launch to read instead of drawing it: the
-// interface shapes and the laid-out labels.
-bool IsKeptPicture(std::string_view name) {
-  return name.starts_with(HudShapes::kNamePrefix) || name.starts_with(Eng::LabelCache::kNamePrefix);
-}
-
-// Every picture kept so far that a file can hold.
+// Every picture the scenes kept so far that a file can hold; longer names are left out, with a line.
 std::vector<Platform::Art::ArtImage> KeptPictures() {
   namespace Art = Platform::Art;
   std::vector<Art::ArtImage> kept = HudShapes::Kept();
   const auto labels = Eng::LabelCache::Kept();
   kept.insert(kept.end(), labels.begin(), labels.end());
-  std::erase_if(kept, [](const Art::ArtImage& s) { return s.name.size() > Art::ArtCache::kMaxNameBytes; });
+  if (const auto long_ = std::erase_if(
+          kept, [](const Art::ArtImage& s) { return s.name.size() > Art::ArtCache::kMaxNameBytes; }))
+    Platform::Log::Info("Art cache: {} pictures of names over {} bytes are not kept", long_,
+                        Art::ArtCache::kMaxNameBytes);
   return kept;
 }
 
+// The most bytes of label pictures an art cache holds: several times the labels of both scenes at
+// 1080 x 1920, enough for those of a 4K screen.
+constexpr std::uint64_t kMaxLabelBytes = 16ull << 20;
+
+// What tells one kept picture from another: its kind, name and numbers (by their bits).
+std::string Identity(const Platform::Art::ArtImage& image) {
+  std::string id{static_cast<char>(image.kind), static_cast<char>(image.numbers.size())};
+  id.append(reinterpret_cast<const char*>(image.numbers.data()), image.numbers.size() * sizeof(float));
+  return id.append(image.name);
+}
+
 // Writes `images` and the pictures kept so far to the art cache, unless the file (`written` with
-// `images`) already holds all of those pictures; so later calls add only what was kept since. Any
-// thread may call it, one call at a time.
+// `images`) already holds all of those pictures. The file keeps every picture it held (those of the
+// scene another launch showed first too), so later calls and launches only add to it, and one that
+// shows nothing new writes nothing. Any thread may call it, one call at a time.
 std::function<void()> ArtStore(std::filesystem::path file, std::string key,
                                std::vector<Platform::Art::ArtImage> images, bool written) {
   namespace Art = Platform::Art;
@@ -186,31 +158,42 @@ std::function<void()> ArtStore(std::filesystem::path file, std::string key,
     std::mutex mutex;
     std::filesystem::path file;
     std::string key;
-    std::vector<Art::ArtImage> art;
-    // The names of the kept pictures the file holds, once it holds this art.
-    std::optional<std::set<std::string>> kept;
+    std::vector<Art::ArtImage> pictures;
+    std::set<std::string> kept;  // identities of the kept pictures among them
+    bool written = false;        // the file holds exactly `pictures`
   };
   auto state = std::make_shared<State>();
   state->file = std::move(file);
   state->key = std::move(key);
-  if (written) state->kept.emplace();
-  for (auto& image : images) {
-    if (!IsKeptPicture(image.name))
-      state->art.push_back(std::move(image));
-    else if (written)
-      state->kept->insert(image.name);
-  }
+  state->written = written;
+  for (const auto& image : images)
+    if (image.kind != Art::ArtKind::Drawn) state->kept.insert(Identity(image));
+  state->pictures = std::move(images);
   return [state] {
     std::lock_guard lock(state->mutex);
     auto kept = KeptPictures();
-    if (state->kept && std::all_of(kept.begin(), kept.end(),
-                                   [&](const Art::ArtImage& s) { return state->kept->contains(s.name); }))
-      return;
-    std::vector<Art::ArtImage> all = state->art;
-    all.insert(all.end(), kept.begin(), kept.end());
-    if (!Art::ArtCache::Store(state->file, state->key, all)) return;
-    state->kept.emplace();
-    for (const auto& image : kept) state->kept->insert(image.name);
+    bool added = false;
+    for (const auto& image : kept)
+      if (state->kept.insert(Identity(image)).second) {
+        state->pictures.push_back(image);
+        added = true;
+      }
+    if (state->written && !added) return;
+    // Labels of changing numbers (coins, scores) would pile up launch after launch: past a bound the
+    // file keeps only the labels of this launch.
+    auto label = [](const Art::ArtImage& image) { return image.kind == Art::ArtKind::LabelPiece; };
+    std::uint64_t labelBytes = 0;
+    for (const auto& image : state->pictures)
+      if (label(image)) labelBytes += image.pixels->rgba.size();
+    if (labelBytes > kMaxLabelBytes) {
+      std::erase_if(state->pictures, label);
+      std::erase_if(state->kept, [](const std::string& id) {
+        return id.front() == static_cast<char>(Art::ArtKind::LabelPiece);
+      });
+      for (const auto& image : kept)
+        if (label(image) && state->kept.insert(Identity(image)).second) state->pictures.push_back(image);
+    }
+    state->written = Art::ArtCache::Store(state->file, state->key, state->pictures);
   };
 }
 
@@ -230,8 +213,7 @@ void BuildMainGame(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
                    const SceneStreams& streams) {
   Eng::Node* cameraNode = engine.CreateNode("Main Camera");
   auto* sizer = cameraNode->AddComponent<GameCore::CameraAutoSize>(&engine.MainCamera());
-  Eng::Node* background =
-      AddBackdrop(engine, assets.ui.get(), assets.screenBackground, assets.backgroundPixelsPerUnit);
+  Eng::Node* background = AddBackdrop(engine, assets.ui.get());
 
   Eng::Node* helperNode = engine.CreateNode("VisualHelper");
   auto* helper = helperNode->AddComponent<VisualHelper>();
@@ -309,8 +291,7 @@ void BuildMainMenu(Eng::Engine& engine, Eng::Scene& scene, const SceneAssets& as
                    const SceneStreams& streams) {
   auto* sizer =
       engine.CreateNode("Main Camera")->AddComponent<GameCore::CameraAutoSize>(&engine.MainCamera());
-  Eng::Node* background =
-      AddBackdrop(engine, assets.ui.get(), assets.screenBackground, assets.backgroundPixelsPerUnit);
+  Eng::Node* background = AddBackdrop(engine, assets.ui.get());
   HudArt art;
   art.ui = assets.ui.get();
   art.tiles = assets.tiles.get();
@@ -356,27 +337,20 @@ SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vect
     tileScale = pixels / static_cast<float>(tileParams.tilePixels);
     assets.tilePixelsPerUnit = helper.TileScale() * screenPixelsPerUnit;
   }
-  if (screen) {
-    GameCore::CameraAutoSize sizer(nullptr);
-    sizer.Fit(screenSize.x / screenSize.y);
-    assets.backgroundPixelsPerUnit = screenSize.y / sizer.Height();
-  }
   // The theme the player has chosen is drawn now, beside the interface art; the others only when shown.
   const Art::TileThemeParams& theme = ShownTheme(tileParams, ChosenTileTheme());
 
   const bool cached = !artCache.empty() && Art::ArtCache::Enabled();
   std::string key;
   if (cached) {
-    key =
-        fmt::format("tessel {} ({}), drawing {}, fonts {}, screen {}x{}, tiles {:a}, theme {}, {} {}, {} {}",
-                    TESSEL_VERSION, Art::ArtCache::ProgramStamp(), Art::ArtCache::kDrawingVersion,
-                    Eng::LabelCache::FontStamp(), screen ? screenW : 0, screen ? screenH : 0, tileScale,
-                    theme.id, tileFile.filename().string(), Art::ArtCache::Digest(tileText),
-                    uiFile.filename().string(), Art::ArtCache::Digest(uiText));
-    const auto expected = ExpectedArt(tileParams, uiParams, tileScale, theme,
-                                      screen ? Art::ImageSize{screenW, screenH} : Art::ImageSize{});
+    key = fmt::format("tessel drawing {}, fonts {}, screen {}x{}, tiles {:a}, theme {}, {} {}, {} {}",
+                      Art::ArtCache::DrawingInputs(), Eng::LabelCache::FontStamp(), screen ? screenW : 0,
+                      screen ? screenH : 0, tileScale, theme.id, tileFile.filename().string(),
+                      Art::ArtCache::Digest(tileText), uiFile.filename().string(),
+                      Art::ArtCache::Digest(uiText));
+    const auto expected = ExpectedArt(tileParams, uiParams, tileScale, theme);
     if (auto images = Art::ArtCache::Load(artCache, key, expected)) {
-      if (FillFromCache(assets, *images, tileParams, tileScale, theme, screen)) {
+      if (FillFromCache(assets, *images, tileParams, tileScale, theme)) {
         // The shapes and labels the scenes are built with come from here too; any others are drawn
         // and added.
         HudShapes::Seed(*images);
@@ -393,10 +367,6 @@ SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vect
   assets.tiles = std::make_shared<const Art::TileRendererConfig>(Art::GenerateTiles(tileParams, tileScale));
   (void)assets.tiles->CurrentConfig(theme.id);
   assets.ui = std::make_shared<const Art::UiArt>(uiJob.get());
-  const auto* background = assets.ui->Find("background");
-  if (screen && background && !background->Empty())
-    assets.screenBackground = {kScreenBackground, std::make_shared<const Platform::PixelImage>(
-                                                      CoverResample(*background->pixels, screenW, screenH))};
   assets.comboTextConfigs = comboJob.get();
   if (cached) {
     std::vector<Art::ArtImage> images = assets.ui->images;
@@ -404,7 +374,6 @@ SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vect
     images.insert(images.end(), themeImages.begin(), themeImages.end());
     for (const auto& combo : assets.comboTextConfigs)
       images.insert(images.end(), combo.sprites.begin(), combo.sprites.end());
-    if (!assets.screenBackground.Empty()) images.push_back(assets.screenBackground);
     assets.storeArt = ArtStore(artCache, key, std::move(images), false);
   }
   return WithConfigs(std::move(assets), configFolder);

@@ -25,9 +25,6 @@ struct SceneAssets {
   std::vector<SpinItemConfig> spinItems;
   // Density of the tile images; above 100 when they were drawn for a particular screen.
   float tilePixelsPerUnit = 100;
-  // The background resampled to cover that screen pixel for pixel (empty without a screen size).
-  Platform::Art::ArtImage screenBackground;
-  float backgroundPixelsPerUnit = 100;
   // Set when an art cache was named: writes the art, with the interface shapes and labels kept up
   // to then, when the file lacks any of them; a later run adds those kept since. Any thread may run
   // it, once the first frame no longer needs the processor.
@@ -36,10 +33,10 @@ struct SceneAssets {
 
 // Reads the level tuning and the art parameters from the configuration folder and draws the art.
 // With a screen size, the tiles are drawn at the whole, even number of pixels they take on that
-// screen and the background is resampled to it, so that the software renderer copies them
-// without scaling. With an art cache file, the art is read from it when it holds exactly this art,
-// together with the interface shapes and labels it holds, and otherwise drawn. Throws
-// LevelConfigError or Platform::Art::ArtConfigError naming the file and field at fault.
+// screen, so that the software renderer copies them without scaling. With an art cache file, the art is read
+// from it when it holds exactly this art, together with the interface shapes and labels it holds, and
+// otherwise drawn. Throws LevelConfigError or Platform::Art::ArtConfigError naming the file and field at
+// fault.
 SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vector2 screenSize = {},
                        const std::filesystem::path& artCache = {});
 

@@ -6,9 +6,8 @@
 
 namespace Tessel::GameScenes {
 
-// Behind every scene: the sky colour and the background picture (the one resampled to the screen
-// when there is one, else the interface art's own).
-Platform::Engine::Node* AddBackdrop(Platform::Engine::Engine& engine, const Platform::Art::UiArt* ui,
-                                    const Platform::Art::ArtImage& screenBackground, float pixelsPerUnit);
+// Behind every scene: the sky colour and the interface art's background picture, stretched by the
+// renderer with filtering to cover the screen.
+Platform::Engine::Node* AddBackdrop(Platform::Engine::Engine& engine, const Platform::Art::UiArt* ui);
 
 }  // namespace Tessel::GameScenes

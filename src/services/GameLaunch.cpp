@@ -135,7 +135,7 @@ bool Start(Eng::Engine& engine, const Platform::RandomStreams& streams, const st
     GameCore::Runner::StartRoutine(AnnounceShown(scene, std::move(assets.storeArt), engine));
   else if (assets.storeArt)
     GameCore::Runner::StartRoutine(StoreArtAfterFirstFrame(std::move(assets.storeArt)));
-  StartupScene::Look look{assets.ui, assets.screenBackground, assets.backgroundPixelsPerUnit};
+  StartupScene::Look look{assets.ui};
   GameCore::Locator<LevelConfig>::Set(assets.levelConfig);
   GameScenes::Register(engine, std::move(assets), streams, [kit](Eng::Engine& e, Eng::Scene&) {
     e.CreateNode("FakeBootstrap")->AddComponent<FakeBootstrap>(*kit);

@@ -67,7 +67,7 @@ void BuildForceUpdate(UiLayout& l, Eng::Node* root, StartupScreens& screens) {
 
 void Build(Eng::Engine& engine, Eng::Scene& scene, const Look& look, std::shared_ptr<const StartupKit> kit) {
   engine.CreateNode("Main Camera")->AddComponent<GameCore::CameraAutoSize>(&engine.MainCamera());
-  GameScenes::AddBackdrop(engine, look.ui.get(), look.screenBackground, look.backgroundPixelsPerUnit);
+  GameScenes::AddBackdrop(engine, look.ui.get());
 
   HudArt art;
   art.ui = look.ui.get();

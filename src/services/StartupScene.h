@@ -16,9 +16,6 @@ inline constexpr const char* kName = "Startup";
 // screen and the update popup (both hidden until a job shows them).
 struct Look {
   std::shared_ptr<const Platform::Art::UiArt> ui;
-  // The background drawn for this screen, when there is one.
-  Platform::Art::ArtImage screenBackground;
-  float backgroundPixelsPerUnit = 100;
 };
 
 void Register(Platform::Engine::Engine& engine, Look look, std::shared_ptr<const StartupKit> kit);

@@ -7,7 +7,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -58,43 +61,50 @@ Platform::PixelImage Draw(int width, int height, const Style& s, const Art::Shap
   return canvas.ToImage();
 }
 
-// Puts `extra` more copies of the centre column into the picture.
-Platform::PixelImage Widen(const Platform::PixelImage& narrow, int extra) {
-  if (extra <= 0) return narrow;
-  const int centre = narrow.width / 2;
-  Platform::PixelImage img(narrow.width + extra, narrow.height);
-  for (int y = 0; y < img.height; ++y) {
-    const std::uint8_t* column = narrow.At(centre, y);
-    std::uint8_t* out = std::copy(narrow.At(0, y), column, img.At(0, y));
-    for (int k = 0; k < extra; ++k) out = std::copy(column, column + 4, out);
-    std::copy(column, narrow.At(0, y) + narrow.width * 4, out);
-  }
-  return img;
-}
-
 std::mutex& CacheMutex() {
   static std::mutex mutex;
   return mutex;
 }
 // Immutable once kept: the art cache's writer reads them on a worker while scenes copy them out.
-using Pixels = std::shared_ptr<const Platform::PixelImage>;
-std::map<std::string, Pixels>& Cache() {
-  static std::map<std::string, Pixels> cache;
+struct KeptShape {
+  std::shared_ptr<const Platform::PixelImage> pixels;
+  Platform::SliceBorder border;
+};
+std::map<std::string, KeptShape>& Cache() {
+  static std::map<std::string, KeptShape> cache;
   return cache;
 }
 
 // Every scene build asks for the same shapes: draw each one once per process.
 template <typename Make>
-Platform::PixelImage Cached(const std::string& key, Make make) {
+Sliced CachedSliced(const std::string& key, Make make) {
   auto& mutex = CacheMutex();
   auto& cache = Cache();
   {
     std::lock_guard lock(mutex);
-    if (auto it = cache.find(key); it != cache.end()) return *it->second;
+    if (auto it = cache.find(key); it != cache.end()) return {*it->second.pixels, it->second.border};
   }
-  auto drawn = std::make_shared<const Platform::PixelImage>(make());
+  Sliced drawn = make();
+  KeptShape kept{std::make_shared<const Platform::PixelImage>(std::move(drawn.image)), drawn.border};
   std::lock_guard lock(mutex);
-  return *cache.try_emplace(key, std::move(drawn)).first->second;
+  const KeptShape& in = cache.try_emplace(key, std::move(kept)).first->second;
+  return {*in.pixels, in.border};
+}
+
+template <typename Make>
+Platform::PixelImage Cached(const std::string& key, Make make) {
+  return CachedSliced(key, [&] { return Sliced{make(), {}}; }).image;
+}
+
+// Of `size` pixel rows (or columns) of a centred shape, those whose centres lie from `lo` to `hi` of
+// the middle all look alike: the first of them (`size` when none), and how many more there are.
+std::pair<int, int> Alike(int size, float lo, float hi) {
+  int first = size, last = -1;
+  for (int i = 0; i < size; ++i) {
+    const float at = i + 0.5f - size / 2.f;
+    if (at >= lo && at <= hi) first = std::min(first, i), last = std::max(last, i);
+  }
+  return {first, std::max(0, last - first)};
 }
 
 // Floats in their shortest exact form: styles a hair apart are different pictures.
@@ -115,11 +125,18 @@ std::vector<Platform::Art::ArtImage> Kept() {
   std::lock_guard lock(CacheMutex());
   std::vector<Platform::Art::ArtImage> images;
   images.reserve(Cache().size());
-  for (const auto& [key, pixels] : Cache()) images.push_back({std::string(kNamePrefix) + key, pixels});
+  for (const auto& [key, kept] : Cache()) {
+    const auto& b = kept.border;
+    std::vector<float> numbers;
+    if (key.starts_with("rect|"))
+      numbers = {static_cast<float>(b.left), static_cast<float>(b.top), static_cast<float>(b.right),
+                 static_cast<float>(b.bottom)};
+    images.push_back({std::string(kNamePrefix) + key, kept.pixels, Platform::Art::ArtKind::Shape, numbers});
+  }
   return images;
 }
 
-bool Fits(std::string_view name, Platform::Art::ImageSize size) {
+bool Fits(std::string_view name, std::span<const float> numbers, Platform::Art::ImageSize size) {
   if (!name.starts_with(kNamePrefix)) return false;
   name.remove_prefix(kNamePrefix.size());
   // The kind, then the width and height the shape was asked for (a gear: its diameter and teeth).
@@ -138,8 +155,19 @@ bool Fits(std::string_view name, Platform::Art::ImageSize size) {
       return false;
   }
   const int w = std::max(1, asked[0]), h = std::max(1, asked[1]);
+  if (fields[0] == "rect") {
+    // Whole pixels; a sliced way keeps one middle column (or row).
+    if (numbers.size() != 4 || size != Platform::Art::ImageSize{w, h}) return false;
+    for (float n : numbers)
+      if (!(n >= 0 && n <= 16384 && n == std::floor(n))) return false;
+    auto fits = [](float first, float last, int shown) {
+      return (first == 0 && last == 0) || first + last + 1 == static_cast<float>(shown);
+    };
+    return fits(numbers[0], numbers[2], size.width) && fits(numbers[1], numbers[3], size.height);
+  }
+  if (!numbers.empty()) return false;
   if (fields[0] == "gear") return size == Platform::Art::ImageSize{w, w};
-  if (fields[0] == "rect" || fields[0] == "circle" || fields[0] == "up" || fields[0] == "down")
+  if (fields[0] == "circle" || fields[0] == "up" || fields[0] == "down")
     return size == Platform::Art::ImageSize{w, h};
   return false;
 }
@@ -147,25 +175,35 @@ bool Fits(std::string_view name, Platform::Art::ImageSize size) {
 void Seed(const std::vector<Platform::Art::ArtImage>& images) {
   std::lock_guard lock(CacheMutex());
   for (const auto& image : images)
-    if (image.name.starts_with(kNamePrefix) && !image.Empty())
-      Cache().try_emplace(image.name.substr(kNamePrefix.size()), image.pixels);
+    if (image.kind == Platform::Art::ArtKind::Shape && image.name.starts_with(kNamePrefix) &&
+        !image.Empty()) {
+      Platform::SliceBorder border;
+      if (image.numbers.size() == 4)
+        border = {static_cast<int>(image.numbers[0]), static_cast<int>(image.numbers[1]),
+                  static_cast<int>(image.numbers[2]), static_cast<int>(image.numbers[3])};
+      Cache().try_emplace(image.name.substr(kNamePrefix.size()), KeptShape{image.pixels, border});
+    }
 }
 
-Platform::PixelImage RoundedRect(int width, int height, float radius, const Style& style) {
-  float pad = style.dropShadow;
-  float hw = width / 2.f - 1, hh = height / 2.f - 1 - pad;
-  float r = std::min({radius, hw, hh});
-  return Cached(Key("rect", width, height, r, style), [&] {
-    // Columns this near the centre lie on the straight part inside the border and all look alike:
-    // the picture is drawn without all but one of them, which keeps wide panels cheap.
-    const float flat = hw - r - style.borderWidth - 1;
-    int lo = width, hi = -1;
-    for (int x = 0; x < width; ++x)
-      if (std::abs(x + 0.5f - width / 2.f) <= flat) lo = std::min(lo, x), hi = std::max(hi, x);
-    const int extra = std::max(0, hi - lo), narrow = width - extra;
-    return Widen(
-        Draw(narrow, height, style, Art::RoundRect(narrow / 2.f, height / 2.f, hw - extra / 2.f, hh, r)),
-        extra);
+Sliced RoundedRect(int width, int height, float radius, const Style& style) {
+  const float pad = style.dropShadow, edge = style.borderWidth + 1;
+  const float hw = width / 2.f - 1, hh = height / 2.f - 1 - pad;
+  const float r = std::min({radius, hw, hh});
+  // Columns this near the centre lie on the straight part inside the border and all look alike, and
+  // so do rows where both the shape (raised by half the shadow) and its shadow (lowered by all of it)
+  // are straight: the picture keeps one of each. A glossy face shades down its whole height.
+  // Plain ints, not bindings: the drawing below captures them.
+  int left = 0, extraX = 0, top = 0, extraY = 0;
+  std::tie(left, extraX) = Alike(width, -(hw - r - edge), hw - r - edge);
+  std::tie(top, extraY) = Alike(height, pad - (hh - r - edge), -pad / 2 + hh - r - edge);
+  if (style.gloss > 0) top = height, extraY = 0;
+  const int w = width - extraX, h = height - extraY;
+  // Named by the picture's own size: panels of one look and any size share it.
+  return CachedSliced(Key("rect", w, h, r, style), [&] {
+    Sliced out{Draw(w, h, style, Art::RoundRect(w / 2.f, h / 2.f, w / 2.f - 1, h / 2.f - 1 - pad, r)), {}};
+    if (left < width) out.border.left = left, out.border.right = w - 1 - left;
+    if (top < height) out.border.top = top, out.border.bottom = h - 1 - top;
+    return out;
   });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -24,7 +25,14 @@ struct Style {
 // round buttons.
 Style ButtonFace();
 
-Platform::PixelImage RoundedRect(int width, int height, float radius, const Style& style);
+// A rounded rectangle as a nine-slice picture: its middle rows and columns are all alike, so the
+// picture holds one of each and the renderer stretches them to the rectangle's size. A glossy face
+// shades from top to bottom, so only its columns are sliced.
+struct Sliced {
+  Platform::PixelImage image;
+  Platform::SliceBorder border;
+};
+Sliced RoundedRect(int width, int height, float radius, const Style& style);
 Platform::PixelImage Circle(int diameter, const Style& style);
 // A gear of `teeth` rounded teeth around a round hole, filling the image.
 Platform::PixelImage Gear(int diameter, int teeth, const Style& style);
@@ -34,16 +42,19 @@ Platform::PixelImage Pointer(int width, int height, bool up, Platform::Color col
 // Shapes are drawn once per process and kept; this forgets them (benchmarks of the first build).
 void ClearCache();
 
-// Kept shapes are named this followed by everything they were drawn from, so that a name stands for
-// exactly one picture (of this build's drawing code).
+// Kept shapes are named this followed by everything they were drawn from (a rounded rectangle by its
+// sliced picture's size), so that a name stands for exactly one picture of this build's drawing code.
 inline constexpr std::string_view kNamePrefix = "hud/";
 
-// Every shape kept so far, in name order; the pictures are shared, not copied.
+// Every shape kept so far, in name order; the pictures are shared, not copied. A rounded rectangle's
+// numbers are its slice border: left, top, right, bottom.
 std::vector<Platform::Art::ArtImage> Kept();
-// Whether a picture of this name and size is a shape that this code draws: the size its name asks for.
-bool Fits(std::string_view name, Platform::Art::ImageSize size);
+// Whether a picture of this name, numbers and size is a shape that this code draws: the size its name
+// asks for, and for a rounded rectangle a border that leaves one middle row or column.
+bool Fits(std::string_view name, std::span<const float> numbers, Platform::Art::ImageSize size);
 // Keeps pictures drawn earlier (by a launch of this build) under their names, so that asking for those
-// shapes draws nothing. Names without the prefix, and shapes already kept, are left alone.
+// shapes draws nothing. Pictures of another kind, names without the prefix, and shapes already kept
+// are left alone.
 void Seed(const std::vector<Platform::Art::ArtImage>& images);
 
 }  // namespace Tessel::HudShapes

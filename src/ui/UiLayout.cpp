@@ -61,6 +61,12 @@ Eng::Image* UiLayout::Image(Eng::Node* n, Eng::SpritePtr sprite, Color color, bo
 
 Eng::SpritePtr UiLayout::Sprite(Platform::PixelImage image) { return Eng::MakeSprite(std::move(image)); }
 
+Eng::SpritePtr UiLayout::Sprite(HudShapes::Sliced shape) {
+  auto sprite = Eng::MakeSprite(std::move(shape.image));
+  sprite->border = shape.border;
+  return sprite;
+}
+
 Eng::SpritePtr UiLayout::Art(const char* name) {
   if (!_art.ui) return nullptr;
   const Platform::Art::ArtImage* image = _art.ui->Find(name);

@@ -57,6 +57,8 @@ class UiLayout {
   Platform::Engine::Image* Image(Platform::Engine::Node* n, Platform::Engine::SpritePtr sprite,
                                  Platform::Color color = Platform::Color::White(), bool raycast = false);
   Platform::Engine::SpritePtr Sprite(Platform::PixelImage image);
+  // A sliced sprite: the picture is stretched to each image's rectangle in nine parts.
+  Platform::Engine::SpritePtr Sprite(HudShapes::Sliced shape);
   // A generated interface image by name; nullptr (and a warning when there are images) if missing.
   Platform::Engine::SpritePtr Art(const char* name);
   Platform::Engine::SpritePtr Panel(int w, int h, float radius);

@@ -1,8 +1,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 
 #include "Fuzz.h"
@@ -32,8 +34,8 @@ const Art::ArtCache::Expected& Expected() {
     for (auto& [name, size] : Art::UiImageSizes(Art::UiArtParams{})) e.drawn.emplace(name, size);
     for (const char* name : {"cats/red/0", "cats/red/selected"})
       e.drawn.emplace(name, Art::ImageSize{50, 50});
-    e.kept.emplace_back(Tessel::HudShapes::kNamePrefix, Tessel::HudShapes::Fits);
-    e.kept.emplace_back(Platform::Engine::LabelCache::kNamePrefix, Platform::Engine::LabelCache::Fits);
+    e.kept.emplace(Art::ArtKind::Shape, Tessel::HudShapes::Fits);
+    e.kept.emplace(Art::ArtKind::LabelPiece, Platform::Engine::LabelCache::Fits);
     return e;
   }();
   return expected;
@@ -69,7 +71,11 @@ TESSEL_FUZZ_TARGET(NeverThrown, {
     const auto again = Art::ArtCache::Load(File(), key, Expected());
     if (!again || again->size() != images->size()) __builtin_trap();
     for (std::size_t i = 0; i < images->size(); ++i)
-      if ((*again)[i].name != (*images)[i].name || (*again)[i].pixels->rgba != (*images)[i].pixels->rgba)
+      if ((*again)[i].name != (*images)[i].name || (*again)[i].kind != (*images)[i].kind ||
+          (*again)[i].numbers.size() != (*images)[i].numbers.size() ||
+          std::memcmp((*again)[i].numbers.data(), (*images)[i].numbers.data(),
+                      (*images)[i].numbers.size() * sizeof(float)) != 0 ||
+          (*again)[i].pixels->rgba != (*images)[i].pixels->rgba)
         __builtin_trap();
   }
   std::filesystem::remove(File());

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ std::vector<ArtImage> Sample() {
   const auto ui =
       GenerateUi(LoadUiArtParams(TestSupport::SourceDir() / "assets/config/ui_art.json"), 0.25f, 2);
   images.push_back(ui.Get("coin"));
+  // Names are not bounded by a few hundred bytes: a label's key holds its whole text.
+  images.push_back({"test/long " + std::string(3000, 'n'), images[0].pixels});
   return images;
 }
 
@@ -45,6 +48,8 @@ void ExpectSame(const std::vector<ArtImage>& a, const std::vector<ArtImage>& b) 
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     EXPECT_EQ(a[i].name, b[i].name);
+    EXPECT_EQ(a[i].kind, b[i].kind) << a[i].name;
+    EXPECT_EQ(a[i].numbers, b[i].numbers) << a[i].name;
     EXPECT_EQ(a[i].Width(), b[i].Width()) << a[i].name;
     EXPECT_EQ(a[i].Height(), b[i].Height()) << a[i].name;
     EXPECT_EQ(a[i].pixels->rgba, b[i].pixels->rgba) << a[i].name;
@@ -100,12 +105,16 @@ TEST(ArtCacheTest, AnyFileThatIsNotExactlyThisArtIsIgnoredWithAnInfoLine) {
       {"the checksum changed", [](std::string b) { return b.back() ^= 0x40, b; }},
       {"a name changed", [header](std::string b) { return b[header] = 'b', b; }},
       {"a width grown", [header](std::string b) { return b[header + 8] = 2, b; }},
-      {"a byte length beyond the file", [header](std::string b) { return b[header + 8 + 8 + 7] = 0x7f, b; }},
+      {"more numbers than a picture has", [header](std::string b) { return b[header + 8 + 8] = 0x7f, b; },
+       kKey, "damaged header"},
+      {"an unknown kind", [header](std::string b) { return b[header - 5] = 7, b; }, kKey, "damaged header"},
       {"the last byte cut", [](std::string b) { return b.substr(0, b.size() - 1); }},
       {"cut in the pixels", [](std::string b) { return b.substr(0, b.size() / 2); }},
       {"cut in the header", [header](std::string b) { return b.substr(0, header + 3); }},
       {"a byte added", [](std::string b) { return b + '\0'; }},
-      {"another format version", [](std::string b) { return b[8] = 2, b; }},
+      {"another format version", [](std::string b) { return b[8] = 3, b; }, kKey, "another format"},
+      {"the format before, names holding numbers", [](std::string b) { return b[8] = 1, b; }, kKey,
+       "another format"},
   };
   for (const auto& c : cases) {
     if (c.damage)
@@ -133,10 +142,14 @@ TEST(ArtCacheTest, AWellFormedFileOfImagesThatTheArtDoesNotMakeIsIgnored) {
   auto picture = [](int w, int h) { return std::make_shared<PixelImage>(w, h); };
   ArtCache::Expected expected = SampleExpected();
   std::vector<std::string> asked;
-  expected.kept.emplace_back("kept/", [&asked](std::string_view name, ImageSize size) {
-    asked.push_back(std::string(name));
-    return name == "kept/good" && size == ImageSize{2, 3};
-  });
+  expected.kept.emplace(ArtKind::Shape,
+                        [&asked](std::string_view name, std::span<const float> numbers, ImageSize size) {
+                          asked.push_back(std::string(name));
+                          return name == "kept/good" && size == ImageSize{2, 3} && numbers.size() <= 1;
+                        });
+  auto kept = [&](const char* name, int w, int h, std::vector<float> numbers = {}) {
+    return ArtImage{name, picture(w, h), ArtKind::Shape, std::move(numbers)};
+  };
   auto with = [&](ArtImage extra) {
     auto images = sample;
     images.push_back(std::move(extra));
@@ -156,11 +169,14 @@ TEST(ArtCacheTest, AWellFormedFileOfImagesThatTheArtDoesNotMakeIsIgnored) {
       {"a drawn image of one pixel", resized(1, 1, 1), "test/3x7 is 1x1, not 3x7 as drawn"},
       {"a drawn image as wide as a file allows", resized(3, 16384, 1), "is 16384x1, not"},
       {"an image the art does not have", with({"ui/other", picture(4, 4)}), "none that this art has"},
-      {"a name twice", with(sample[0]), "the name of an earlier one"},
-      {"a kept picture its code does not make", with({"kept/bad", picture(2, 3)}),
+      {"a drawn image with numbers", with({sample[0].name, sample[0].pixels, ArtKind::Drawn, {1}}),
+       "none that this art has"},
+      {"a kind the art keeps none of", with({"kept/good", picture(2, 3), ArtKind::LabelPiece}),
+       "none that this art has"},
+      {"a name twice", with(sample[0]), "an earlier one again"},
+      {"a kept picture its code does not make", with(kept("kept/bad", 2, 3)),
        "no picture that its code makes"},
-      {"a kept picture of another size", with({"kept/good", picture(3, 2)}),
-       "no picture that its code makes"},
+      {"a kept picture of another size", with(kept("kept/good", 3, 2)), "no picture that its code makes"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(ArtCache::Store(file, kKey, c.images)) << c.what;
@@ -169,12 +185,23 @@ TEST(ArtCacheTest, AWellFormedFileOfImagesThatTheArtDoesNotMakeIsIgnored) {
     EXPECT_TRUE(log.Contains(c.reason)) << c.what;
     EXPECT_EQ(log.Count(LogLevel::Info, "the art is drawn"), 1) << c.what;
   }
+  // One name with other numbers is another picture; the same numbers again are the same one.
+  auto twice = with(kept("kept/good", 2, 3, {0}));
+  twice.push_back(kept("kept/good", 2, 3, {1}));
+  ASSERT_TRUE(ArtCache::Store(file, kKey, twice));
   asked.clear();
-  ASSERT_TRUE(ArtCache::Store(file, kKey, with({"kept/good", picture(2, 3)})));
   const auto loaded = ArtCache::Load(file, kKey, expected);
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(loaded->size(), sample.size() + 1);
-  EXPECT_EQ(asked, std::vector<std::string>{"kept/good"}) << "drawn images are checked by their size alone";
+  ASSERT_EQ(loaded->size(), sample.size() + 2);
+  EXPECT_EQ(loaded->back().kind, ArtKind::Shape);
+  EXPECT_EQ(loaded->back().numbers, std::vector<float>{1});
+  EXPECT_EQ(asked, (std::vector<std::string>{"kept/good", "kept/good"}))
+      << "drawn images are checked by their size alone";
+  twice.back().numbers = {0};
+  ASSERT_TRUE(ArtCache::Store(file, kKey, twice));
+  TestSupport::LogCapture log;
+  EXPECT_FALSE(ArtCache::Load(file, kKey, expected));
+  EXPECT_TRUE(log.Contains("an earlier one again"));
 }
 
 TEST(ArtCacheTest, AFileThatCannotBeWrittenIsReportedAndLeavesNoFile) {
@@ -193,14 +220,3 @@ TEST(ArtCacheTest, DigestsTellTextsApart) {
   EXPECT_NE(ArtCache::Digest(std::string(40, 'a')), ArtCache::Digest(std::string(41, 'a')));
   EXPECT_EQ(ArtCache::Digest("").size(), 16u);
 }
-
-#ifdef __linux__
-// A rebuilt program has another stamp, so it never reads what an older build drew.
-TEST(ArtCacheTest, TheProgramStampNamesThisBuild) {
-  const std::string stamp = ArtCache::ProgramStamp();
-  EXPECT_FALSE(stamp.empty());
-  EXPECT_EQ(stamp, ArtCache::ProgramStamp());
-  EXPECT_NE(stamp.find(std::to_string(std::filesystem::file_size("/proc/self/exe"))), std::string::npos)
-      << stamp;
-}
-#endif

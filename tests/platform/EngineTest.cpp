@@ -444,7 +444,7 @@ TEST_F(HeadlessEngineTest, KeptLabelsAreMadeFromTheirPicturesWhenWholeAndNamedAs
   for (const auto& picture : taken) {
     auto img = std::make_shared<Platform::PixelImage>(*picture.pixels);
     std::fill(img->rgba.begin(), img->rgba.end(), 200);
-    painted.push_back({picture.name, img});
+    painted.push_back({picture.name, img, picture.kind, picture.numbers});
   }
   auto named = [&](const std::string& text) {
     std::vector<std::size_t> at;
@@ -465,38 +465,40 @@ TEST_F(HeadlessEngineTest, KeptLabelsAreMadeFromTheirPicturesWhenWholeAndNamedAs
     out.erase(out.begin() + static_cast<long>(drop));
     return out;
   };
-  auto renamed = [&](std::size_t at, std::string from, std::string to) {
-    auto out = painted;
-    out[at].name.replace(out[at].name.find(from), from.size(), to);
-    return out;
-  };
-  // The picture with field k of its name ("label" is field 0) set to `value`.
-  auto withField = [&](std::size_t at, int k, const std::string& value) {
-    auto out = painted;
-    std::string& name = out[at].name;
-    std::size_t begin = 0;
-    for (int i = 0; i < k; ++i) begin = name.find('|', begin) + 1;
-    name.replace(begin, name.find('|', begin) - begin, value);
-    return out;
-  };
   const std::size_t plainIndex = named("Score 100")[0];
-  // Bits of floats: NaN, the largest float, infinity, 2.
-  const std::string nan = "7fc00000", largest = "7f7fffff", infinite = "7f800000";
+  // The plain label's piece changed by `change`.
+  auto changed = [&](std::function<void(Platform::Art::ArtImage&)> change) {
+    return [&painted, plainIndex, change] {
+      auto out = painted;
+      change(out[plainIndex]);
+      return out;
+    };
+  };
+  // The plain label's piece with number k (index, count, x, y, outline, r, g, b, a, width, height) set.
+  auto withNumber = [&](std::size_t k, float value) {
+    return changed([k, value](Platform::Art::ArtImage& piece) { piece.numbers[k] = value; });
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN(), largest = std::numeric_limits<float>::max(),
+              infinite = std::numeric_limits<float>::infinity();
   const Case cases[] = {
       {"all of them", [&] { return painted; }, true, true},
       {"a piece missing", [&] { return without(outlineIndex[1]); }, true, false},
-      {"not a label", [&] { return renamed(plainIndex, "label|", "other|"); }, false, true},
-      {"a bad number", [&] { return renamed(plainIndex, "label|0|1|", "label|0|x|"); }, false, true},
-      {"a piece past the count", [&] { return renamed(plainIndex, "label|0|1|", "label|1|1|"); }, false,
+      {"not a label",
+       changed([](Platform::Art::ArtImage& piece) { piece.kind = Platform::Art::ArtKind::Shape; }), false,
        true},
-      {"cut short", [&] { return renamed(plainIndex, "|Score 100", ""); }, false, true},
-      {"more pieces than any text has", [&] { return withField(plainIndex, 2, "2147483647"); }, false, true},
-      {"a NaN offset", [&] { return withField(plainIndex, 3, nan); }, false, true},
-      {"the largest float as an offset", [&] { return withField(plainIndex, 4, largest); }, false, true},
-      {"an infinite width", [&] { return withField(plainIndex, 7, infinite); }, false, true},
-      {"a NaN height", [&] { return withField(plainIndex, 8, nan); }, false, true},
-      {"a colour channel of 2",
-       [&] { return withField(plainIndex, 6, "3f800000,40000000,3f800000,3f800000"); }, false, true},
+      {"a number short", changed([](Platform::Art::ArtImage& piece) { piece.numbers.pop_back(); }), false,
+       true},
+      {"a count of half a piece", withNumber(1, 1.5f), false, true},
+      {"a piece past the count", withNumber(0, 1), false, true},
+      {"a negative piece", withNumber(0, -1), false, true},
+      {"cut short", changed([](Platform::Art::ArtImage& piece) { piece.name = "56|0|0"; }), false, true},
+      {"more pieces than any text has", withNumber(1, 2147483648.f), false, true},
+      {"a NaN offset", withNumber(2, nan), false, true},
+      {"the largest float as an offset", withNumber(3, largest), false, true},
+      {"an outline of 2", withNumber(4, 2), false, true},
+      {"an infinite width", withNumber(9, infinite), false, true},
+      {"a NaN height", withNumber(10, nan), false, true},
+      {"a colour channel of 2", withNumber(6, 2), false, true},
   };
   for (const auto& c : cases) {
     Labels::Clear();
@@ -533,6 +535,56 @@ TEST_F(HeadlessEngineTest, KeptLabelsAreMadeFromTheirPicturesWhenWholeAndNamedAs
   EXPECT_EQ(kept[0].name, painted[plainIndex].name);
   EXPECT_EQ(kept[0].pixels->rgba, painted[plainIndex].pixels->rgba);
   Labels::Clear();
+}
+
+// A sliced picture is drawn in nine parts: its corners at the canvas's scale, its edges stretched along
+// themselves, its middle both ways; turned, it is the same picture stretched whole. On this screen a
+// canvas unit is half a pixel, and a texture pixel of this sprite two units: the corners keep their
+// pixels.
+TEST_F(HeadlessEngineTest, SlicedPicturesKeepTheirCornersAndStretchTheRest) {
+  buttonNode->SetActive(false);
+  Platform::PixelImage img(5, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) {
+      std::uint8_t* p = img.At(x, y);
+      p[0] = static_cast<std::uint8_t>(40 * x + 10), p[1] = static_cast<std::uint8_t>(40 * y + 10), p[2] = 99;
+      p[3] = 255;
+    }
+  auto sprite = MakeSprite(img, 50);
+  sprite->border = {2, 2, 2, 2};
+  Node* canvas = engine->ActiveScene().Find("canvas");
+  auto place = [&](const char* name, SpritePtr s, float x, float degrees) {
+    Node* n = engine->CreateNode(name, canvas);
+    n->Rect().sizeDelta = {80, 40};  // 40 x 20 pixels
+    n->Rect().anchoredPosition = {x, 0};
+    n->SetLocalRotation(degrees);
+    n->AddComponent<Image>()->sprite = std::move(s);
+  };
+  place("flat", sprite, -200, 0);
+  // The picture the parts make, drawn whole and unsliced, beside the sliced one turned.
+  Platform::PixelImage whole(40, 20);
+  auto from = [](int at, int size) { return at < 2 ? at : at >= size - 2 ? 5 - (size - at) : 2; };
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x)
+      std::copy(img.At(from(x, 40), from(y, 20)), img.At(from(x, 40), from(y, 20)) + 4, whole.At(x, y));
+  place("turned", sprite, 100, 90);
+  place("whole turned", MakeSprite(whole, 50), 300, 90);
+  engine->Step(0.016f);
+  const auto frame = engine->ReadPixels();
+  // The flat one's rectangle: centred 100 pixels left of the screen's middle.
+  const int left = 270 - 100 - 20, top = 480 - 10;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const std::uint8_t* want = whole.At(x, y);
+      const std::uint8_t* got = frame.At(left + x, top + y);
+      ASSERT_TRUE(std::equal(want, want + 3, got)) << "at " << x << "," << y;
+    }
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const std::uint8_t* a = frame.At(270 + 50 - 10 + x, 480 - 20 + y);
+      const std::uint8_t* b = frame.At(270 + 150 - 10 + x, 480 - 20 + y);
+      ASSERT_TRUE(std::equal(a, a + 3, b)) << "turned, at " << x << "," << y;
+    }
 }
 
 // The renderer's own blends of tinted, scaled and translucent pictures and of a dimming cover follow

@@ -30,7 +30,6 @@ std::vector<Art::ArtImage> Pictures(const GameScenes::SceneAssets& a) {
   for (const auto& combo : a.comboTextConfigs)
     out.insert(out.end(), combo.sprites.begin(), combo.sprites.end());
   out.insert(out.end(), a.tiles->explosionParticle.images.begin(), a.tiles->explosionParticle.images.end());
-  out.push_back(a.screenBackground);
   return out;
 }
 
@@ -45,7 +44,6 @@ void ExpectSamePictures(const GameScenes::SceneAssets& a, const GameScenes::Scen
     EXPECT_TRUE(pa[i].pixels->rgba == pb[i].pixels->rgba) << pa[i].name;
   }
   EXPECT_EQ(a.tilePixelsPerUnit, b.tilePixelsPerUnit);
-  EXPECT_EQ(a.backgroundPixelsPerUnit, b.backgroundPixelsPerUnit);
   ASSERT_EQ(a.comboTextConfigs.size(), b.comboTextConfigs.size());
   for (std::size_t i = 0; i < a.comboTextConfigs.size(); ++i) {
     EXPECT_EQ(a.comboTextConfigs[i].text, b.comboTextConfigs[i].text);
@@ -105,7 +103,7 @@ TEST(ArtCacheAssetsTest, ALaunchAfterTheFirstReadsTheSamePicturesFromTheCache) {
 TEST(ArtCacheAssetsTest, TheInterfaceShapesDrawnBeforeTheStoreAreReadBackAsDrawn) {
   const HudShapes::Style s = HudShapes::ButtonFace();
   auto draw = [&] {
-    return std::vector<Platform::PixelImage>{HudShapes::RoundedRect(401, 100, 30, s),
+    return std::vector<Platform::PixelImage>{HudShapes::RoundedRect(401, 100, 30, s).image,
                                              HudShapes::Circle(72, s), HudShapes::Gear(96, 8, s),
                                              HudShapes::Pointer(76, 62, true, s.border)};
   };

@@ -7,9 +7,11 @@
 #include <memory>
 #include <set>
 #include <span>
+#include <tuple>
 
 #include <fmt/format.h>
 
+#include "platform/art/DrawingInputs.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 
@@ -18,10 +20,11 @@ namespace Platform::Art::ArtCache {
 namespace {
 
 // File layout, integers little-endian: magic, format version, key length and key, image count, then
-// per image its name length and name, width, height and byte length; then every image's RGBA bytes
-// in that order; last a checksum of everything before it.
+// per image its kind (one byte), name length and name, width, height, count of numbers and the
+// numbers (32-bit floats); then every image's RGBA bytes in that order; last a checksum of everything
+// before it. Version 1 kept a picture's numbers inside its name.
 constexpr char kMagic[8] = {'T', 'E', 'S', 'S', 'A', 'R', 'T', '\n'};
-constexpr std::uint32_t kFormatVersion = 1;
+constexpr std::uint32_t kFormatVersion = 2;
 // Bounds on what a file may declare, so that a damaged header cannot ask for absurd allocations.
 constexpr std::uint32_t kMaxKey = 4096, kMaxImages = 4096, kMaxSide = 16384;
 // All pixels together: several times what the art of an 8K screen takes.
@@ -108,30 +111,45 @@ struct Closer {
 
 // An image as the header declares it.
 struct Entry {
+  ArtKind kind = ArtKind::Drawn;
   std::string name;
   ImageSize size;
+  std::vector<float> numbers;
 };
+
+std::uint32_t FloatBits(float v) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
 
 // The one check of what a file holds against what the art configuration can make, made before any
 // pixel is read: why these images cannot have been stored for this art, or nothing. Names are not
 // logged: they are the file's bytes.
 std::optional<std::string> Unexpected(const std::vector<Entry>& entries, const Expected& expected) {
-  std::set<std::string_view> names;
+  // By the numbers' bits: NaN is no number to order by.
+  std::set<std::tuple<ArtKind, std::string_view, std::vector<std::uint32_t>>> seen;
   std::uint64_t total = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     total += static_cast<std::uint64_t>(e.size.width) * static_cast<std::uint64_t>(e.size.height) * 4;
-    if (!names.insert(e.name).second) return fmt::format("image {} has the name of an earlier one", i);
-    if (const auto drawn = expected.drawn.find(e.name); drawn != expected.drawn.end()) {
+    if (e.kind == ArtKind::Drawn) {
+      const auto drawn = expected.drawn.find(e.name);
+      if (drawn == expected.drawn.end() || !e.numbers.empty())
+        return fmt::format("image {} is none that this art has", i);
       if (drawn->second != e.size)
         return fmt::format("image {} is {}x{}, not {}x{} as drawn", drawn->first, e.size.width, e.size.height,
                            drawn->second.width, drawn->second.height);
-      continue;
+    } else {
+      const auto kept = expected.kept.find(e.kind);
+      if (kept == expected.kept.end()) return fmt::format("image {} is none that this art has", i);
+      if (!kept->second(e.name, e.numbers, e.size))
+        return fmt::format("image {} is no picture that its code makes", i);
     }
-    const auto kept = std::find_if(expected.kept.begin(), expected.kept.end(),
-                                   [&](const auto& family) { return e.name.starts_with(family.first); });
-    if (kept == expected.kept.end()) return fmt::format("image {} is none that this art has", i);
-    if (!kept->second(e.name, e.size)) return fmt::format("image {} is no picture that its code makes", i);
+    std::vector<std::uint32_t> bits(e.numbers.size());
+    std::transform(e.numbers.begin(), e.numbers.end(), bits.begin(), FloatBits);
+    if (!seen.emplace(e.kind, e.name, std::move(bits)).second)
+      return fmt::format("image {} is an earlier one again", i);
   }
   if (total > kMaxPixelBytes) return fmt::format("{} bytes of pixels, more than any screen needs", total);
   return std::nullopt;
@@ -177,12 +195,25 @@ std::optional<std::vector<ArtImage>> Read(const std::filesystem::path& file, std
   std::vector<Entry> entries(count);
   std::uint64_t total = 0;
   for (auto& entry : entries) {
-    std::uint64_t w = 0, h = 0, bytes = 0;
-    if (!in.Text(entry.name, kMaxNameBytes) || !in.Field(w, 4) || !in.Field(h, 4) || !in.Field(bytes, 8) ||
-        w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || bytes != w * h * 4 || bytes > size) {
+    std::uint64_t kind = 0, w = 0, h = 0, numbers = 0;
+    if (!in.Field(kind, 1) || kind > static_cast<std::uint64_t>(ArtKind::LabelPiece) ||
+        !in.Text(entry.name, kMaxNameBytes) || !in.Field(w, 4) || !in.Field(h, 4) || w == 0 || h == 0 ||
+        w > kMaxSide || h > kMaxSide || !in.Field(numbers, 1) || numbers > kMaxNumbers) {
       why = "damaged header";
       return std::nullopt;
     }
+    entry.kind = static_cast<ArtKind>(kind);
+    entry.numbers.resize(numbers);
+    for (float& number : entry.numbers) {
+      std::uint64_t bits = 0;
+      if (!in.Field(bits, 4)) {
+        why = "cut short";
+        return std::nullopt;
+      }
+      const auto narrow = static_cast<std::uint32_t>(bits);
+      std::memcpy(&number, &narrow, sizeof number);
+    }
+    const std::uint64_t bytes = w * h * 4;
     total += bytes;
     if (total > size) {
       why = "shorter than its header says";
@@ -207,7 +238,8 @@ std::optional<std::vector<ArtImage>> Read(const std::filesystem::path& file, std
       return std::nullopt;
     }
     sum = Hash(std::span<const unsigned char>(pixels->rgba.data(), pixels->rgba.size()), sum);
-    images[i] = {std::move(entries[i].name), std::move(pixels)};
+    images[i] = {std::move(entries[i].name), std::move(pixels), entries[i].kind,
+                 std::move(entries[i].numbers)};
   }
   unsigned char stored[8];
   std::uint64_t storedSum = 0;
@@ -237,20 +269,7 @@ std::filesystem::path FileIn(const std::filesystem::path& dataFolder) {
   return dataFolder / "Cache" / "art" / "art.bin";
 }
 
-std::string ProgramStamp() {
-#ifdef __linux__
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  const auto size = std::filesystem::file_size(self, ec);
-  if (ec) return {};
-  const auto written = std::filesystem::last_write_time(self, ec);
-  if (ec) return {};
-  return fmt::format("{}@{}", size, written.time_since_epoch().count());
-#else
-  return {};
-#endif
-}
+std::string_view DrawingInputs() { return kDrawingInputs; }
 
 std::string Digest(std::string_view bytes) { return fmt::format("{:016x}", Hash(bytes, 0)); }
 
@@ -276,14 +295,16 @@ bool Store(const std::filesystem::path& file, std::string_view key, const std::v
   for (const auto& image : images) {
     if (image.Empty() ||
         image.pixels->rgba.size() != static_cast<std::size_t>(image.Width()) * image.Height() * 4 ||
-        image.name.size() > kMaxNameBytes) {
-      Log::Warning("Art cache {}: image '{}' cannot be stored", file.string(), image.name);
+        image.name.size() > kMaxNameBytes || image.numbers.size() > kMaxNumbers) {
+      Log::Warning("Art cache {}: image '{}' cannot be stored", file.string(), image.name.substr(0, 80));
       return false;
     }
+    Put(header, static_cast<std::uint64_t>(image.kind), 1);
     PutText(header, image.name);
     Put(header, static_cast<std::uint64_t>(image.Width()), 4);
     Put(header, static_cast<std::uint64_t>(image.Height()), 4);
-    Put(header, image.pixels->rgba.size(), 8);
+    Put(header, image.numbers.size(), 1);
+    for (float number : image.numbers) Put(header, FloatBits(number), 4);
     parts.emplace_back(reinterpret_cast<const char*>(image.pixels->rgba.data()), image.pixels->rgba.size());
   }
   parts.front() = header;

@@ -36,6 +36,11 @@ class Texture {
   const std::uint64_t serial;
   // The same picture in grey, for a button that can not be pressed (internal; made when first drawn).
   std::shared_ptr<Texture> greyed;
+  // A sliced picture stretched whole to this many pixels, for drawing it turned (internal).
+  std::shared_ptr<Texture> stretched;
+  // Scaled with bilinear filtering instead of nearest pixels: smooth pictures (the sky) that are
+  // kept small and stretched over the screen. Set before the texture is first drawn.
+  bool filtered = false;
 
  private:
   PixelImage _image;
@@ -46,6 +51,9 @@ struct Sprite {
   std::shared_ptr<Texture> texture;
   float pixelsPerUnit = 100;
   Vector2 pivot{0.5f, 0.5f};
+  // An interface image of a sliced sprite is drawn in nine parts: the corners at the canvas's scale,
+  // the rest stretched to the image's rectangle. A rounded panel of any size is then a small picture.
+  SliceBorder border;
   Vector2 WorldSize() const {
     return texture ? Vector2{texture->Width() / pixelsPerUnit, texture->Height() / pixelsPerUnit} : Vector2{};
   }

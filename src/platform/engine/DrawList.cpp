@@ -56,6 +56,29 @@ const std::shared_ptr<Texture>& Greyed(const std::shared_ptr<Texture>& tex) {
   return tex->greyed;
 }
 
+// The sliced picture at `w` x `h` pixels: its middle row and column repeated. Turned, nine parts
+// would not meet edge to edge.
+const std::shared_ptr<Texture>& Stretched(const std::shared_ptr<Texture>& tex, const SliceBorder& b, int w,
+                                          int h) {
+  const PixelImage& in = tex->Image();
+  w = std::max(w, b.left + b.right + 1), h = std::max(h, b.top + b.bottom + 1);
+  if (tex->stretched && tex->stretched->Width() == w && tex->stretched->Height() == h) return tex->stretched;
+  auto source = [](int at, int size, int first, int last, int inSize) {
+    if (first == 0 && last == 0) return std::min(inSize - 1, at * inSize / size);
+    return at < first ? at : at >= size - last ? inSize - (size - at) : first;
+  };
+  PixelImage img(w, h);
+  for (int y = 0; y < h; ++y) {
+    const int sy = source(y, h, b.top, b.bottom, in.height);
+    for (int x = 0; x < w; ++x) {
+      const int sx = source(x, w, b.left, b.right, in.width);
+      std::copy(in.At(sx, sy), in.At(sx, sy) + 4, img.At(x, y));
+    }
+  }
+  tex->stretched = std::make_shared<Texture>(std::move(img));
+  return tex->stretched;
+}
+
 // What an interface node hands down to its children.
 struct UiState {
   int order;
@@ -318,7 +341,45 @@ void DrawListBuilder::AddImage(Node& n, const Affine& M, const Image& img, const
   d.clip = st.clip;
   d.node = &n;
   d.raycast = img.raycastTarget && st.blocks;
-  _ui.push_back(std::move(d));
+  const SliceBorder border = img.sprite && img.sprite->texture ? img.sprite->border : SliceBorder{};
+  if (!border.Any() || _forHit) {
+    _ui.push_back(std::move(d));
+    return;
+  }
+  const float unit = 100 / img.sprite->pixelsPerUnit;  // canvas units per texture pixel
+  if (std::abs(d.angle) >= 0.01f) {
+    d.texture = Stretched(d.texture, border, static_cast<int>(std::lround((rmax.x - rmin.x) / unit)),
+                          static_cast<int>(std::lround((rmax.y - rmin.y) / unit)));
+    _ui.push_back(std::move(d));
+    return;
+  }
+  // Nine parts, each a copy of the item with its own place, size and part of the texture. Along each
+  // axis: the sides at the canvas's scale (shrunk alike when the rectangle is too small for them),
+  // and the middle stretched.
+  const Texture& tex = *d.texture;
+  auto cuts = [unit](float lo, float hi, int first, int last, float out[4]) {
+    const float sides = (first + last) * unit, room = hi - lo;
+    const float f = sides > room && sides > 0 ? room / sides : 1;
+    out[0] = lo, out[1] = lo + first * unit * f, out[2] = hi - last * unit * f, out[3] = hi;
+  };
+  float xs[4], ys[4];
+  cuts(rmin.x, rmax.x, border.left, border.right, xs);
+  // Canvas y grows up and texture rows down: the texture's top is the rectangle's top.
+  cuts(rmin.y, rmax.y, border.bottom, border.top, ys);
+  const int tx[4] = {0, border.left, tex.Width() - border.right, tex.Width()};
+  const int ty[4] = {tex.Height(), tex.Height() - border.bottom, border.top, 0};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      const SDL_Rect source{tx[i], ty[j + 1], tx[i + 1] - tx[i], ty[j] - ty[j + 1]};
+      if (source.w <= 0 || source.h <= 0 || xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+      DrawItem part = d;
+      part.seq = _seq++;
+      part.source = source;
+      part.center = Space::CanvasToScreen(M.Apply({(xs[i] + xs[i + 1]) / 2, (ys[j] + ys[j + 1]) / 2}));
+      part.size = {std::abs((xs[i + 1] - xs[i]) * s.x) * _m.canvasScale,
+                   std::abs((ys[j + 1] - ys[j]) * s.y) * _m.canvasScale};
+      _ui.push_back(std::move(part));
+    }
 }
 
 // Text draws nothing for hit testing, but may still catch touches over its rectangle.

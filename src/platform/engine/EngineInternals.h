@@ -20,6 +20,7 @@ struct DrawItem {
   int order = 0;
   int seq = 0;
   std::shared_ptr<Texture> texture;  // none: solid colour
+  SDL_Rect source{};                 // the part of the texture drawn; empty: all of it
   Vector2 center, size;
   float angle = 0;  // degrees, clockwise on screen
   bool flipX = false, flipY = false;
@@ -64,8 +65,8 @@ void NewRendererGeneration();
 SDL_Texture* Upload(SDL_Renderer* r, Texture& tex);
 // Frees the texture's upload while its renderer exists; a renderer's end freed it already.
 void ReleaseUpload(Texture& tex);
-void BlendCopy(const PixelImage& img, SDL_Surface* target, const SDL_Rect& dst, const SDL_Rect& visible,
-               const Uint8 mod[4]);
+void BlendCopy(const PixelImage& img, const SDL_Rect& src, SDL_Surface* target, const SDL_Rect& dst,
+               const SDL_Rect& visible, const Uint8 mod[4]);
 // The same blend for a rectangle of one colour.
 void BlendFill(SDL_Surface* target, const SDL_Rect& visible, const Uint8 color[4]);
 

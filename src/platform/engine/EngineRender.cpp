@@ -20,6 +20,7 @@ std::uint64_t Fingerprint(const std::vector<DrawItem>& items, Color background, 
   for (const DrawItem& d : items) {
     std::uint64_t serial = d.texture ? d.texture->serial : 0;
     mix(&serial, sizeof serial);
+    mix(&d.source, sizeof d.source);
     mix(&d.center, sizeof d.center);
     mix(&d.size, sizeof d.size);
     mix(&d.angle, sizeof d.angle);
@@ -73,9 +74,10 @@ void Engine::Render() {
   const SDL_Rect screen = direct ? SDL_Rect{0, 0, direct->w, direct->h} : SDL_Rect{0, 0, _screenW, _screenH};
   auto whole = [&](const DrawItem& d, const Texture& tex, const SDL_Rect& dst) {
     const int* o = tex.opaqueRect;
-    return !d.clipped && std::abs(d.angle) < 0.01f && !d.flipX && !d.flipY && byte(d.color.a) == 255 &&
-           o[2] == tex.Width() && o[3] == tex.Height() && dst.w == tex.Width() && dst.h == tex.Height() &&
-           dst.x <= 0 && dst.y <= 0 && dst.x + dst.w >= _screenW && dst.y + dst.h >= _screenH;
+    return !d.clipped && d.source.w == 0 && std::abs(d.angle) < 0.01f && !d.flipX && !d.flipY &&
+           byte(d.color.a) == 255 && o[2] == tex.Width() && o[3] == tex.Height() && dst.w == tex.Width() &&
+           dst.h == tex.Height() && dst.x <= 0 && dst.y <= 0 && dst.x + dst.w >= _screenW &&
+           dst.y + dst.h >= _screenH;
   };
   bool covered = false;  // an opaque picture that fills the screen comes first: no need to clear
   for (auto& d : items) {
@@ -107,23 +109,30 @@ void Engine::Render() {
     SDL_Texture* t = Upload(r, tex);  // also finds the opaque rectangle
     if (!t) continue;
     Uint8 mod[4] = {byte(d.color.r), byte(d.color.g), byte(d.color.b), byte(d.color.a)};
-    // One colour (the dimming cover, plain panels): a filled rectangle, not a per-pixel copy.
-    const bool fill = tex.solid && !turned;
+    const bool sliced = d.source.w > 0;
+    const SDL_Rect src = sliced ? d.source : SDL_Rect{0, 0, tex.Width(), tex.Height()};
+    const SDL_Rect* srcp = sliced ? &d.source : nullptr;
+    // One colour (the dimming cover, plain panels, the middle of a sliced one): a filled rectangle,
+    // not a per-pixel copy.
+    const bool pixel = sliced && src.w == 1 && src.h == 1;
+    const bool fill = (tex.solid || pixel) && !turned;
+    const std::uint8_t* colour = pixel ? tex.Image().At(src.x, src.y) : tex.solidColor;
     Uint8 fillColor[4];
-    for (int c = 0; c < 4; ++c) fillColor[c] = static_cast<Uint8>(tex.solidColor[c] * mod[c] / 255);
+    for (int c = 0; c < 4; ++c) fillColor[c] = static_cast<Uint8>(colour[c] * mod[c] / 255);
     if (fill && direct) {
       SDL_RenderFlush(r);
       BlendFill(direct, visible, fillColor);
       continue;
     }
     bool modulated = (mod[0] & mod[1] & mod[2] & mod[3]) != 255;
-    bool scaled = dst.w != tex.Width() || dst.h != tex.Height();
+    bool scaled = dst.w != src.w || dst.h != src.h;
     const int* o = tex.opaqueRect;
-    bool opaque = o[2] == tex.Width() && o[3] == tex.Height() && mod[3] == 255;
-    if (direct && !turned && !opaque && (modulated || scaled) &&
+    bool opaque = o[0] <= src.x && o[1] <= src.y && src.x + src.w <= o[0] + o[2] &&
+                  src.y + src.h <= o[1] + o[3] && mod[3] == 255;
+    if (direct && !turned && !opaque && (modulated || scaled || sliced) &&
         (!scaled || SDL_RectEquals(&visible, &dst))) {
       SDL_RenderFlush(r);
-      BlendCopy(tex.Image(), direct, dst, visible, mod);
+      BlendCopy(tex.Image(), src, direct, dst, visible, mod);
       continue;
     }
     if (d.clipped) {
@@ -144,14 +153,14 @@ void Engine::Render() {
       SDL_FRect fdst{x0, y0, static_cast<float>(dst.w), static_cast<float>(dst.h)};
       int flip = (d.flipX ? SDL_FLIP_HORIZONTAL : 0) | (d.flipY ? SDL_FLIP_VERTICAL : 0);
       SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-      SDL_RenderCopyExF(r, t, nullptr, &fdst, d.angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+      SDL_RenderCopyExF(r, t, srcp, &fdst, d.angle, nullptr, static_cast<SDL_RendererFlip>(flip));
       continue;
     }
     // A big opaque middle at full alpha is copied, and only the rim around it is blended.
-    bool split = !opaque && !scaled && mod[3] == 255 && o[2] * o[3] >= kMinOpaqueSplit;
+    bool split = !sliced && !opaque && !scaled && mod[3] == 255 && o[2] * o[3] >= kMinOpaqueSplit;
     if (!split) {
       SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-      SDL_RenderCopy(r, t, nullptr, &dst);
+      SDL_RenderCopy(r, t, srcp, &dst);
       continue;
     }
     const int w = tex.Width(), h = tex.Height();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,18 +11,15 @@
 // from them instead of being shaped and rasterised anew.
 namespace Platform::Engine::LabelCache {
 
-// The start of every label picture's name.
-inline constexpr std::string_view kNamePrefix = "label|";
-
 // Keeps every label laid out from now on (those made from seeds too), for Kept, until Stop.
 void Record();
 // Keeps no more labels; those kept so far stay.
 void Stop();
-// Any thread: the pieces of every label kept so far, each named for the label it belongs to and
-// where it goes. The pictures are the labels' own, not copies.
+// Any thread: the pieces of every label kept so far, each named by the key of the label it belongs to,
+// with where it goes and its colour as numbers. The pictures are the labels' own, not copies.
 std::vector<Art::ArtImage> Kept();
-// Whether a picture of this name and size is a piece of a label that a layout could have made.
-bool Fits(std::string_view name, Art::ImageSize size);
+// Whether a picture of this key, numbers and size is a piece of a label that a layout could have made.
+bool Fits(std::string_view key, std::span<const float> numbers, Art::ImageSize size);
 // Labels an earlier launch kept: the next layout of each of them is made from its pictures. Pictures
 // that are not labels (by Fits), or not whole, are left out.
 void Seed(const std::vector<Art::ArtImage>& pictures);

@@ -93,18 +93,20 @@ void NewRendererGeneration() { ++g_rendererGeneration; }
 // The software renderer's blend of a colour- or alpha-modulated or nearest-scaled copy, to the bit:
 // src modulated and premultiplied, then dst = src + (255 - srcA) * dst / 255 in every channel. SDL
 // runs these through a generic per-pixel loop that re-derives its set-up on every call; this one
-// skips transparent pixels and hoists the modulation into tables. `visible` is the part of `dst` to
-// write; a scaled copy must be whole (SDL re-derives the source of a clipped scaled copy).
-void BlendCopy(const PixelImage& img, SDL_Surface* target, const SDL_Rect& dst, const SDL_Rect& visible,
-               const Uint8 mod[4]) {
+// skips transparent pixels and hoists the modulation into tables. `src` is the part of the image
+// drawn, `visible` the part of `dst` to write; a scaled copy must be whole (SDL re-derives the source
+// of a clipped scaled copy).
+void BlendCopy(const PixelImage& img, const SDL_Rect& src, SDL_Surface* target, const SDL_Rect& dst,
+               const SDL_Rect& visible, const Uint8 mod[4]) {
   std::uint8_t tab[4][256];
   for (int c = 0; c < 4; ++c)
     for (unsigned v = 0; v < 256; ++v) tab[c][v] = static_cast<std::uint8_t>(v * mod[c] / 255);
-  const std::uint64_t incx = (static_cast<std::uint64_t>(img.width) << 16) / static_cast<unsigned>(dst.w);
-  const std::uint64_t incy = (static_cast<std::uint64_t>(img.height) << 16) / static_cast<unsigned>(dst.h);
+  const std::uint64_t incx = (static_cast<std::uint64_t>(src.w) << 16) / static_cast<unsigned>(dst.w);
+  const std::uint64_t incy = (static_cast<std::uint64_t>(src.h) << 16) / static_cast<unsigned>(dst.h);
   std::vector<int> cols(static_cast<std::size_t>(visible.w));
   for (int i = 0; i < visible.w; ++i)
-    cols[i] = static_cast<int>((incx / 2 + incx * static_cast<unsigned>(visible.x - dst.x + i)) >> 16);
+    cols[i] =
+        src.x + static_cast<int>((incx / 2 + incx * static_cast<unsigned>(visible.x - dst.x + i)) >> 16);
 #if defined(__SSE2__)
   const bool contiguous = incx == (1u << 16);
   const __m128i zero = _mm_setzero_si128();
@@ -125,8 +127,8 @@ void BlendCopy(const PixelImage& img, SDL_Surface* target, const SDL_Rect& dst, 
   };
 #endif
   for (int j = 0; j < visible.h; ++j) {
-    int sy = static_cast<int>((incy / 2 + incy * static_cast<unsigned>(visible.y - dst.y + j)) >> 16);
-    const std::uint8_t* src = img.At(0, sy);
+    int sy = src.y + static_cast<int>((incy / 2 + incy * static_cast<unsigned>(visible.y - dst.y + j)) >> 16);
+    const std::uint8_t* row = img.At(0, sy);
     auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(target->pixels) +
                                           (visible.y + j) * target->pitch) +
                 visible.x;
@@ -135,10 +137,10 @@ void BlendCopy(const PixelImage& img, SDL_Surface* target, const SDL_Rect& dst, 
     for (; i + 4 <= visible.w; i += 4) {
       __m128i s;
       if (contiguous) {
-        s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + cols[i] * 4));
+        s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + cols[i] * 4));
       } else {
         std::uint32_t p[4];
-        for (int n = 0; n < 4; ++n) std::memcpy(&p[n], src + cols[i + n] * 4, 4);
+        for (int n = 0; n < 4; ++n) std::memcpy(&p[n], row + cols[i + n] * 4, 4);
         s = _mm_setr_epi32(static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2]),
                            static_cast<int>(p[3]));
       }
@@ -151,7 +153,7 @@ void BlendCopy(const PixelImage& img, SDL_Surface* target, const SDL_Rect& dst, 
     }
 #endif
     for (; i < visible.w; ++i) {
-      const std::uint8_t* p = src + cols[i] * 4;
+      const std::uint8_t* p = row + cols[i] * 4;
       unsigned sa = tab[3][p[3]];
       if (sa == 0) continue;  // leaves every channel as it was
       unsigned sr = tab[0][p[0]], sg = tab[1][p[1]], sb = tab[2][p[2]];
@@ -246,6 +248,7 @@ SDL_Texture* Upload(SDL_Renderer* r, Texture& tex) {
   else
     SDL_UpdateTexture(t, nullptr, converted.data(), pitch);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  if (tex.filtered) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   FindOpaqueRect(img, tex.opaqueRect);
   const std::uint8_t* first = img.rgba.data();
   tex.solid = true;

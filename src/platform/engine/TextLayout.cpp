@@ -1,7 +1,6 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -129,34 +129,21 @@ std::string Bits(float v) {
   std::memcpy(&bits, &v, sizeof bits);
   return fmt::format("{:08x}", bits);
 }
-std::optional<float> FromBits(std::string_view text) {
-  std::uint32_t bits = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bits, 16);
-  if (error != std::errc{} || end != text.data() + text.size() || text.size() != 8) return std::nullopt;
-  float v = 0;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
-std::optional<int> FromInt(std::string_view text) {
-  int v = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return v;
-}
 
 std::string KeyName(const Text::LayoutKey& k) {
   return fmt::format("{}|{}|{}|{}|{}|{}|{}x{}|{}", k.fontSize, k.bold, k.richText, k.wrap,
                      Bits(k.outlineWidth), Bits(k.scale), k.boxWidthTenths, k.boxHeightTenths, k.text);
 }
 
-// A piece's picture name: "label|piece|pieces|x|y|outline|r,g,b,a|width|height|" and the label's key.
-constexpr int kPieceFields = 8;
+// A piece's numbers: its index, the label's count of pieces, its offset x and y, outline (0 or 1),
+// colour r, g, b, a and the block's width and height. Its name is the label's key.
+constexpr std::size_t kPieceNumbers = 11;
 // The fields of a key before its text.
 constexpr int kKeyFields = 7;
 // No label is wider or taller than the largest picture.
 constexpr float kMaxBlock = 16384;
 
-// What a piece's name says.
+// What a piece's name and numbers say.
 struct PieceName {
   std::size_t index = 0, count = 0;
   Vector2 offset, blockSize;
@@ -167,50 +154,34 @@ struct PieceName {
 
 bool Within(float v, float lo, float hi) { return v >= lo && v <= hi; }  // false for NaN
 
-// The piece a picture of this name and size is, when a layout could have made it: one of at most an
-// outline and a fill per byte of the text, placed on or beside a block no larger than a picture, in a
-// colour of plain channels. Anything else (a count that no text has, NaN, infinities) is no piece.
-std::optional<PieceName> ReadPiece(std::string_view name, Art::ImageSize picture) {
-  if (!name.starts_with(LabelCache::kNamePrefix)) return std::nullopt;
-  name.remove_prefix(LabelCache::kNamePrefix.size());
-  std::string_view fields[kPieceFields];
-  for (auto& field : fields) {
-    const auto bar = name.find('|');
-    if (bar == std::string_view::npos) return std::nullopt;
-    field = name.substr(0, bar);
-    name.remove_prefix(bar + 1);
-  }
-  std::string_view text = name;
+// A count or an index: a whole number from 0 to `most`.
+std::optional<std::size_t> Whole(float v, float most) {
+  if (!Within(v, 0, most) || v != std::floor(v)) return std::nullopt;
+  return static_cast<std::size_t>(v);
+}
+
+// The piece a picture of this name, numbers and size is, when a layout could have made it: one of at
+// most an outline and a fill per byte of the text, placed on or beside a block no larger than a
+// picture, in a colour of plain channels. Anything else (a count that no text has, NaN, infinities)
+// is no piece.
+std::optional<PieceName> ReadPiece(std::string_view key, std::span<const float> n, Art::ImageSize picture) {
+  if (n.size() != kPieceNumbers) return std::nullopt;
+  std::string_view text = key;
   for (int i = 0; i < kKeyFields; ++i) {
     const auto bar = text.find('|');
     if (bar == std::string_view::npos) return std::nullopt;
     text.remove_prefix(bar + 1);
   }
-  const auto index = FromInt(fields[0]), count = FromInt(fields[1]);
-  const auto x = FromBits(fields[2]), y = FromBits(fields[3]), w = FromBits(fields[6]),
-             h = FromBits(fields[7]);
-  std::optional<float> color[4];
-  std::string_view channels = fields[5];
-  for (int c = 0; c < 4; ++c) {
-    const auto comma = c < 3 ? channels.find(',') : channels.size();
-    if (comma == std::string_view::npos) return std::nullopt;
-    color[c] = FromBits(channels.substr(0, comma));
-    if (!color[c] || !Within(*color[c], 0, 1)) return std::nullopt;
-    channels.remove_prefix(std::min(channels.size(), comma + 1));
-  }
-  if (!index || !count || *index < 0 || *index >= *count ||
-      static_cast<std::size_t>(*count) > 2 * text.size() || (fields[4] != "0" && fields[4] != "1"))
-    return std::nullopt;
-  if (!w || !h || !Within(*w, 0, kMaxBlock) || !Within(*h, 0, kMaxBlock)) return std::nullopt;
+  const auto count = Whole(n[1], 2 * static_cast<float>(text.size()));
+  const auto index = Whole(n[0], count ? static_cast<float>(*count) - 1 : -1);
+  if (!count || !index || (n[4] != 0 && n[4] != 1)) return std::nullopt;
+  for (int c = 5; c < 9; ++c)
+    if (!Within(n[c], 0, 1)) return std::nullopt;
+  const float w = n[9], h = n[10];
+  if (!Within(w, 0, kMaxBlock) || !Within(h, 0, kMaxBlock)) return std::nullopt;
   const float pw = static_cast<float>(picture.width), ph = static_cast<float>(picture.height);
-  if (!x || !y || !Within(*x, -pw, *w + pw) || !Within(*y, -ph, *h + ph)) return std::nullopt;
-  return PieceName{static_cast<std::size_t>(*index),
-                   static_cast<std::size_t>(*count),
-                   {*x, *y},
-                   {*w, *h},
-                   fields[4] == "1",
-                   {*color[0], *color[1], *color[2], *color[3]},
-                   name};
+  if (!Within(n[2], -pw, w + pw) || !Within(n[3], -ph, h + ph)) return std::nullopt;
+  return PieceName{*index, *count, {n[2], n[3]}, {w, h}, n[4] == 1, {n[5], n[6], n[7], n[8]}, key};
 }
 
 }  // namespace
@@ -239,18 +210,21 @@ std::vector<Art::ArtImage> Kept() {
       continue;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       const Text::Piece& p = pieces[i];
-      out.push_back({fmt::format("{}{}|{}|{}|{}|{}|{},{},{},{}|{}|{}|{}", kNamePrefix, i, pieces.size(),
-                                 Bits(p.offset.x), Bits(p.offset.y), p.outline ? 1 : 0, Bits(p.color.r),
-                                 Bits(p.color.g), Bits(p.color.b), Bits(p.color.a), Bits(layout.size.x),
-                                 Bits(layout.size.y), key),
+      out.push_back({key,
                      // A texture's pixels never change: shared with it rather than copied.
-                     std::shared_ptr<const PixelImage>(p.texture, &p.texture->Image())});
+                     std::shared_ptr<const PixelImage>(p.texture, &p.texture->Image()),
+                     Art::ArtKind::LabelPiece,
+                     std::vector<float>{static_cast<float>(i), static_cast<float>(pieces.size()), p.offset.x,
+                                        p.offset.y, p.outline ? 1.f : 0.f, p.color.r, p.color.g, p.color.b,
+                                        p.color.a, layout.size.x, layout.size.y}});
     }
   }
   return out;
 }
 
-bool Fits(std::string_view name, Art::ImageSize size) { return ReadPiece(name, size).has_value(); }
+bool Fits(std::string_view key, std::span<const float> numbers, Art::ImageSize size) {
+  return ReadPiece(key, numbers, size).has_value();
+}
 
 void Seed(const std::vector<Art::ArtImage>& pictures) {
   struct Partial {
@@ -259,8 +233,8 @@ void Seed(const std::vector<Art::ArtImage>& pictures) {
   };
   std::map<std::string, Partial, std::less<>> partial;
   for (const Art::ArtImage& picture : pictures) {
-    if (picture.Empty()) continue;
-    const auto piece = ReadPiece(picture.name, {picture.Width(), picture.Height()});
+    if (picture.Empty() || picture.kind != Art::ArtKind::LabelPiece) continue;
+    const auto piece = ReadPiece(picture.name, picture.numbers, {picture.Width(), picture.Height()});
     if (!piece) continue;
     auto at = partial.find(piece->key);
     if (at == partial.end()) at = partial.emplace(std::string(piece->key), Partial{}).first;

@@ -7,6 +7,14 @@
 
 namespace Platform {
 
+// The sides of a nine-slice picture, in pixels: its corners keep their size, its edges stretch along
+// themselves and its centre both ways. All zero: the whole picture stretches.
+struct SliceBorder {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool Any() const { return left > 0 || top > 0 || right > 0 || bottom > 0; }
+  bool operator==(const SliceBorder&) const = default;
+};
+
 // An image in memory: rows top to bottom, 4 bytes a pixel (R, G, B, A; straight alpha).
 struct PixelImage {
   int width = 0;
