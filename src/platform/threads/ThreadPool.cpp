@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <exception>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include "platform/log/Log.h"
 
 namespace Platform {
@@ -21,6 +25,18 @@ void RunGuarded(const std::function<void()>& work) {
 }
 
 }  // namespace
+
+std::size_t UsableCores() {
+#ifdef __EMSCRIPTEN__
+  return 1;
+#else
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+#endif
+}
 
 ThreadPool::ThreadPool(std::size_t workers) {
 #ifdef __EMSCRIPTEN__
@@ -78,7 +94,7 @@ void ThreadPool::WorkerLoop() {
 }
 
 ThreadPool& ThreadPool::Shared() {
-  static ThreadPool pool(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4));
+  static ThreadPool pool(std::max<std::size_t>(UsableCores(), 2) - 1);
   return pool;
 }
 
