@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kMusicChannel = 0;
 constexpr int kChannels = 24;
+// Every sound is mono: a mono device keeps each converted clip at half the size of a stereo one (a
+// device that wants stereo gets it, and the clips follow).
+constexpr int kDeviceChannels = 1;
 
 // What the mixer plays, for a run with --log-level debug; formatted only when it is shown.
 template <typename... Args>
@@ -133,10 +136,11 @@ class MixerAudioPlayer final : public IAudioPlayer {
       Log::Warning("No audio: {}", SDL_GetError());
       return false;
     }
-    if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, kDeviceChannels, 1024) != 0) {
       Log::Warning("No audio device ({}); sounds are muted", SDL_GetError());
       // In place of the driver that started, under the subsystem count taken above.
-      if (SDL_AudioInit("dummy") != 0 || Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+      if (SDL_AudioInit("dummy") != 0 ||
+          Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, kDeviceChannels, 1024) != 0) {
         Log::Warning("No audio: {}", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

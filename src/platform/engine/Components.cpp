@@ -22,11 +22,18 @@ namespace {
 std::atomic<std::uint64_t> g_textureSerial{0};
 }
 
-Texture::Texture(PixelImage image) : serial(++g_textureSerial), _image(std::move(image)) {}
+Texture::Texture(PixelImage image) : Texture(std::make_shared<const PixelImage>(std::move(image))) {}
+
+Texture::Texture(std::shared_ptr<const PixelImage> image)
+    : serial(++g_textureSerial), _image(image ? std::move(image) : std::make_shared<const PixelImage>()) {}
 
 Texture::~Texture() { ReleaseUpload(*this); }
 
 SpritePtr MakeSprite(PixelImage image, float pixelsPerUnit) {
+  return MakeSprite(std::make_shared<const PixelImage>(std::move(image)), pixelsPerUnit);
+}
+
+SpritePtr MakeSprite(std::shared_ptr<const PixelImage> image, float pixelsPerUnit) {
   auto s = std::make_shared<Sprite>();
   s->texture = std::make_shared<Texture>(std::move(image));
   s->pixelsPerUnit = pixelsPerUnit;
