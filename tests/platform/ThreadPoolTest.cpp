@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -54,6 +56,26 @@ TEST(ThreadPoolTest, DestructionRunsWhatIsStillQueued) {
   const std::size_t workers = ThreadPool::Shared().WorkerCount();
   EXPECT_GE(workers, 1u);
   EXPECT_LE(workers, Platform::UsableCores());
+}
+
+// Workers start with the work, up to the most asked for, and end when there is none for a while.
+TEST(ThreadPoolTest, AnIdlePoolHoldsNoThreadsAndStartsThemAgainForWork) {
+  ThreadPool pool(3, std::chrono::milliseconds(20));
+  EXPECT_EQ(pool.LiveWorkers(), 0u);
+  std::atomic<int> done{0};
+  std::atomic<std::size_t> most{0};
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 100; ++i)
+      pool.Enqueue([&] {
+        most = std::max<std::size_t>(most, pool.LiveWorkers());
+        ++done;
+      });
+    pool.WaitIdle();
+    while (pool.LiveWorkers() > 0) std::this_thread::yield();
+  }
+  EXPECT_EQ(done, 200);
+  EXPECT_GE(most, 1u);
+  EXPECT_LE(most, 3u);
 }
 
 // The one worker waits on a task queued behind it: the waiting thread runs it itself.

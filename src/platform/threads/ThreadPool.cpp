@@ -38,24 +38,26 @@ std::size_t UsableCores() {
 #endif
 }
 
-ThreadPool::ThreadPool(std::size_t workers) {
+ThreadPool::ThreadPool(std::size_t workers, std::chrono::milliseconds idleExit) : _idleExit(idleExit) {
 #ifdef __EMSCRIPTEN__
   // No worker threads in a browser page: Enqueue runs the work where it is called.
-  workers = 0;
+  _most = 0;
+  (void)workers;
 #else
-  workers = std::max<std::size_t>(workers, 1);
+  _most = std::max<std::size_t>(workers, 1);
 #endif
-  _workers.reserve(workers);
-  for (std::size_t i = 0; i < workers; ++i) _workers.emplace_back([this] { WorkerLoop(); });
 }
 
 ThreadPool::~ThreadPool() {
+  std::list<std::thread> all;
   {
     std::lock_guard lock(_mutex);
     _stopping = true;
+    all.splice(all.end(), _workers);
+    all.splice(all.end(), _retired);
   }
   _wake.notify_all();
-  for (auto& worker : _workers) worker.join();
+  for (auto& worker : all) worker.join();
 }
 
 void ThreadPool::Enqueue(std::function<void()> work) {
@@ -64,11 +66,21 @@ void ThreadPool::Enqueue(std::function<void()> work) {
   RunGuarded(work);
   return;
 #endif
+  std::list<std::thread> retired;
   {
     std::lock_guard lock(_mutex);
     _queue.push_back(std::move(work));
+    // A worker more only when the waiting ones are too few for what is queued.
+    if (_queue.size() > _waiting && _workers.size() < _most) _workers.emplace_back([this] { WorkerLoop(); });
+    retired.splice(retired.end(), _retired);
   }
   _wake.notify_one();
+  for (auto& worker : retired) worker.join();
+}
+
+std::size_t ThreadPool::LiveWorkers() {
+  std::lock_guard lock(_mutex);
+  return _workers.size();
 }
 
 void ThreadPool::WaitIdle() {
@@ -79,8 +91,19 @@ void ThreadPool::WaitIdle() {
 void ThreadPool::WorkerLoop() {
   std::unique_lock lock(_mutex);
   while (true) {
-    _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
-    if (_queue.empty()) return;  // stopping, and everything queued has run
+    ++_waiting;
+    const bool woken = _wake.wait_for(lock, _idleExit, [this] { return _stopping || !_queue.empty(); });
+    --_waiting;
+    if (_queue.empty()) {
+      if (_stopping) return;  // everything queued has run
+      if (woken) continue;
+      // Idle for a while: the thread ends, and the next Enqueue (or the destructor) joins it.
+      const auto self = std::find_if(_workers.begin(), _workers.end(), [](const std::thread& t) {
+        return t.get_id() == std::this_thread::get_id();
+      });
+      if (self != _workers.end()) _retired.splice(_retired.end(), _workers, self);
+      return;
+    }
     auto work = std::move(_queue.front());
     _queue.pop_front();
     ++_busy;

@@ -1,17 +1,18 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <future>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace Platform {
 
@@ -81,11 +82,13 @@ class Task {
   std::shared_ptr<Detail::TaskState<T>> _state;
 };
 
-// A fixed pool of worker threads running queued work first in, first out.
+// A pool of at most a given number of worker threads running queued work first in, first out. A worker
+// starts when queued work finds none waiting, and ends after `idleExit` without work, so that a pool
+// between bursts (a start-up's drawing and sound) holds no threads.
 class ThreadPool {
  public:
   // At least one worker; none in a browser page, where queued work runs where it is handed in.
-  explicit ThreadPool(std::size_t workers);
+  explicit ThreadPool(std::size_t workers, std::chrono::milliseconds idleExit = std::chrono::seconds(2));
   // Runs the work still queued, then joins the workers.
   ~ThreadPool();
   ThreadPool(const ThreadPool&) = delete;
@@ -104,7 +107,10 @@ class ThreadPool {
   }
   // Blocks until the queue is empty and no worker is busy.
   void WaitIdle();
-  std::size_t WorkerCount() const { return _workers.size(); }
+  // The most workers it runs at once.
+  std::size_t WorkerCount() const { return _most; }
+  // The workers running now.
+  std::size_t LiveWorkers();
 
   // The process-wide pool for drawing, sound and other background work: one worker fewer than the
   // usable cores (at least one), since the thread handing the work in runs some of it too. Created on
@@ -114,13 +120,17 @@ class ThreadPool {
  private:
   void WorkerLoop();
 
+  std::size_t _most = 0;
+  const std::chrono::milliseconds _idleExit;
   std::mutex _mutex;
   std::condition_variable _wake;
   std::condition_variable _idle;
   std::deque<std::function<void()>> _queue;
   std::size_t _busy = 0;
+  std::size_t _waiting = 0;
   bool _stopping = false;
-  std::vector<std::thread> _workers;
+  std::list<std::thread> _workers;
+  std::list<std::thread> _retired;  // ended for want of work, not yet joined
 };
 
 // Work on the shared pool.
