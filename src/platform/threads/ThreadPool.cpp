@@ -70,8 +70,10 @@ void ThreadPool::Enqueue(std::function<void()> work) {
   {
     std::lock_guard lock(_mutex);
     _queue.push_back(std::move(work));
-    // A worker more only when the waiting ones are too few for what is queued.
-    if (_queue.size() > _waiting && _workers.size() < _most) _workers.emplace_back([this] { WorkerLoop(); });
+    // A worker more only when the waiting ones are too few for what is queued. While the pool stops,
+    // the workers it is joining run what their work queues.
+    if (!_stopping && _queue.size() > _waiting && _workers.size() < _most)
+      _workers.emplace_back([this] { WorkerLoop(); });
     retired.splice(retired.end(), _retired);
   }
   _wake.notify_one();
