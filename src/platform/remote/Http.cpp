@@ -207,10 +207,8 @@ Response Exchange(const Request& request) {
 }  // namespace
 
 void Send(Request request, std::function<void(Response)> done) {
-  // Threads of their own: a request waits on the network for up to its timeout, which on the shared
-  // pool would hold back drawing and sound on a phone's few cores.
-  static ThreadPool exchanges(2);
-  exchanges.Enqueue([request = std::move(request), done = std::move(done)] { done(Exchange(request)); });
+  ThreadPool::Shared().Enqueue(
+      [request = std::move(request), done = std::move(done)] { done(Exchange(request)); });
 }
 
 struct LoopbackServer::Impl {
