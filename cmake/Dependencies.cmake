@@ -7,16 +7,11 @@ find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
-# SDL2_image and SDL2_mixer, with all that they pull in, are loaded when first used rather than at
-# process start (platform/sdl): the game is built against their headers only.
-pkg_check_modules(SDL2_IMAGE REQUIRED SDL2_image)
-pkg_check_modules(SDL2_MIXER REQUIRED SDL2_mixer)
-foreach(companion SDL2_IMAGE SDL2_MIXER)
-  add_library(Tessel::${companion} INTERFACE IMPORTED)
-  set_target_properties(Tessel::${companion} PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES "${${companion}_INCLUDE_DIRS}"
-    INTERFACE_COMPILE_OPTIONS "${${companion}_CFLAGS_OTHER}")
-endforeach()
+pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+# PNG files through stb's headers alone: platform/engine compiles the parts it uses.
+pkg_check_modules(STB REQUIRED stb)
+add_library(Tessel::STB INTERFACE IMPORTED)
+set_target_properties(Tessel::STB PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${STB_INCLUDE_DIRS}")
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(fmt REQUIRED)

@@ -1,7 +1,6 @@
 #include "app/AssetsCommand.h"
 
 #include <cstdlib>
-#include <future>
 #include <vector>
 
 #include "menus/SpinItems.h"
@@ -15,6 +14,7 @@
 #include "platform/fs/AssetsFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
+#include "platform/threads/ThreadPool.h"
 
 namespace Tessel {
 
@@ -49,16 +49,16 @@ int RunAssetsCommand(const std::filesystem::path& outDir) {
     failed += ExportWheel(config, outDir / "wheel");
     auto sounds =
         Platform::Audio::BuildAudioList(Platform::Audio::LoadAudioListParams(config / "audio_list.json"));
-    std::vector<std::future<int>> writes;
+    std::vector<Platform::Task<int>> writes;
     for (const auto& info : sounds.audioInfos)
       for (const auto& clip : info.clips)
-        writes.push_back(std::async(std::launch::async, [clip, &outDir] {
+        writes.push_back(Platform::Async([clip, &outDir] {
           int bad = !Platform::Audio::SaveWav(*clip, outDir / "sounds" / (clip->name + ".wav"));
           bad += !Platform::Art::SavePng(Platform::Audio::WaveformImage(*clip),
                                          outDir / "sounds" / (clip->name + ".png"));
           return bad;
         }));
-    for (auto& w : writes) failed += w.get();
+    for (auto& w : writes) failed += w.Get();
   } catch (const std::exception& e) {
     Platform::Log::Error("{}", e.what());
     return 1;

@@ -9,10 +9,6 @@
 #include <string>
 #include <system_error>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "app/AssetsCommand.h"
 #include "app/PlayMode.h"
 #include "app/ReplayCommand.h"
@@ -30,13 +26,6 @@ int main(int argc, char** argv) {
   // A file-size limit then fails the write that passes it, which is handled as any failed write,
   // instead of killing the game.
   std::signal(SIGXFSZ, SIG_IGN);
-#endif
-#if defined(__GLIBC__)
-  // Pictures of megabytes come and go while a screen is built: kept in the heap rather than each
-  // mapped on its own, their pages are reused instead of being handed back and cleared again.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  mallopt(M_TOP_PAD, 16 << 20);
 #endif
   // From the first line on, so that the console shows the start-up too.
   if (Platform::AppInfo::IsDebugBuild() || Platform::AppInfo::HasDevFlag(argc, argv))

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -361,13 +360,12 @@ SceneAssets LoadAssets(const std::filesystem::path& configFolder, Platform::Vect
     }
   }
 
-  auto uiJob =
-      std::async(std::launch::async, [&] { return Art::GenerateUi(uiParams, 1, tileParams.supersample); });
-  auto comboJob = std::async(std::launch::async, [] { return ComboArt::DefaultTable(); });
+  auto uiJob = Platform::Async([&] { return Art::GenerateUi(uiParams, 1, tileParams.supersample); });
+  auto comboJob = Platform::Async([] { return ComboArt::DefaultTable(); });
   assets.tiles = std::make_shared<const Art::TileRendererConfig>(Art::GenerateTiles(tileParams, tileScale));
   (void)assets.tiles->CurrentConfig(theme.id);
-  assets.ui = std::make_shared<const Art::UiArt>(uiJob.get());
-  assets.comboTextConfigs = comboJob.get();
+  assets.ui = std::make_shared<const Art::UiArt>(uiJob.Get());
+  assets.comboTextConfigs = comboJob.Get();
   if (cached) {
     std::vector<Art::ArtImage> images = assets.ui->images;
     const auto themeImages = Art::ThemeImages(assets.tiles->CurrentConfig(theme.id));

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <functional>
-#include <future>
 #include <memory>
 
 #include "ads/VAD.h"
@@ -20,6 +19,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/json/ConfigError.h"
 #include "platform/log/Log.h"
+#include "platform/threads/ThreadPool.h"
 #include "services/Bootstrap.h"
 #include "services/StartupMoments.h"
 #include "services/StartupScene.h"
@@ -51,12 +51,12 @@ std::vector<RemoteConfigJob::DefaultText> LoadRemoteDefaults(const std::filesyst
 }
 
 // The art for the art cache, being written on a worker; a quit waits for it.
-std::future<void> g_storeArt;
+Platform::Task<void> g_storeArt;
 
 // On a worker, after any store still running.
 void StoreArtOnWorker(const std::function<void()>& store) {
-  g_storeArt = std::async(std::launch::async, [before = std::move(g_storeArt), store] {
-    if (before.valid()) before.wait();
+  g_storeArt = Platform::Async([before = std::move(g_storeArt), store]() mutable {
+    if (before.Valid()) before.Wait();
     store();
   });
 }
@@ -98,13 +98,13 @@ bool Start(Eng::Engine& engine, const Platform::RandomStreams& streams, const st
     assets = GameScenes::LoadAssets(config, engine.ScreenSize(),
                                     Platform::Art::ArtCache::FileIn(Platform::DataFolder::Get()));
     // The first frame needs no sound: it renders after the art, on workers, which then open the mixer
-    // (loading its library) and ready the sounds for it; a quit meanwhile cuts it short. The player
+    // and ready the sounds for it; a quit meanwhile cuts it short. The player
     // stays silent until the device is open.
     kit->audioPlayer = Audio::CreateMixerAudioPlayer(engine.Options().headless);
     kit->soundRandom = streams.sound;
     g_stopSounds = std::make_shared<std::atomic<bool>>(false);
-    kit->audioList = std::async(std::launch::async, [sounds = std::move(sounds), player = kit->audioPlayer,
-                                                     stop = Audio::StopFlag(g_stopSounds)] {
+    kit->audioList = Platform::Async([sounds = std::move(sounds), player = kit->audioPlayer,
+                                      stop = Audio::StopFlag(g_stopSounds)] {
                        auto list = std::make_shared<const Audio::AudioList>(
                            Audio::BuildAudioList(sounds, Audio::kSampleRate, stop));
                        if (!Audio::Stopped(stop)) player->Open();
@@ -112,7 +112,7 @@ bool Start(Eng::Engine& engine, const Platform::RandomStreams& streams, const st
                          for (const auto& clip : info.clips)
                            if (!Audio::Stopped(stop)) player->Prepare(clip);
                        return list;
-                     }).share();
+                     }).Share();
     g_sounds = kit->audioList;
   } catch (const Platform::Json::ConfigError& e) {
     Platform::Log::Error("{}", e.what());
@@ -160,7 +160,7 @@ void Shutdown() {
   if (g_stopSounds) g_stopSounds->store(true);
   if (g_sounds.valid()) g_sounds.wait();
   g_sounds = {};
-  if (g_storeArt.valid()) g_storeArt.wait();
+  if (g_storeArt.Valid()) g_storeArt.Wait();
   g_storeArt = {};
   // The cached sprites' textures belong to the renderer, which goes with the engine: they go first.
   ArtSprites::Clear();

@@ -21,7 +21,7 @@ Platform::Engine::SpritePtr Get(const Platform::Art::ArtImage& image, float pixe
   const Key key{image.pixels.get(), pixelsPerUnit};
   auto it = cache.find(key);
   if (it != cache.end() && !it->second.first.expired()) return it->second.second;
-  auto sprite = Platform::Engine::MakeSprite(*image.pixels, pixelsPerUnit);
+  auto sprite = Platform::Engine::MakeSprite(image.pixels, pixelsPerUnit);
   cache[key] = {image.pixels, sprite};
   return sprite;
 }

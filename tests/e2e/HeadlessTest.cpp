@@ -64,33 +64,6 @@ TEST(HeadlessTest, AScriptedTapGoesThroughTheWholeInputPath) {
   ExpectColor(img, 160, 790, Platform::Engine::Demo::kButtonPressedColor, "the button reacted to the tap");
 }
 
-// The picture and sound libraries are loaded when first needed; broken ones cost the screenshots
-// and the sound, said once each, and the run goes on. In real time: the mixer is loaded once the
-// sounds are rendered, which a run of fixed steps ends before.
-TEST(HeadlessTest, WithoutItsPictureAndSoundLibrariesTheRunGoesOnWithoutScreenshotsAndMuted) {
-  TempDir dir;
-  TestSupport::WriteFile(dir / "libs/libSDL2_image-2.0.so.0", "");
-  TestSupport::WriteFile(dir / "libs/libSDL2_mixer-2.0.so.0", "");
-  auto shot = dir / "shot.png";
-  auto r =
-      TestSupport::RunShell("LD_LIBRARY_PATH='" + (dir / "libs").string() + "' '" +
-                                TestSupport::GameBinary().string() + "' --data-dir '" + dir.Path().string() +
-                                "' --headless --dev --scene Demo --frames 120 --screenshot '" +
-                                shot.string() + "@2' --screenshot '" + shot.string() + "'",
-                            dir / "output.txt");
-  EXPECT_EQ(r.code, 0) << r.output;
-  EXPECT_FALSE(std::filesystem::exists(shot));
-  auto count = [&r](const std::string& text) {
-    int n = 0;
-    for (auto at = r.output.find(text); at != std::string::npos; at = r.output.find(text, at + 1)) ++n;
-    return n;
-  };
-  EXPECT_EQ(count("libSDL2_image-2.0.so.0: file too short"), 1) << r.output;
-  EXPECT_EQ(count("Can not write " + shot.string() + ": no PNG writer"), 2) << r.output;
-  EXPECT_EQ(count("libSDL2_mixer-2.0.so.0: file too short"), 1) << r.output;
-  EXPECT_EQ(count("No audio library; sounds are muted"), 1) << r.output;
-}
-
 TEST(HeadlessTest, BadOptionsAreRefusedBeforeTheRun) {
   TempDir dir;
   TestSupport::WriteFile(dir / "bad.json", R"([{"at": 0, "tap": [1, 2]}, {"at": 1, "swipe": [1, 2]}])");

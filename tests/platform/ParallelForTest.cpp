@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/threads/ParallelFor.h"
@@ -30,6 +34,28 @@ TEST(ParallelForTest, RunsEveryIndexOnceWithAtMostTheThreadsAsked) {
     }
   }
   ParallelFor(0, [](std::size_t) { FAIL() << "nothing to run"; });
+}
+
+// Every call runs on the shared pool's workers and the caller, however many calls there are, and a
+// call made from each worker at once (all of them busy) still finishes.
+TEST(ParallelForTest, CallsShareThePoolAndFinishFromInsideIt) {
+  auto& pool = Platform::ThreadPool::Shared();
+  std::mutex mutex;
+  // The kernel's thread ids: a library's may be reused by the next thread started.
+  std::set<pid_t> seen;
+  const auto note = [&](std::size_t) {
+    std::lock_guard lock(mutex);
+    seen.insert(gettid());
+  };
+  for (int call = 0; call < 20; ++call) ParallelFor(64, note);
+  EXPECT_LE(seen.size(), pool.WorkerCount() + 1);
+
+  std::atomic<int> runs{0};
+  std::vector<Platform::Task<void>> outer;
+  for (std::size_t w = 0; w < pool.WorkerCount() + 1; ++w)
+    outer.push_back(pool.Async([&] { ParallelFor(32, [&](std::size_t) { ++runs; }); }));
+  for (auto& task : outer) task.Get();
+  EXPECT_EQ(runs, 32 * static_cast<int>(outer.size()));
 }
 
 TEST(ParallelForTest, AFailureIsRethrownAfterTheOtherIndicesRan) {

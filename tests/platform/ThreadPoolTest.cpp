@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -51,7 +53,64 @@ TEST(ThreadPoolTest, DestructionRunsWhatIsStillQueued) {
     for (int i = 0; i < 100; ++i) pool.Enqueue([&] { ++done; });
   }
   EXPECT_EQ(done, 100);
-  EXPECT_GE(ThreadPool::Shared().WorkerCount(), 2u);
+  const std::size_t workers = ThreadPool::Shared().WorkerCount();
+  EXPECT_GE(workers, 1u);
+  EXPECT_LE(workers, Platform::UsableCores());
+}
+
+// Workers start with the work, up to the most asked for, and end when there is none for a while.
+TEST(ThreadPoolTest, AnIdlePoolHoldsNoThreadsAndStartsThemAgainForWork) {
+  ThreadPool pool(3, std::chrono::milliseconds(20));
+  EXPECT_EQ(pool.LiveWorkers(), 0u);
+  std::atomic<int> done{0};
+  std::atomic<std::size_t> most{0};
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 100; ++i)
+      pool.Enqueue([&] {
+        most = std::max<std::size_t>(most, pool.LiveWorkers());
+        ++done;
+      });
+    pool.WaitIdle();
+    while (pool.LiveWorkers() > 0) std::this_thread::yield();
+  }
+  EXPECT_EQ(done, 200);
+  EXPECT_GE(most, 1u);
+  EXPECT_LE(most, 3u);
+}
+
+// The one worker waits on a task queued behind it: the waiting thread runs it itself.
+TEST(ThreadPoolTest, ATaskWaitedForFromTheOnlyWorkerRunsOnIt) {
+  ThreadPool pool(1);
+  auto outer = pool.Async([&pool] {
+    auto inner = pool.Async([] { return std::this_thread::get_id(); });
+    return inner.Get() == std::this_thread::get_id();
+  });
+  EXPECT_TRUE(outer.Get());
+
+  auto failing = pool.Async([]() -> int { throw std::runtime_error("no result"); });
+  EXPECT_THROW(failing.Get(), std::runtime_error);
+}
+
+// A task dropped before a worker takes it never runs; one under way is waited for, since it may use
+// what the dropping caller lent it.
+TEST(ThreadPoolTest, ADroppedTaskRunsNotOrToItsEnd) {
+  ThreadPool pool(1);
+  std::atomic<bool> started{false}, open{false}, finished{false}, skipped{true};
+  auto blocker = pool.Async([&] {
+    started = true;
+    while (!open) std::this_thread::yield();
+    finished = true;
+  });
+  {
+    auto queued = pool.Async([&] { skipped = false; });
+  }
+  while (!started) std::this_thread::yield();
+  std::thread opener([&] { open = true; });
+  { auto dropped = std::move(blocker); }
+  EXPECT_TRUE(finished);
+  opener.join();
+  pool.WaitIdle();
+  EXPECT_TRUE(skipped);
 }
 
 }  // namespace

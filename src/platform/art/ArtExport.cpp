@@ -1,10 +1,10 @@
 #include "platform/art/ArtExport.h"
 
 #include <algorithm>
-#include <future>
 #include <vector>
 
 #include "platform/art/Png.h"
+#include "platform/threads/ThreadPool.h"
 
 namespace Platform::Art {
 
@@ -42,17 +42,14 @@ int ExportImages(const GeneratedArt& art, const std::filesystem::path& dir) {
   for (const auto& p : art.tiles.explosionParticle.images) all.push_back(&p);
   for (const auto& img : art.ui.images) all.push_back(&img);
   // PNG compression dominates; files are independent, so they are written side by side.
-  std::vector<std::future<bool>> writes;
+  std::vector<Task<bool>> writes;
   for (const ArtImage* img : all)
     if (!img->Empty())
-      writes.push_back(std::async(std::launch::async,
-                                  [img, &dir] { return SavePng(*img->pixels, dir / (img->name + ".png")); }));
-  writes.push_back(std::async(std::launch::async,
-                              [&] { return SavePng(ContactSheet(art.tiles), dir / "contact_sheet.png"); }));
-  writes.push_back(
-      std::async(std::launch::async, [&] { return SavePng(UiSheet(art.ui), dir / "ui_sheet.png"); }));
+      writes.push_back(Async([img, &dir] { return SavePng(*img->pixels, dir / (img->name + ".png")); }));
+  writes.push_back(Async([&] { return SavePng(ContactSheet(art.tiles), dir / "contact_sheet.png"); }));
+  writes.push_back(Async([&] { return SavePng(UiSheet(art.ui), dir / "ui_sheet.png"); }));
   int failed = 0;
-  for (auto& w : writes) failed += !w.get();
+  for (auto& w : writes) failed += !w.Get();
   return failed;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <future>
 #include <stdexcept>
 #include <string>
 
@@ -553,10 +552,10 @@ UiArt GenerateUi(const UiArtParams& params, float scale, int ss) {
 }
 
 GeneratedArt GenerateArt(const TileArtParams& tiles, const UiArtParams& ui, float scale) {
-  auto uiJob = std::async(std::launch::async, [&] { return GenerateUi(ui, scale, tiles.supersample); });
+  auto uiJob = Async([&] { return GenerateUi(ui, scale, tiles.supersample); });
   GeneratedArt art;
   art.tiles = GenerateTiles(tiles, scale);
-  art.ui = uiJob.get();
+  art.ui = uiJob.Get();
   return art;
 }
 

@@ -1,3 +1,6 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
+
 #include <algorithm>
 #include <atomic>
 #include <map>
@@ -7,7 +10,6 @@
 #include "platform/audio/AudioPlayer.h"
 #include "platform/audio/Wav.h"
 #include "platform/log/Log.h"
-#include "platform/sdl/LateLibraries.h"
 
 namespace Platform::Audio {
 
@@ -15,6 +17,9 @@ namespace {
 
 constexpr int kMusicChannel = 0;
 constexpr int kChannels = 24;
+// Every sound is mono: a mono device keeps each converted clip at half the size of a stereo one (a
+// device that wants stereo gets it, and the clips follow).
+constexpr int kDeviceChannels = 1;
 
 // What the mixer plays, for a run with --log-level debug; formatted only when it is shown.
 template <typename... Args>
@@ -41,33 +46,30 @@ class MixerAudioPlayer final : public IAudioPlayer {
   }
 
   ~MixerAudioPlayer() override {
-    const Sdl::MixerLibrary* mix = Opened();
-    if (!mix) return;
-    mix->Mix_HaltChannel(-1);
-    for (auto& [clip, entry] : _chunks) mix->Mix_FreeChunk(entry.chunk);
-    mix->Mix_CloseAudio();
+    if (!Opened()) return;
+    Mix_HaltChannel(-1);
+    for (auto& [clip, entry] : _chunks) Mix_FreeChunk(entry.chunk);
+    Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
-  bool IsOpen() const override { return Opened() != nullptr; }
+  bool IsOpen() const override { return Opened(); }
 
   void Open() override {
     FreeSdlThreadDataAtExit();
     std::call_once(_opening, [this] {
-      if (const Sdl::MixerLibrary* mix = OpenDevice()) _mixer.store(mix, std::memory_order_release);
+      if (OpenDevice()) _open.store(true, std::memory_order_release);
     });
   }
 
   void Prepare(const ClipRef& clip) override {
-    const Sdl::MixerLibrary* mix = Opened();
-    if (mix && clip) ChunkOf(*mix, clip);
+    if (Opened() && clip) ChunkOf(clip);
   }
 
   void PlayOneShot(const ClipRef& clip) override {
-    const Sdl::MixerLibrary* mix = Opened();
-    if (!mix || !clip) return;
-    if (Mix_Chunk* chunk = ChunkOf(*mix, clip)) {
-      const int channel = mix->Mix_PlayChannel(-1, chunk, 0);
+    if (!Opened() || !clip) return;
+    if (Mix_Chunk* chunk = ChunkOf(clip)) {
+      const int channel = Mix_PlayChannel(-1, chunk, 0);
       if (channel < 0) {
         Log::Warning("No free channel for {}", clip->name);
       } else {
@@ -77,32 +79,30 @@ class MixerAudioPlayer final : public IAudioPlayer {
   }
 
   int PlayingEffects() const override {
-    const Sdl::MixerLibrary* mix = Opened();
-    if (!mix) return 0;
+    if (!Opened()) return 0;
     int n = 0;
     for (int ch = 0; ch < kChannels; ++ch)
-      if (ch != kMusicChannel && mix->Mix_Playing(ch)) ++n;
+      if (ch != kMusicChannel && Mix_Playing(ch)) ++n;
     return n;
   }
 
   void SetMusic(const ClipRef& clip, bool loop) override {
     _music = clip;
     _loop = loop;
-    if (const Sdl::MixerLibrary* mix = Opened()) mix->Mix_HaltChannel(kMusicChannel);
+    if (Opened()) Mix_HaltChannel(kMusicChannel);
     _paused = false;
   }
 
   ClipRef Music() const override { return _music; }
 
   void PlayMusic() override {
-    const Sdl::MixerLibrary* mix = Opened();
-    if (!mix || !_music) return;
-    if (_paused && mix->Mix_Playing(kMusicChannel)) {
-      mix->Mix_Resume(kMusicChannel);
+    if (!Opened() || !_music) return;
+    if (_paused && Mix_Playing(kMusicChannel)) {
+      Mix_Resume(kMusicChannel);
       Debug("Audio: music {} resumed", _music->name);
-    } else if (!mix->Mix_Playing(kMusicChannel)) {
-      if (Mix_Chunk* chunk = ChunkOf(*mix, _music)) {
-        if (mix->Mix_PlayChannel(kMusicChannel, chunk, _loop ? -1 : 0) == kMusicChannel)
+    } else if (!Mix_Playing(kMusicChannel)) {
+      if (Mix_Chunk* chunk = ChunkOf(_music)) {
+        if (Mix_PlayChannel(kMusicChannel, chunk, _loop ? -1 : 0) == kMusicChannel)
           Debug("Audio: music {} started on channel {}", _music->name, kMusicChannel);
       }
     }
@@ -111,22 +111,20 @@ class MixerAudioPlayer final : public IAudioPlayer {
   }
 
   void PauseMusic() override {
-    const Sdl::MixerLibrary* mix = Opened();
-    if (!mix || !mix->Mix_Playing(kMusicChannel)) return;
-    mix->Mix_Pause(kMusicChannel);
+    if (!Opened() || !Mix_Playing(kMusicChannel)) return;
+    Mix_Pause(kMusicChannel);
     // The mixer marks a pause with SDL's clock, which reads 0 in its first millisecond: such a pause
     // would not hold.
-    while (!mix->Mix_Paused(kMusicChannel) && mix->Mix_Playing(kMusicChannel)) {
+    while (!Mix_Paused(kMusicChannel) && Mix_Playing(kMusicChannel)) {
       SDL_Delay(1);
-      mix->Mix_Pause(kMusicChannel);
+      Mix_Pause(kMusicChannel);
     }
     _paused = true;
     Debug("Audio: music {} paused", _music->name);
   }
 
   bool IsMusicPlaying() const override {
-    const Sdl::MixerLibrary* mix = Opened();
-    return mix && mix->Mix_Playing(kMusicChannel) && !mix->Mix_Paused(kMusicChannel);
+    return Opened() && Mix_Playing(kMusicChannel) && !Mix_Paused(kMusicChannel);
   }
 
   void SetMusicVolume(float volume) override {
@@ -137,36 +135,32 @@ class MixerAudioPlayer final : public IAudioPlayer {
   float MusicVolume() const override { return _volume; }
 
  private:
-  // The library, SDL's audio subsystem and the device; SDL's dummy driver when no device opens, so
-  // that playback state still works, silently. Nothing (logged) when even that fails.
-  static const Sdl::MixerLibrary* OpenDevice() {
-    const Sdl::MixerLibrary* mix = Sdl::Mixer();
-    if (!mix) {
-      Log::Warning("No audio library; sounds are muted");
-      return nullptr;
-    }
+  // SDL's audio subsystem and the device; SDL's dummy driver when no device opens, so that playback
+  // state still works, silently. False (logged) when even that fails.
+  static bool OpenDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       Log::Warning("No audio: {}", SDL_GetError());
-      return nullptr;
+      return false;
     }
-    if (mix->Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, kDeviceChannels, 1024) != 0) {
       Log::Warning("No audio device ({}); sounds are muted", SDL_GetError());
       // In place of the driver that started, under the subsystem count taken above.
-      if (SDL_AudioInit("dummy") != 0 || mix->Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+      if (SDL_AudioInit("dummy") != 0 ||
+          Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, kDeviceChannels, 1024) != 0) {
         Log::Warning("No audio: {}", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return false;
       }
     }
     Debug("Audio: driver {}", SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "(none)");
-    mix->Mix_AllocateChannels(kChannels);
+    Mix_AllocateChannels(kChannels);
     // Music keeps a channel of its own, so effects never cut it off.
-    mix->Mix_ReserveChannels(1);
-    return mix;
+    Mix_ReserveChannels(1);
+    return true;
   }
 
   // Set once the device is open, so that no call touches the mixer before its opening is done.
-  const Sdl::MixerLibrary* Opened() const { return _mixer.load(std::memory_order_acquire); }
+  bool Opened() const { return _open.load(std::memory_order_acquire); }
 
   struct Entry {
     ClipRef clip;  // keeps the key alive
@@ -174,11 +168,10 @@ class MixerAudioPlayer final : public IAudioPlayer {
   };
 
   void ApplyVolume() {
-    if (const Sdl::MixerLibrary* mix = Opened())
-      mix->Mix_Volume(kMusicChannel, static_cast<int>(_volume * MIX_MAX_VOLUME + 0.5f));
+    if (Opened()) Mix_Volume(kMusicChannel, static_cast<int>(_volume * MIX_MAX_VOLUME + 0.5f));
   }
 
-  Mix_Chunk* ChunkOf(const Sdl::MixerLibrary& mix, const ClipRef& clip) {
+  Mix_Chunk* ChunkOf(const ClipRef& clip) {
     {
       std::lock_guard lock(_chunksMutex);
       auto it = _chunks.find(clip.get());
@@ -187,19 +180,19 @@ class MixerAudioPlayer final : public IAudioPlayer {
     // Through WAV, so that SDL converts to whatever format the device opened with. Outside the lock:
     // the music takes a while, and the main thread may want another clip meanwhile.
     std::string wav = EncodeWav(*clip);
-    Mix_Chunk* chunk = mix.Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
     if (!chunk) {
       Log::Warning("Can not load clip {}: {}", clip->name, SDL_GetError());
       return nullptr;
     }
     std::lock_guard lock(_chunksMutex);
     auto [it, added] = _chunks.emplace(clip.get(), Entry{clip, chunk});
-    if (!added) mix.Mix_FreeChunk(chunk);  // converted twice at once: the first one stays
+    if (!added) Mix_FreeChunk(chunk);  // converted twice at once: the first one stays
     return it->second.chunk;
   }
 
   std::once_flag _opening;
-  std::atomic<const Sdl::MixerLibrary*> _mixer{nullptr};
+  std::atomic<bool> _open{false};
   ClipRef _music;
   bool _loop = true;
   bool _paused = false;

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/threads/ThreadPool.h"
 
 namespace Platform::Audio {
 
@@ -181,9 +182,9 @@ void RenderTune(std::vector<float>& samples, int sr, const TuneRecipe& tune, Sto
   samples.assign(static_cast<std::size_t>(std::llround(loop * sr)), 0.f);
   Buffer out{samples, true, stop};
 
-  // The melody renders on a thread of its own into its own buffer, mixed in at the end.
+  // The melody renders on a worker into its own buffer, mixed in at the end.
   std::vector<float> melodySamples(samples.size(), 0.f);
-  auto melody = std::async(std::launch::async, [&tune, &melodySamples, sr, beat, loop, stop] {
+  auto melody = Async([&tune, &melodySamples, sr, beat, loop, stop] {
     Buffer out{melodySamples, true, stop};
     // A soft lead: triangle, with a little square for edge.
     ToneLayer lead = Voice(Wave::Triangle, 0.012f, 0.18f, 0.55f, 0.12f, tune.melodyGain);
@@ -232,7 +233,7 @@ void RenderTune(std::vector<float>& samples, int sr, const TuneRecipe& tune, Sto
   ToneLayer hat = Voice(Wave::Noise, 0.001f, 0.03f, 0, 0.02f, tune.hatGain);
   hat.highpass = 7000;
 
-  // Chords on one thread, bass and drums on this one.
+  // Chords on a worker, bass and drums on this thread.
   auto bar = [&](Buffer& out, bool chordsPart) {
     for (int b = 0; b < bars; ++b) {
       const Chord chord = ParseChord(tune.chords[b]);
@@ -277,13 +278,13 @@ void RenderTune(std::vector<float>& samples, int sr, const TuneRecipe& tune, Sto
     }
   };
   std::vector<float> chordSamples(samples.size(), 0.f);
-  auto chords = std::async(std::launch::async, [&] {
+  auto chords = Async([&] {
     Buffer chordOut{chordSamples, true, stop};
     bar(chordOut, true);
   });
   bar(out, false);
-  chords.get();
-  melody.get();
+  chords.Get();
+  melody.Get();
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] += melodySamples[i] + chordSamples[i];
 }
 

@@ -15,7 +15,6 @@
 
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
-#include "platform/sdl/LateLibraries.h"
 
 namespace Platform::Engine {
 
@@ -23,84 +22,22 @@ namespace {
 std::atomic<std::uint64_t> g_textureSerial{0};
 }
 
-Texture::Texture(PixelImage image) : serial(++g_textureSerial), _image(std::move(image)) {}
+Texture::Texture(PixelImage image) : Texture(std::make_shared<const PixelImage>(std::move(image))) {}
+
+Texture::Texture(std::shared_ptr<const PixelImage> image)
+    : serial(++g_textureSerial), _image(image ? std::move(image) : std::make_shared<const PixelImage>()) {}
 
 Texture::~Texture() { ReleaseUpload(*this); }
 
 SpritePtr MakeSprite(PixelImage image, float pixelsPerUnit) {
+  return MakeSprite(std::make_shared<const PixelImage>(std::move(image)), pixelsPerUnit);
+}
+
+SpritePtr MakeSprite(std::shared_ptr<const PixelImage> image, float pixelsPerUnit) {
   auto s = std::make_shared<Sprite>();
   s->texture = std::make_shared<Texture>(std::move(image));
   s->pixelsPerUnit = pixelsPerUnit;
   return s;
-}
-
-bool SavePng(const PixelImage& image, const std::string& path) {
-  if (image.Empty()) {
-    Log::Error("Can not write an empty image to {}", path);
-    return false;
-  }
-  const Sdl::ImageLibrary* lib = Sdl::Image();
-  if (!lib) {
-    Log::Error("Can not write {}: no PNG writer", path);
-    return false;
-  }
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
-                                         image.height, 32, image.width * 4, SDL_PIXELFORMAT_ABGR8888);
-  if (!surface) {
-    Log::Error("Can not write {}: {}", path, SDL_GetError());
-    return false;
-  }
-  // Encoded in memory and written by us: SDL's file stream drops the errors of its last flush, so a
-  // full disk would pass for a written file.
-  std::string png;
-  SDL_RWops* out = SDL_AllocRW();
-  if (!out) {
-    SDL_FreeSurface(surface);
-    Log::Error("Can not write {}: {}", path, SDL_GetError());
-    return false;
-  }
-  out->hidden.unknown.data1 = &png;
-  out->size = [](SDL_RWops*) -> Sint64 { return -1; };
-  out->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
-  out->read = [](SDL_RWops*, void*, std::size_t, std::size_t) -> std::size_t { return 0; };
-  out->write = [](SDL_RWops* rw, const void* data, std::size_t size, std::size_t count) -> std::size_t {
-    static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
-    return count;
-  };
-  out->close = [](SDL_RWops* rw) {
-    SDL_FreeRW(rw);
-    return 0;
-  };
-  const int rc = lib->IMG_SavePNG_RW(surface, out, 1);
-  SDL_FreeSurface(surface);
-  if (rc != 0) {
-    Log::Error("Can not write {}: {}", path, SDL_GetError());
-    return false;
-  }
-  return WriteWhole(path, png);
-}
-
-PixelImage LoadPng(const std::string& path) {
-  const Sdl::ImageLibrary* lib = Sdl::Image();
-  if (!lib) {
-    Log::Error("Can not read {}: no PNG reader", path);
-    return {};
-  }
-  SDL_Surface* loaded = lib->IMG_Load(path.c_str());
-  if (!loaded) {
-    Log::Error("Can not read {}: {}", path, SDL_GetError());
-    return {};
-  }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgba) return {};
-  PixelImage img(rgba->w, rgba->h);
-  for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(img.At(0, y), static_cast<std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                static_cast<std::size_t>(rgba->w) * 4);
-  SDL_FreeSurface(rgba);
-  return img;
 }
 
 bool Canvas::IsRoot() const {

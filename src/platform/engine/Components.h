@@ -18,12 +18,14 @@ namespace Platform::Engine {
 class Texture {
  public:
   explicit Texture(PixelImage image);
+  // Shares pictures kept elsewhere (generated or cached art) instead of holding a copy of its own.
+  explicit Texture(std::shared_ptr<const PixelImage> image);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
-  int Width() const { return _image.width; }
-  int Height() const { return _image.height; }
-  const PixelImage& Image() const { return _image; }
+  int Width() const { return _image->width; }
+  int Height() const { return _image->height; }
+  const PixelImage& Image() const { return *_image; }
   // Opaque handle of the renderer that uploaded it (internal).
   void* handle = nullptr;
   void* owner = nullptr;
@@ -43,7 +45,7 @@ class Texture {
   bool filtered = false;
 
  private:
-  PixelImage _image;
+  std::shared_ptr<const PixelImage> _image;
 };
 
 // A texture with a size in world units.
@@ -60,6 +62,7 @@ struct Sprite {
 };
 using SpritePtr = std::shared_ptr<Sprite>;
 SpritePtr MakeSprite(PixelImage image, float pixelsPerUnit = 100);
+SpritePtr MakeSprite(std::shared_ptr<const PixelImage> image, float pixelsPerUnit = 100);
 // Writes the image as PNG; false (and a logged error) on failure.
 bool SavePng(const PixelImage& image, const std::string& path);
 // Reads a PNG; an empty image (and a logged error) on failure.

@@ -242,7 +242,7 @@ void Seed(const std::vector<Art::ArtImage>& pictures) {
     auto& pieces = label.layout.pieces;
     if (pieces.empty()) pieces.resize(piece->count);
     if (pieces.size() != piece->count || pieces[piece->index].texture) continue;
-    pieces[piece->index] = {std::make_shared<Texture>(*picture.pixels), piece->offset, piece->color,
+    pieces[piece->index] = {std::make_shared<Texture>(picture.pixels), piece->offset, piece->color,
                             piece->outline};
     label.layout.size = piece->blockSize;
     ++label.found;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <exception>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include "platform/log/Log.h"
 
 namespace Platform {
@@ -22,24 +26,38 @@ void RunGuarded(const std::function<void()>& work) {
 
 }  // namespace
 
-ThreadPool::ThreadPool(std::size_t workers) {
+std::size_t UsableCores() {
+#ifdef __EMSCRIPTEN__
+  return 1;
+#else
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+#endif
+}
+
+ThreadPool::ThreadPool(std::size_t workers, std::chrono::milliseconds idleExit) : _idleExit(idleExit) {
 #ifdef __EMSCRIPTEN__
   // No worker threads in a browser page: Enqueue runs the work where it is called.
-  workers = 0;
+  _most = 0;
+  (void)workers;
 #else
-  workers = std::max<std::size_t>(workers, 1);
+  _most = std::max<std::size_t>(workers, 1);
 #endif
-  _workers.reserve(workers);
-  for (std::size_t i = 0; i < workers; ++i) _workers.emplace_back([this] { WorkerLoop(); });
 }
 
 ThreadPool::~ThreadPool() {
+  std::list<std::thread> all;
   {
     std::lock_guard lock(_mutex);
     _stopping = true;
+    all.splice(all.end(), _workers);
+    all.splice(all.end(), _retired);
   }
   _wake.notify_all();
-  for (auto& worker : _workers) worker.join();
+  for (auto& worker : all) worker.join();
 }
 
 void ThreadPool::Enqueue(std::function<void()> work) {
@@ -48,11 +66,23 @@ void ThreadPool::Enqueue(std::function<void()> work) {
   RunGuarded(work);
   return;
 #endif
+  std::list<std::thread> retired;
   {
     std::lock_guard lock(_mutex);
     _queue.push_back(std::move(work));
+    // A worker more only when the waiting ones are too few for what is queued. While the pool stops,
+    // the workers it is joining run what their work queues.
+    if (!_stopping && _queue.size() > _waiting && _workers.size() < _most)
+      _workers.emplace_back([this] { WorkerLoop(); });
+    retired.splice(retired.end(), _retired);
   }
   _wake.notify_one();
+  for (auto& worker : retired) worker.join();
+}
+
+std::size_t ThreadPool::LiveWorkers() {
+  std::lock_guard lock(_mutex);
+  return _workers.size();
 }
 
 void ThreadPool::WaitIdle() {
@@ -63,8 +93,19 @@ void ThreadPool::WaitIdle() {
 void ThreadPool::WorkerLoop() {
   std::unique_lock lock(_mutex);
   while (true) {
-    _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
-    if (_queue.empty()) return;  // stopping, and everything queued has run
+    ++_waiting;
+    const bool woken = _wake.wait_for(lock, _idleExit, [this] { return _stopping || !_queue.empty(); });
+    --_waiting;
+    if (_queue.empty()) {
+      if (_stopping) return;  // everything queued has run
+      if (woken) continue;
+      // Idle for a while: the thread ends, and the next Enqueue (or the destructor) joins it.
+      const auto self = std::find_if(_workers.begin(), _workers.end(), [](const std::thread& t) {
+        return t.get_id() == std::this_thread::get_id();
+      });
+      if (self != _workers.end()) _retired.splice(_retired.end(), _workers, self);
+      return;
+    }
     auto work = std::move(_queue.front());
     _queue.pop_front();
     ++_busy;
@@ -78,7 +119,7 @@ void ThreadPool::WorkerLoop() {
 }
 
 ThreadPool& ThreadPool::Shared() {
-  static ThreadPool pool(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4));
+  static ThreadPool pool(std::max<std::size_t>(UsableCores(), 2) - 1);
   return pool;
 }
 
