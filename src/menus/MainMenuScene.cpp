@@ -153,13 +153,14 @@ MainMenuController* Build(Eng::Scene& scene, const HudArt& art, std::shared_ptr<
   l.Image(daily, l.Panel(static_cast<int>(kTopPanelW), static_cast<int>(kTopPanelH), 60, kGreenDark),
           Color::White(), true);
   p.buttonDaily = l.Button(daily, "daily");
-  l.Banner(l.Rect("Caption", daily, {0, 1}, {1, 1}, {0.5f, 1}, {0, -12}, {-kTextMargin, 66}), 60, "Daily",
+  // Three lines in the panel's height: each keeps clear of the rim.
+  l.Banner(l.Rect("Caption", daily, {0, 1}, {1, 1}, {0.5f, 1}, {0, -20}, {-kTextMargin, 58}), 52, "Daily",
            kGreenDark);
   p.textDailyBest =
-      l.Label(l.Rect("TextBest", daily, {0, 0}, {1, 1}, {0.5f, 0}, {0, 62}, {-kTextMargin, -138}), 46, kPink,
+      l.Label(l.Rect("TextBest", daily, {0, 0}, {1, 1}, {0.5f, 0}, {0, 66}, {-kTextMargin, -142}), 42, kPink,
               "New board!");
   p.textDailyStreak =
-      l.Label(l.Rect("TextStreak", daily, {0, 0}, {1, 0}, {0.5f, 0}, {0, 16}, {-kTextMargin, 46}), 36, kInk,
+      l.Label(l.Rect("TextStreak", daily, {0, 0}, {1, 0}, {0.5f, 0}, {0, 24}, {-kTextMargin, 40}), 32, kInk,
               "", false);
 
   // The next chest: its stage while it is ahead, an invitation once it can be opened.
