@@ -103,28 +103,6 @@ class ReplayWorld {
   std::shared_ptr<DataSystem> _system;
 };
 
-const char* KindName(ReplayInput::Kind kind) {
-  switch (kind) {
-    case ReplayInput::Kind::Pop:
-      return "pop";
-    case ReplayInput::Kind::ChangeColor:
-      return "changeColor";
-    case ReplayInput::Kind::Shuffle:
-      return "shuffle";
-    case ReplayInput::Kind::Rocket:
-      return "rocket";
-    case ReplayInput::Kind::Bomb:
-      return "bomb";
-    case ReplayInput::Kind::Continue:
-      return "continue";
-    case ReplayInput::Kind::Stock:
-      return "stock";
-    case ReplayInput::Kind::Resume:
-      return "resume";
-  }
-  return "input";
-}
-
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 }  // namespace

@@ -29,21 +29,6 @@ constexpr int kTurnFrames = 1200;
 // A popup or tutorial in the way is closed with the back key this often.
 constexpr int kBackEvery = 60;
 
-PowerupType PowerupOf(Kind kind) {
-  switch (kind) {
-    case Kind::ChangeColor:
-      return PowerupType::ChangeColor;
-    case Kind::Shuffle:
-      return PowerupType::Shuffle;
-    case Kind::Rocket:
-      return PowerupType::Rocket;
-    case Kind::Bomb:
-      return PowerupType::Bomb;
-    default:
-      return PowerupType::None;
-  }
-}
-
 }  // namespace
 
 ReplayDriver::ReplayDriver(std::shared_ptr<const MatchReplay> replay,
@@ -154,7 +139,7 @@ bool ReplayDriver::Give(MainGameController& controller, Eng::Engine& engine, con
   if (match.GameState() != GameCore::GameState::Playing || (ui && ui->IsPopupOpen()) || shared.isInTutorial ||
       !shared.visualHelper || !shared.visualHelper->cameraAutoSize)
     return false;
-  if (const PowerupType type = PowerupOf(input.kind); type != PowerupType::None) {
+  if (const PowerupType type = UsedPowerup(input.kind); type != PowerupType::None) {
     controller.SelectPowerup(type);
     if (shared.selectingPowerup != type) return false;
     if (type == PowerupType::ChangeColor) _colour = input.newTypeId;

@@ -36,21 +36,6 @@ bool HasPos(Kind kind) {
          kind == Kind::Bomb;
 }
 
-// The powerup an input uses up, or None.
-PowerupType UsedPowerup(Kind kind) {
-  switch (kind) {
-    case Kind::ChangeColor:
-      return PowerupType::ChangeColor;
-    case Kind::Shuffle:
-      return PowerupType::Shuffle;
-    case Kind::Rocket:
-      return PowerupType::Rocket;
-    case Kind::Bomb:
-      return PowerupType::Bomb;
-    default:
-      return PowerupType::None;
-  }
-}
 
 std::string HexWord(std::uint64_t value) { return fmt::format("{:016x}", value); }
 
@@ -168,8 +153,7 @@ ReplayInput ReadInput(const Json& entry, const std::string& where) {
 
 Json InputJson(const ReplayInput& input) {
   Json entry = Json::object();
-  for (const auto& [kind, name] : kKindNames)
-    if (kind == input.kind) entry["kind"] = std::string(name);
+  entry["kind"] = std::string(KindName(input.kind));
   entry["turn"] = input.turn;
   if (HasPos(input.kind)) {
     entry["col"] = input.pos.col;
@@ -185,6 +169,27 @@ Json InputJson(const ReplayInput& input) {
 }
 
 }  // namespace
+
+PowerupType UsedPowerup(ReplayInput::Kind kind) {
+  switch (kind) {
+    case Kind::ChangeColor:
+      return PowerupType::ChangeColor;
+    case Kind::Shuffle:
+      return PowerupType::Shuffle;
+    case Kind::Rocket:
+      return PowerupType::Rocket;
+    case Kind::Bomb:
+      return PowerupType::Bomb;
+    default:
+      return PowerupType::None;
+  }
+}
+
+std::string_view KindName(ReplayInput::Kind kind) {
+  for (const auto& [k, name] : kKindNames)
+    if (k == kind) return name;
+  return "input";
+}
 
 namespace ReplayFormat {
 

@@ -49,6 +49,11 @@ struct ReplayInput {
   bool operator==(const ReplayInput&) const = default;
 };
 
+// The powerup an input of this kind uses up, or None.
+PowerupType UsedPowerup(ReplayInput::Kind kind);
+// The kind's name in a replay file ("pop", "rocket", ...).
+std::string_view KindName(ReplayInput::Kind kind);
+
 // What plays a match again exactly: where it started (the saved match then, the rules' stream, the
 // player record's parts the rules read, the stage tuning) and each input since.
 struct MatchReplay {
