@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <thread>
 
 #include "platform/audio/AudioList.h"
 #include "platform/audio/AudioPlayer.h"
@@ -234,6 +239,45 @@ TEST(AudioPlayerTest, EffectsOverlapAndMusicPausesAndResumes) {
   EXPECT_FLOAT_EQ(player->MusicVolume(), 1.f);
   player->SetMusic(nullptr, true);
   EXPECT_FALSE(player->IsMusicPlaying());
+}
+
+// The loudest case: the music at full volume under every channel's worth of effects, each the
+// loudest there is, started at once. Mixed for real by SDL's disk driver into a file.
+TEST(AudioPlayerTest, EveryChannelOfLoudEffectsOverTheMusicDoesNotClip) {
+  TestSupport::TempDir dir;
+  const auto out = dir / "mix.raw";
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", out.string().c_str(), 1);
+  ::setenv("SDL_DISKAUDIODELAY", "0", 1);  // as fast as it mixes
+  {
+    auto player = CreateMixerAudioPlayer(false);
+    player->Open();
+    ASSERT_TRUE(player->IsOpen());
+    SeededRandom rng(1);
+    player->SetMusic(Shipped().GetAudioClip("music_bg", rng), true);
+    player->SetMusicVolume(1);
+    player->PlayMusic();
+    auto square = std::make_shared<AudioClip>();
+    square->name = "full-scale";
+    for (int i = 0; i < kSampleRate / 4; ++i) square->samples.push_back((i / 50) % 2 ? 1.f : -1.f);
+    const char* loud[] = {"destroy_tile", "bomb", "rocket", "combo", "stage_clear"};
+    for (int i = 0; i < 30; ++i)
+      player->PlayOneShot(i % 6 == 5 ? ClipRef(square) : Shipped().GetAudioClip(loud[i % 5], rng));
+    EXPECT_GT(player->PlayingEffects(), 20);
+    while (player->PlayingEffects() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const std::string bytes = TestSupport::ReadFile(out);
+  ASSERT_GT(bytes.size(), 4u * kSampleRate / 4) << "the disk driver wrote the mix";
+  std::size_t clipped = 0;
+  int loudest = 0;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    std::int16_t s = 0;
+    std::memcpy(&s, bytes.data() + i, 2);
+    loudest = std::max(loudest, std::abs(static_cast<int>(s)));
+    if (s >= 32767 || s <= -32767) ++clipped;
+  }
+  EXPECT_EQ(clipped, 0u);
+  EXPECT_GT(loudest, 32767 / 3) << "still loud";
 }
 
 // A quit while the sounds render cuts the rendering short instead of waiting for the music.

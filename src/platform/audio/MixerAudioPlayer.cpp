@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <utility>
 
 #include "platform/audio/AudioPlayer.h"
+#include "platform/audio/MixLevels.h"
 #include "platform/audio/Wav.h"
 #include "platform/log/Log.h"
 #include "platform/sdl/LateLibraries.h"
@@ -60,20 +63,36 @@ class MixerAudioPlayer final : public IAudioPlayer {
 
   void Prepare(const ClipRef& clip) override {
     const Sdl::MixerLibrary* mix = Opened();
-    if (mix && clip) ChunkOf(*mix, clip);
+    if (mix && clip) EntryOf(*mix, clip);
   }
 
   void PlayOneShot(const ClipRef& clip) override {
     const Sdl::MixerLibrary* mix = Opened();
     if (!mix || !clip) return;
-    if (Mix_Chunk* chunk = ChunkOf(*mix, clip)) {
-      const int channel = mix->Mix_PlayChannel(-1, chunk, 0);
-      if (channel < 0) {
-        Log::Warning("No free channel for {}", clip->name);
-      } else {
-        Debug("Audio: effect {} on channel {}", clip->name, channel);
+    const Entry* entry = EntryOf(*mix, clip);
+    if (!entry) return;
+    int channel = -1;
+    float peaks = entry->peak;
+    for (int ch = 0; ch < kChannels; ++ch) {
+      if (ch == kMusicChannel) continue;
+      if (mix->Mix_Playing(ch)) {
+        peaks += _effectPeaks[ch];
+      } else if (channel < 0) {
+        channel = ch;
       }
     }
+    if (channel < 0) {
+      Log::Warning("No free channel for {}", clip->name);
+      return;
+    }
+    // Quieter first, then the new one at the same level, so that no moment sums past full scale.
+    const int volume = VolumeOf(EffectGain(MusicLevel(), peaks));
+    for (int ch = 0; ch < kChannels; ++ch)
+      if (ch != kMusicChannel && ch != channel && mix->Mix_Playing(ch)) mix->Mix_Volume(ch, volume);
+    _effectPeaks[channel] = entry->peak;
+    mix->Mix_Volume(channel, volume);
+    if (mix->Mix_PlayChannel(channel, entry->chunk, 0) == channel)
+      Debug("Audio: effect {} on channel {}", clip->name, channel);
   }
 
   int PlayingEffects() const override {
@@ -87,6 +106,7 @@ class MixerAudioPlayer final : public IAudioPlayer {
 
   void SetMusic(const ClipRef& clip, bool loop) override {
     _music = clip;
+    _musicPeak = clip ? Measure(*clip).peak : 0;
     _loop = loop;
     if (const Sdl::MixerLibrary* mix = Opened()) mix->Mix_HaltChannel(kMusicChannel);
     _paused = false;
@@ -101,8 +121,8 @@ class MixerAudioPlayer final : public IAudioPlayer {
       mix->Mix_Resume(kMusicChannel);
       Debug("Audio: music {} resumed", _music->name);
     } else if (!mix->Mix_Playing(kMusicChannel)) {
-      if (Mix_Chunk* chunk = ChunkOf(*mix, _music)) {
-        if (mix->Mix_PlayChannel(kMusicChannel, chunk, _loop ? -1 : 0) == kMusicChannel)
+      if (const Entry* entry = EntryOf(*mix, _music)) {
+        if (mix->Mix_PlayChannel(kMusicChannel, entry->chunk, _loop ? -1 : 0) == kMusicChannel)
           Debug("Audio: music {} started on channel {}", _music->name, kMusicChannel);
       }
     }
@@ -165,18 +185,24 @@ class MixerAudioPlayer final : public IAudioPlayer {
   struct Entry {
     ClipRef clip;  // keeps the key alive
     Mix_Chunk* chunk;
+    float peak;  // of the clip, for the mix's levels
   };
 
+  // Rounded down, so that a level never passes its gain.
+  static int VolumeOf(float gain) { return static_cast<int>(std::floor(gain * MIX_MAX_VOLUME)); }
+
+  // Set, the music counts whether it plays or not: it may start under the effects.
+  float MusicLevel() const { return _music ? _musicPeak * _volume : 0; }
+
   void ApplyVolume() {
-    if (const Sdl::MixerLibrary* mix = Opened())
-      mix->Mix_Volume(kMusicChannel, static_cast<int>(_volume * MIX_MAX_VOLUME + 0.5f));
+    if (const Sdl::MixerLibrary* mix = Opened()) mix->Mix_Volume(kMusicChannel, VolumeOf(MusicGain(_volume)));
   }
 
-  Mix_Chunk* ChunkOf(const Sdl::MixerLibrary& mix, const ClipRef& clip) {
+  const Entry* EntryOf(const Sdl::MixerLibrary& mix, const ClipRef& clip) {
     {
       std::lock_guard lock(_chunksMutex);
       auto it = _chunks.find(clip.get());
-      if (it != _chunks.end()) return it->second.chunk;
+      if (it != _chunks.end()) return &it->second;
     }
     // Through WAV, so that SDL converts to whatever format the device opened with. Outside the lock:
     // the music takes a while, and the main thread may want another clip meanwhile.
@@ -186,15 +212,19 @@ class MixerAudioPlayer final : public IAudioPlayer {
       Log::Warning("Can not load clip {}: {}", clip->name, SDL_GetError());
       return nullptr;
     }
+    const float peak = Measure(*clip).peak;
     std::lock_guard lock(_chunksMutex);
-    auto [it, added] = _chunks.emplace(clip.get(), Entry{clip, chunk});
+    auto [it, added] = _chunks.emplace(clip.get(), Entry{clip, chunk, peak});
     if (!added) mix.Mix_FreeChunk(chunk);  // converted twice at once: the first one stays
-    return it->second.chunk;
+    return &it->second;
   }
 
   std::once_flag _opening;
   std::atomic<const Sdl::MixerLibrary*> _mixer{nullptr};
   ClipRef _music;
+  float _musicPeak = 0;
+  // The peak of the effect last started on each channel.
+  std::array<float, kChannels> _effectPeaks{};
   bool _loop = true;
   bool _paused = false;
   float _volume = 1;
