@@ -552,15 +552,17 @@ async function visit(base, { cpu, network, returning }) {
     await load(on);
     await sleep(500);
   }
-  const session = await on.createCDPSession();
-  await session.send('Network.enable');
-  let bytes = 0;
-  session.on('Network.loadingFinished', (event) => (bytes += event.encodedDataLength));
   if (network) await on.emulateNetworkConditions(network);
   await on.emulateCPUThrottling(cpu);
   const firstFrame = await load(on);
-  const longest = await on.evaluate(
-    (until) => Math.max(0, ...window.tesselLongTasks.filter(([start]) => start < until).map(([, ms]) => ms)),
+  const { longest, bytes } = await on.evaluate(
+    (until) => ({
+      longest: Math.max(0, ...window.tesselLongTasks.filter(([start]) => start < until).map(([, ms]) => ms)),
+      // Headers and (compressed) bodies as they came over the wire; nothing for a file from a cache.
+      bytes: [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
+        .filter((entry) => entry.responseEnd <= until)
+        .reduce((sum, entry) => sum + entry.transferSize, 0),
+    }),
     firstFrame,
   );
   await context.close();
@@ -587,6 +589,38 @@ test('figures: size on the wire and the first frame on a slow phone', async () =
         `returning visit ${mb(median(warm.map((v) => v.bytes)))} MB`,
     );
   }
+});
+
+test('on a phone with a notch the game keeps clear of it; held sideways it shows a card over a paused game', async () => {
+  const context = await browser.createBrowserContext();
+  const on = await context.newPage();
+  await on.emulate({ viewport: phone, userAgent });
+  const session = await on.createCDPSession();
+  // A notch of 47 CSS pixels and a home bar of 34, as on a recent iPhone.
+  const insets = await session
+    .send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34, left: 0, right: 0 } })
+    .then(() => true)
+    .catch(() => false);
+  await load(on);
+  await reached('consent', on);
+  await sleep(1000);
+  if (insets) {
+    assert.deepEqual(await on.evaluate(() => window.Module.tesselSafeArea), [47, 0, 34, 0]);
+    await on.screenshot({ path: `${shots}/10-notch.png` });
+  } else {
+    console.log('figure: this browser cannot pretend to have a notch; no picture of it');
+  }
+  const sideways = { ...phone, width: phone.height, height: phone.width, isLandscape: true };
+  await on.emulate({ viewport: sideways, userAgent });
+  await on.waitForFunction(() => !document.getElementById('turn').hidden, { timeout: 10000 });
+  await sleep(500);
+  await on.screenshot({ path: `${shots}/11-sideways.png` });
+  await on.emulate({ viewport: phone, userAgent });
+  await on.waitForFunction(() => document.getElementById('turn').hidden, { timeout: 10000 });
+  // The game goes on where it was: the consent's Play still starts it.
+  await on.touchscreen.tap(consentPlay.x, consentPlay.y);
+  await reached('first-scene', on);
+  await context.close();
 });
 
 test('no error in the page', () => {

@@ -364,7 +364,8 @@ struct SqlitePreferenceStore::Impl {
     }
     if (rc == SQLITE_OK) rc = Exec("COMMIT;");
 #ifdef __EMSCRIPTEN__
-    if (rc == SQLITE_OK) Web::StoreFiles({file, fs::path(file.string() + "-wal"), fs::path(file.string() + "-journal")});
+    if (rc == SQLITE_OK)
+      Web::StoreFiles({file, fs::path(file.string() + "-wal"), fs::path(file.string() + "-journal")});
 #endif
     if (rc != SQLITE_OK) {
       // Taken before the rollback, which would replace it.

@@ -54,26 +54,25 @@ var Module = {
     var file = tesselFiles[name];
     return prefix + (file ? file.name : name);
   },
-  // The game's code streams in as it compiles; its bytes count towards the progress bar.
+  // The game's code compiles as it streams in (from the response itself, so that the browser keeps
+  // the compiled code for the next visit); a copy of the stream counts towards the progress bar.
   instantiateWasm: function (imports, receive) {
     var name = 'tessel.wasm';
     fetch(Module.locateFile(name, ''), { credentials: 'same-origin' })
       .then(function (response) {
         if (!response.ok) throw new Error('tessel.wasm: HTTP ' + response.status);
-        var reader = response.body.getReader();
+        var reader = response.clone().body.getReader();
         var bytes = 0;
-        var counted = new ReadableStream({
-          pull: function (controller) {
-            return reader.read().then(function (part) {
-              if (part.done) return controller.close();
-              bytes += part.value.byteLength;
-              tesselLoading.progress(name, bytes);
-              controller.enqueue(part.value);
-            });
-          },
-        });
-        var body = new Response(counted, { headers: { 'Content-Type': 'application/wasm' } });
-        return WebAssembly.instantiateStreaming(body, imports);
+        var count = function () {
+          reader.read().then(function (part) {
+            if (part.done) return;
+            bytes += part.value.byteLength;
+            tesselLoading.progress(name, bytes);
+            count();
+          });
+        };
+        count();
+        return WebAssembly.instantiateStreaming(response, imports);
       })
       .then(function (result) {
         receive(result.instance, result.module);
@@ -93,6 +92,7 @@ var Module = {
     if (stats.firstFrameAt === null) {
       stats.firstFrameAt = now;
       document.getElementById('status').remove();
+      tesselFitPage();
       if (Module.tesselStorageLostAt !== undefined) Module.tesselStorageLost();
     }
     stats.frameMs.push(now - Module.frameStart);
@@ -124,6 +124,22 @@ var Module = {
 document.getElementById('canvas').addEventListener('contextmenu', function (event) {
   event.preventDefault();
 });
+
+// The safe area's insets in CSS pixels, for the game's layout (which reads them each frame), and
+// the turn-your-phone card over a paused game while a phone is held sideways.
+var tesselLandscape = window.matchMedia('(orientation: landscape) and (pointer: coarse) and (max-height: 540px)');
+function tesselFitPage() {
+  var style = getComputedStyle(document.getElementById('insets'));
+  Module.tesselSafeArea = ['paddingTop', 'paddingRight', 'paddingBottom', 'paddingLeft'].map(function (edge) {
+    return parseFloat(style[edge]) || 0;
+  });
+  var sideways = tesselLandscape.matches;
+  document.getElementById('turn').hidden = !sideways;
+  if (window.tesselStats.firstFrameAt !== null && Module._tessel_page_covered) Module._tessel_page_covered(sideways ? 1 : 0);
+}
+tesselFitPage();
+tesselLandscape.addEventListener('change', tesselFitPage);
+window.addEventListener('resize', tesselFitPage);
 
 // Kept for offline play; a new build's worker takes over on the next visit.
 if ('serviceWorker' in navigator) {
