@@ -1,21 +1,24 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 #include "app/AssetsCommand.h"
-#include "app/PlayMode.h"
+#include "app/PlayCommandLine.h"
 #include "app/SimCommand.h"
+#include "console/DevConsole.h"
 #include "console/LogRing.h"
 #include "platform/app/AppInfo.h"
 #include "platform/fs/DataFolder.h"
-#include "platform/fs/DataFolderLock.h"
-#include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 
 int main(int argc, char** argv) {
@@ -65,17 +68,10 @@ int main(int argc, char** argv) {
   if (*assetsCommand) return Tessel::RunAssetsCommand(assetsOut);
 
   if (!dataDir.empty()) Platform::DataFolder::Set(dataDir);
-  const auto& folder = Platform::DataFolder::Get();
-  // Taken before anything opens a file in the folder, the log file included. Never destroyed: held
-  // until the process ends, past the last saves that the writer finishes while it exits.
-  static const auto* lock = new Platform::DataFolderLock(Platform::DataFolderLock::Take(folder));
-  if (lock->GetState() == Platform::DataFolderLock::State::Busy) {
-    Platform::Log::Error("{} ({})", Platform::DataFolderLock::kBusyMessage, folder.string());
-    return 1;
-  }
-  Platform::Log::AttachFile(folder);
-  Platform::Log::Info("Tessel {}", TESSEL_VERSION);
-  if (lock->GetState() == Platform::DataFolderLock::State::Unavailable)
-    Platform::Log::Warning("The data folder is not kept from a second Tessel: {}", lock->Problem());
-  return Tessel::RunPlay(play);
+  return Tessel::PlayInDataFolder(play,
+                                  [](Platform::Engine::Engine& engine, std::function<void()> restart,
+                                     std::function<void(std::uint64_t)> reseed) -> std::shared_ptr<void> {
+                                    return Tessel::Console::DevConsole::Install(engine, std::move(restart),
+                                                                                std::move(reseed));
+                                  });
 }
