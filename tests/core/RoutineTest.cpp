@@ -171,8 +171,7 @@ TEST_F(RoutineTest, AwaitingARoutineRunsItInsideAndContinuesWhenItEnds) {
 
 // Where the stack is while a routine runs (a coroutine's own locals live in its frame, not there).
 [[gnu::noinline]] std::uintptr_t StackDepth() {
-  volatile char here = 0;
-  return reinterpret_cast<std::uintptr_t>(&here);
+  return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
 }
 
 Routine EndsAtOnce(std::uintptr_t* lowest) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "platform/audio/AudioList.h"
 #include "platform/audio/AudioPlayer.h"
@@ -242,13 +243,13 @@ TEST(AudioPlayerTest, EffectsOverlapAndMusicPausesAndResumes) {
 }
 
 // The loudest case: the music at full volume under every channel's worth of effects, each the
-// loudest there is, started at once. Mixed for real by SDL's disk driver into a file.
+// loudest there is, started at once. Mixed for real, at the pace of a device, by SDL's disk driver
+// into a file.
 TEST(AudioPlayerTest, EveryChannelOfLoudEffectsOverTheMusicDoesNotClip) {
   TestSupport::TempDir dir;
   const auto out = dir / "mix.raw";
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", out.string().c_str(), 1);
-  ::setenv("SDL_DISKAUDIODELAY", "0", 1);  // as fast as it mixes
   {
     auto player = CreateMixerAudioPlayer(false);
     player->Open();
@@ -260,9 +261,13 @@ TEST(AudioPlayerTest, EveryChannelOfLoudEffectsOverTheMusicDoesNotClip) {
     auto square = std::make_shared<AudioClip>();
     square->name = "full-scale";
     for (int i = 0; i < kSampleRate / 4; ++i) square->samples.push_back((i / 50) % 2 ? 1.f : -1.f);
-    const char* loud[] = {"destroy_tile", "bomb", "rocket", "combo", "stage_clear"};
-    for (int i = 0; i < 30; ++i)
-      player->PlayOneShot(i % 6 == 5 ? ClipRef(square) : Shipped().GetAudioClip(loud[i % 5], rng));
+    std::vector<ClipRef> clips;
+    for (const char* id : {"destroy_tile", "bomb", "rocket", "combo", "stage_clear"})
+      clips.push_back(Shipped().GetAudioClip(id, rng));
+    clips.push_back(square);
+    // Converted first, so that all of them start within the same few milliseconds.
+    for (const auto& clip : clips) player->Prepare(clip);
+    for (int i = 0; i < 30; ++i) player->PlayOneShot(clips[static_cast<std::size_t>(i) % clips.size()]);
     EXPECT_GT(player->PlayingEffects(), 20);
     while (player->PlayingEffects() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -339,8 +339,10 @@ test('figures at 1080 x 1920', async () => {
 });
 
 test('a hidden page is silent and sounds again when it shows', async () => {
-  // The pages of the tests before may have been in front of it.
+  // The pages of the tests before may have been in front of it; the reload wants a new gesture (a
+  // tap on the score panel, which does nothing else).
   await page.bringToFront();
+  await page.touchscreen.tap(195, 110);
   await page.waitForFunction(() => window.Module.SDL2.audioContext.state === 'running', { timeout: 10000 });
   const other = await browser.newPage();
   await other.bringToFront();
