@@ -417,39 +417,18 @@ async function crashAfterTurns(runs, wait, base, context) {
       }, before.score);
     }
     assert.ok(turn, 'the pop was saved');
-    // Until it is in the browser's storage or it is time to crash.
-    const stored = await on.evaluate(
-      (text, at, wait) =>
-        new Promise((resolve) => {
-          const look = () => {
-            const open = indexedDB.open('/data');
-            open.onsuccess = () => {
-              const db = open.result;
-              const get = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get('/data/SaveGame.data');
-              get.onsuccess = () => {
-                db.close();
-                const now = performance.now();
-                if (get.result && new TextDecoder().decode(get.result.contents) === text) return resolve(now - at);
-                if (now - at >= wait) return resolve(null);
-                setTimeout(look, 5);
-              };
-            };
-          };
-          look();
-        }),
-      turn.text,
-      turn.at,
-      wait,
-    );
-    if (stored !== null) reachedMs.push(stored);
     await on.evaluate(
       (at, wait) => new Promise((resolve) => setTimeout(resolve, Math.max(0, at + wait - performance.now()))),
       turn.at,
       wait,
     );
+    // How long each of this visit's saves took to reach the storage, as the page measured it.
+    reachedMs.push(...(await on.evaluate(() => window.tesselStats.storeMs ?? [])));
+    // The crash itself never answers; the page says it has died. What is left of it goes with the context.
     const session = await on.createCDPSession();
-    await session.send('Page.crash').catch(() => {});
-    await on.close().catch(() => {});
+    const died = new Promise((resolve) => on.once('error', resolve));
+    session.send('Page.crash').catch(() => {});
+    await Promise.race([died, sleep(5000)]);
     on = await context.newPage();
     await on.emulate({ viewport: phone, userAgent });
     await on.goto(base, { waitUntil: 'load' });

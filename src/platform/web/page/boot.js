@@ -7,8 +7,16 @@ var tesselFiles = @files@;
 
 // Page-side measurements that the browser test reads: when the first frame was drawn, how long
 // each frame's work took, how long from one frame's end to the next, and when the game reached
-// each moment of its start-up (such as "consent" and "first-scene").
-window.tesselStats = { firstFrameAt: null, frameMs: [], frameGapMs: [], lastFrameEnd: null, moments: {} };
+// each moment of its start-up (such as "consent" and "first-scene"), and how long each save took to
+// reach the browser's storage.
+window.tesselStats = {
+  firstFrameAt: null,
+  frameMs: [],
+  frameGapMs: [],
+  lastFrameEnd: null,
+  moments: {},
+  storeMs: [],
+};
 
 var tesselLoading = (function () {
   var loaded = { 'tessel.wasm': 0, 'tessel.data': 0 };

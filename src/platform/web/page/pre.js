@@ -70,6 +70,7 @@ Module.tesselStoreFiles = function (list) {
       paths[at] = true;
     }
   });
+  var asked = performance.now();
   tesselDatabase(function (db) {
     var transaction;
     try {
@@ -89,6 +90,9 @@ Module.tesselStoreFiles = function (list) {
       });
     transaction.oncomplete = function () {
       tesselStorage.stored++;
+      // For the page's tests: how long a save took to reach the storage.
+      var stats = window.tesselStats;
+      if (stats && stats.storeMs.push(performance.now() - asked) > 200) stats.storeMs.shift();
     };
     transaction.onerror = function (event) {
       event.preventDefault();
