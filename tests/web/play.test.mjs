@@ -49,8 +49,8 @@ async function reached(moment, on = page) {
   await on.waitForFunction((m) => window.tesselStats.moments[m] !== undefined, { timeout: 30000 }, moment);
 }
 
-async function load(on = page) {
-  await on.goto(url, { waitUntil: 'load' });
+async function load(on = page, base = url) {
+  await on.goto(base, { waitUntil: 'load' });
   await on.waitForFunction(() => window.tesselStats.firstFrameAt !== null, { timeout: 30000 });
   return on.evaluate(() => window.tesselStats.firstFrameAt);
 }
@@ -530,12 +530,12 @@ async function visit(base, { cpu, network, returning }) {
     }).observe({ type: 'longtask', buffered: true });
   });
   if (returning) {
-    await load(on);
+    await load(on, base);
     await sleep(500);
   }
   if (network) await on.emulateNetworkConditions(network);
   await on.emulateCPUThrottling(cpu);
-  const firstFrame = await load(on);
+  const firstFrame = await load(on, base);
   const { longest, bytes } = await on.evaluate(
     (until) => ({
       longest: Math.max(0, ...window.tesselLongTasks.filter(([start]) => start < until).map(([, ms]) => ms)),
