@@ -41,7 +41,4 @@ set_property(TARGET spdlog::spdlog PROPERTY INTERFACE_COMPILE_DEFINITIONS SPDLOG
 add_compile_options(-fexceptions)
 # Its libc++ has coroutines under std::experimental only (core/Coroutine.h), which clang 14 flags.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
-# A routine resumes the one it finished into with a tail call (symmetric transfer).
-add_compile_options(-mtail-call)
-add_link_options(-mtail-call)
 add_link_options(-fexceptions)

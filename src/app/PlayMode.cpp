@@ -9,13 +9,14 @@
 #include "app/Autoplay.h"
 #include "app/InputScript.h"
 #include "app/ReplayDriver.h"
-#include "console/DevConsole.h"
 #include "core/Frame.h"
 #include "core/Runner.h"
 #include "platform/app/AppInfo.h"
 #include "platform/clock/Clock.h"
 #include "platform/engine/DemoScene.h"
 #include "platform/engine/Engine.h"
+#include "platform/fs/DataFolder.h"
+#include "platform/fs/DataFolderLock.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/random/RandomStreams.h"
@@ -29,48 +30,6 @@ namespace Eng = Platform::Engine;
 
 namespace {
 
-// "consent, update, first-scene or startup-done".
-std::string MomentNames() {
-  std::string names;
-  for (std::size_t i = 0; i < StartupMoments::kAll.size(); ++i)
-    names += std::string(i == 0                                 ? ""
-                         : i + 1 == StartupMoments::kAll.size() ? " or "
-                                                                : ", ") +
-             StartupMoments::kAll[i];
-  return names;
-}
-
-}  // namespace
-
-void AddPlayOptions(CLI::App& app, PlayOptions& o) {
-  app.add_flag("--headless", o.headless, "No window: dummy video and audio, software rendering off screen");
-  app.add_option("--size", o.size, "Window or off-screen size in pixels, WxH (default 540x960)");
-  app.add_option("--fixed-dt", o.fixedDt, "Step time by this many seconds per frame, without sleeping");
-  app.add_option("--frames", o.frames, "Quit after this many frames");
-  app.add_option("--start-at", o.startAt,
-                 "Count --frames, screenshot frames and script times from this moment: " + MomentNames());
-  app.add_option(
-      "--start-within", o.startWithin,
-      "Fail the run when it has not reached --start-at after this many real seconds (default 120)");
-  app.add_option("--screenshot", o.screenshots,
-                 "Write a PNG of the last frame (FILE) or of frame N (FILE@N)");
-  app.add_option("--script", o.script, "JSON file of timed input: [{\"at\": s, \"tap\": [x, y]}, ...]");
-  app.add_option(
-      "--seed", o.seed,
-      "Seed of the random streams, for repeatable runs: the rules deal as tessel sim --seed N does");
-  app.add_option("--font", o.fontPath, "Regular font file (default: DejaVu Sans)");
-  app.add_option("--bold-font", o.boldFontPath, "Bold font file (default: DejaVu Sans Bold)");
-  app.add_option("--scene", o.scene,
-                 "Open this scene instead of the start-up's choice (MainGame, MainMenu, Demo); at once in a "
-                 "development run");
-  app.add_option("--autoplay", o.autoplay, "Development runs: play by itself, tapping (greedy or random)");
-  app.add_option(
-      "--today", o.today,
-      "Development runs: take this UTC date (YYYY-MM-DD) as today, for the daily board and all else");
-}
-
-namespace {
-
 bool ParseSize(const std::string& text, int& w, int& h) {
   auto x = text.find('x');
   if (x == std::string::npos) return false;
@@ -80,6 +39,22 @@ bool ParseSize(const std::string& text, int& w, int& h) {
   };
   std::string_view sv(text);
   return num(sv.substr(0, x), w) && num(sv.substr(x + 1), h);
+}
+
+bool ParseSafeArea(const std::string& text, Eng::SafeArea& out) {
+  int edges[4] = {};
+  std::string_view rest(text);
+  for (int i = 0; i < 4; ++i) {
+    const auto comma = rest.find(',');
+    if ((i < 3) != (comma != std::string_view::npos)) return false;
+    const std::string_view part = rest.substr(0, comma);
+    auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), edges[i]);
+    if (ec != std::errc() || p != part.data() + part.size() || edges[i] < 0 || edges[i] > 960) return false;
+    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+  }
+  out = {static_cast<float>(edges[0]), static_cast<float>(edges[1]), static_cast<float>(edges[2]),
+         static_cast<float>(edges[3])};
+  return true;
 }
 
 bool ParseShot(const std::string& text, Eng::ScreenshotRequest& out) {
@@ -109,11 +84,27 @@ void Guarded(const char* phase, F&& f) {
 
 }  // namespace
 
-int RunPlay(const PlayOptions& o) {
+std::string MomentNames() {
+  std::string names;
+  for (std::size_t i = 0; i < StartupMoments::kAll.size(); ++i)
+    names += std::string(i == 0                                 ? ""
+                         : i + 1 == StartupMoments::kAll.size() ? " or "
+                                                                : ", ") +
+             StartupMoments::kAll[i];
+  return names;
+}
+
+int RunPlay(const PlayOptions& o, const DevTools& devTools) {
   Eng::EngineOptions eo;
   eo.headless = o.headless;
   if (!o.size.empty() && !ParseSize(o.size, eo.width, eo.height)) {
     Platform::Log::Error("--size '{}': expected WxH in pixels, such as 540x960", o.size);
+    return 2;
+  }
+  if (!o.safeArea.empty() && !ParseSafeArea(o.safeArea, eo.safeArea)) {
+    Platform::Log::Error(
+        "--safe-area '{}': expected T,R,B,L in reference pixels from 0 to 960, such as 140,0,100,0",
+        o.safeArea);
     return 2;
   }
   if (o.fixedDt && (!std::isfinite(*o.fixedDt) || *o.fixedDt <= 0 || *o.fixedDt > 1)) {
@@ -244,13 +235,30 @@ int RunPlay(const PlayOptions& o) {
     GameLaunch::Shutdown();
     return 1;
   }
-  auto console = Console::DevConsole::Install(
-      engine, [&engine] { GameLaunch::Restart(engine); },
-      [&streams](std::uint64_t seed) { streams.Reseed(seed); });
+  auto tools = devTools ? devTools(
+                              engine, [&engine] { GameLaunch::Restart(engine); },
+                              [&streams](std::uint64_t seed) { streams.Reseed(seed); })
+                        : nullptr;
   int rc = engine.Run();
   GameLaunch::Shutdown();
   if (fakeClock || today) Platform::Clock::Reset();
   return rc;
+}
+
+int PlayInDataFolder(const PlayOptions& options, const DevTools& devTools) {
+  const auto& folder = Platform::DataFolder::Get();
+  // Taken before anything opens a file in the folder, the log file included. Never destroyed: held
+  // until the process ends, past the last saves that the writer finishes while it exits.
+  static const auto* lock = new Platform::DataFolderLock(Platform::DataFolderLock::Take(folder));
+  if (lock->GetState() == Platform::DataFolderLock::State::Busy) {
+    Platform::Log::Error("{} ({})", Platform::DataFolderLock::kBusyMessage, folder.string());
+    return 1;
+  }
+  Platform::Log::AttachFile(folder);
+  Platform::Log::Info("Tessel {}", TESSEL_VERSION);
+  if (lock->GetState() == Platform::DataFolderLock::State::Unavailable)
+    Platform::Log::Warning("The data folder is not kept from a second Tessel: {}", lock->Problem());
+  return RunPlay(options, devTools);
 }
 
 }  // namespace Tessel

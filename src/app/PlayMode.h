@@ -1,8 +1,7 @@
 #pragma once
 
-#include <CLI/CLI.hpp>
-
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,12 +9,17 @@
 
 #include "rules/MatchReplay.h"
 
+namespace Platform::Engine {
+class Engine;
+}
+
 namespace Tessel {
 
 // What `tessel` (in a window) and `tessel --headless` are asked to do.
 struct PlayOptions {
   bool headless = false;
-  std::string size;  // "WxH"
+  std::string size;      // "WxH"
+  std::string safeArea;  // "T,R,B,L" in reference pixels
   std::optional<float> fixedDt;
   std::optional<std::int64_t> frames;
   // A moment of the start-up (StartupMoments) that --frames, the screenshots' frames and the script
@@ -37,9 +41,17 @@ struct PlayOptions {
   std::shared_ptr<const MatchReplay> replay;
 };
 
-// Adds the play and headless options to the command line.
-void AddPlayOptions(CLI::App& app, PlayOptions& options);
+// Developer tools that a run adds beside the game (the console), given the engine, a restart of the
+// game and a reseeding of the random streams; kept until the run ends. The page has none.
+using DevTools =
+    std::function<std::shared_ptr<void>(Platform::Engine::Engine& engine, std::function<void()> restart,
+                                        std::function<void(std::uint64_t seed)> reseed)>;
+
 // Runs the game loop; returns the process exit code. Bad options are refused before the run.
-int RunPlay(const PlayOptions& options);
+int RunPlay(const PlayOptions& options, const DevTools& devTools = {});
+// The data folder taken and its log opened, then RunPlay; 1 when another game holds the folder.
+int PlayInDataFolder(const PlayOptions& options, const DevTools& devTools = {});
+// The start-up moments a run may start at, for messages: "consent, update, ... or startup-done".
+std::string MomentNames();
 
 }  // namespace Tessel

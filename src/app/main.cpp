@@ -3,22 +3,25 @@
 #include <stdlib.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "app/AssetsCommand.h"
-#include "app/PlayMode.h"
+#include "app/PlayCommandLine.h"
 #include "app/ReplayCommand.h"
 #include "app/SimCommand.h"
+#include "console/DevConsole.h"
 #include "console/LogRing.h"
 #include "platform/app/AppInfo.h"
 #include "platform/fs/BackgroundWriter.h"
 #include "platform/fs/DataFolder.h"
-#include "platform/fs/DataFolderLock.h"
-#include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
 
 int main(int argc, char** argv) {
@@ -90,19 +93,13 @@ int main(int argc, char** argv) {
     play.replay = std::make_shared<const Tessel::MatchReplay>(std::move(*recorded));
   }
   if (!dataDir.empty()) Platform::DataFolder::Set(dataDir);
-  const auto& folder = Platform::DataFolder::Get();
-  // Taken before anything opens a file in the folder, the log file included. Never destroyed: held
-  // until the process ends, past the last saves that the writer finishes while it exits.
-  static const auto* lock = new Platform::DataFolderLock(Platform::DataFolderLock::Take(folder));
-  if (lock->GetState() == Platform::DataFolderLock::State::Busy) {
-    Platform::Log::Error("{} ({})", Platform::DataFolderLock::kBusyMessage, folder.string());
-    return 1;
-  }
-  Platform::Log::AttachFile(folder);
-  Platform::Log::Info("Tessel {}", TESSEL_VERSION);
-  if (lock->GetState() == Platform::DataFolderLock::State::Unavailable)
-    Platform::Log::Warning("The data folder is not kept from a second Tessel: {}", lock->Problem());
-  const int rc = Tessel::RunPlay(play);
+  const int rc =
+      Tessel::PlayInDataFolder(play,
+                               [](Platform::Engine::Engine& engine, std::function<void()> restart,
+                                  std::function<void(std::uint64_t)> reseed) -> std::shared_ptr<void> {
+                                 return Tessel::Console::DevConsole::Install(engine, std::move(restart),
+                                                                             std::move(reseed));
+                               });
   if (replayFolder) {
     Platform::BackgroundWriter::Shared().Flush();
     std::error_code ignored;

@@ -24,6 +24,10 @@ enum class Wait { None, Frame, Seconds, SecondsRealtime, EndOfFrame, Predicate }
 struct Task {
   Routine root;
   std::coroutine_handle<> leaf;  // the innermost routine, where the next resume continues
+  // A routine handed control to `leaf` (a child starting, or a parent after its child ended): the
+  // resume loop goes on there. Resuming from the loop rather than from inside the handing routine
+  // keeps the stack flat where the compiler makes no tail calls.
+  bool handedOver = false;
   const RunnerState* owner = nullptr;
 
   Wait wait = Wait::None;
@@ -86,7 +90,10 @@ std::exception_ptr Resume(Task& task) {
   task.executing = true;
   task.wait = Wait::None;
   task.resumeWhen = nullptr;
-  task.leaf.resume();
+  do {
+    task.handedOver = false;
+    task.leaf.resume();
+  } while (task.handedOver);
   task.executing = false;
   std::exception_ptr failure;
   if (task.RootDone()) {
@@ -279,11 +286,11 @@ void Routine::Reset() {
 Routine::Awaiter Routine::operator co_await() & { return Awaiter(this); }
 Routine::Awaiter Routine::operator co_await() && { return Awaiter(this); }
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle finished) noexcept {
+void Routine::promise_type::FinalAwaiter::await_suspend(Handle finished) noexcept {
   promise_type& p = finished.promise();
-  if (!p.continuation) return std::noop_coroutine();
-  if (p.task != nullptr) p.task->leaf = p.continuation;
-  return p.continuation;
+  if (!p.continuation) return;
+  p.task->leaf = p.continuation;
+  p.task->handedOver = true;
 }
 
 Routine::Awaiter::Awaiter(Awaiter&& other) noexcept
@@ -294,19 +301,19 @@ Routine::Awaiter::~Awaiter() {
   if (_runsChild && _routine != nullptr && !_routine->Done()) _routine->Reset();
 }
 
-std::coroutine_handle<> Routine::Awaiter::Run(RoutineDetail::Task* task, std::coroutine_handle<> parent) {
+void Routine::Awaiter::Run(RoutineDetail::Task* task, std::coroutine_handle<> parent) {
   if (task == nullptr) throw std::logic_error("A routine can only wait when started on a RoutineRunner");
   promise_type& child = _routine->_handle.promise();
   if (child.task != nullptr) {
     Routine* routine = _routine;
     RoutineDetail::SuspendUntil(task, parent, [routine] { return routine->Done(); });
-    return std::noop_coroutine();
+    return;
   }
   child.task = task;
   child.continuation = parent;
   _runsChild = true;
   task->leaf = _routine->_handle;
-  return _routine->_handle;
+  task->handedOver = true;
 }
 
 void Routine::Awaiter::await_resume() {

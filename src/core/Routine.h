@@ -136,7 +136,7 @@ struct Routine::promise_type {
   std::suspend_always initial_suspend() noexcept { return {}; }
   struct FinalAwaiter {
     bool await_ready() noexcept { return false; }
-    std::coroutine_handle<> await_suspend(Handle finished) noexcept;
+    void await_suspend(Handle finished) noexcept;
     void await_resume() noexcept {}
   };
   FinalAwaiter final_suspend() noexcept { return {}; }
@@ -159,13 +159,13 @@ class Routine::Awaiter {
 
   bool await_ready() const { return _routine->Done(); }
   template <typename Promise>
-  std::coroutine_handle<> await_suspend(std::coroutine_handle<Promise> parent) {
-    return Run(parent.promise().task, parent);
+  void await_suspend(std::coroutine_handle<Promise> parent) {
+    Run(parent.promise().task, parent);
   }
   void await_resume();
 
  private:
-  std::coroutine_handle<> Run(RoutineDetail::Task* task, std::coroutine_handle<> parent);
+  void Run(RoutineDetail::Task* task, std::coroutine_handle<> parent);
 
   Routine* _routine;
   bool _runsChild = false;

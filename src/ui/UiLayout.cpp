@@ -20,8 +20,8 @@ Eng::Node* UiLayout::RootCanvas(const std::string& name) {
   auto& r = root->Rect();
   r.pivot = {0, 0};
   r.anchorMin = r.anchorMax = {0, 0};
-  const auto& m = Eng::Space::Get();
-  r.sizeDelta = {m.screenWidth / m.canvasScale, m.screenHeight / m.canvasScale};
+  r.anchoredPosition = Eng::Space::SafeOrigin();
+  r.sizeDelta = Eng::Space::SafeSize();
   root->AddComponent<Eng::Canvas>()->sortingOrder = 0;
   return root;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -165,6 +167,36 @@ TEST_F(RoutineTest, AwaitingARoutineRunsItInsideAndContinuesWhenItEnds) {
   Runner::StartRoutine(Parent(&log, true));
   StepFrame(0.1f);
   EXPECT_EQ(log.back(), "parent caught child failed");
+}
+
+// Where the stack is while a routine runs (a coroutine's own locals live in its frame, not there).
+[[gnu::noinline]] std::uintptr_t StackDepth() {
+  return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+}
+
+Routine EndsAtOnce(std::uintptr_t* lowest) {
+  *lowest = std::min(*lowest, StackDepth());
+  co_return;
+}
+
+Routine AwaitsManyChildrenThatEndAtOnce(int children, std::uintptr_t* lowest, int* done) {
+  for (int i = 0; i < children; ++i) co_await EndsAtOnce(lowest);
+  co_await NextFrame();
+  *done = children;
+}
+
+// A child that ends at once hands control back to its parent, and the parent to the next child:
+// where the compiler makes no tail calls (the browser build), each handover must not stay on the stack.
+TEST_F(RoutineTest, ChildrenThatEndAtOnceDoNotDeepenTheStack) {
+  Runner::InitRunner();
+  std::uintptr_t lowest = UINTPTR_MAX;
+  int done = 0;
+  const std::uintptr_t top = StackDepth();
+  Runner::StartRoutine(AwaitsManyChildrenThatEndAtOnce(100000, &lowest, &done));
+  StepFrame(0.1f);
+  EXPECT_EQ(done, 100000);
+  // A few frames of the runner, not 100000 nested resumes.
+  EXPECT_LT(top - lowest, 64u * 1024u);
 }
 
 TEST_F(RoutineTest, AwaitingAStoredRoutineAndAHandle) {

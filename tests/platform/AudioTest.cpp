@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <thread>
+#include <vector>
 
 #include "platform/audio/AudioList.h"
 #include "platform/audio/AudioPlayer.h"
@@ -234,6 +240,49 @@ TEST(AudioPlayerTest, EffectsOverlapAndMusicPausesAndResumes) {
   EXPECT_FLOAT_EQ(player->MusicVolume(), 1.f);
   player->SetMusic(nullptr, true);
   EXPECT_FALSE(player->IsMusicPlaying());
+}
+
+// The loudest case: the music at full volume under every channel's worth of effects, each the
+// loudest there is, started at once. Mixed for real, at the pace of a device, by SDL's disk driver
+// into a file.
+TEST(AudioPlayerTest, EveryChannelOfLoudEffectsOverTheMusicDoesNotClip) {
+  TestSupport::TempDir dir;
+  const auto out = dir / "mix.raw";
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", out.string().c_str(), 1);
+  {
+    auto player = CreateMixerAudioPlayer(false);
+    player->Open();
+    ASSERT_TRUE(player->IsOpen());
+    SeededRandom rng(1);
+    player->SetMusic(Shipped().GetAudioClip("music_bg", rng), true);
+    player->SetMusicVolume(1);
+    player->PlayMusic();
+    auto square = std::make_shared<AudioClip>();
+    square->name = "full-scale";
+    for (int i = 0; i < kSampleRate / 4; ++i) square->samples.push_back((i / 50) % 2 ? 1.f : -1.f);
+    std::vector<ClipRef> clips;
+    for (const char* id : {"destroy_tile", "bomb", "rocket", "combo", "stage_clear"})
+      clips.push_back(Shipped().GetAudioClip(id, rng));
+    clips.push_back(square);
+    // Converted first, so that all of them start within the same few milliseconds.
+    for (const auto& clip : clips) player->Prepare(clip);
+    for (int i = 0; i < 30; ++i) player->PlayOneShot(clips[static_cast<std::size_t>(i) % clips.size()]);
+    EXPECT_GT(player->PlayingEffects(), 20);
+    while (player->PlayingEffects() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const std::string bytes = TestSupport::ReadFile(out);
+  ASSERT_GT(bytes.size(), 4u * kSampleRate / 4) << "the disk driver wrote the mix";
+  std::size_t clipped = 0;
+  int loudest = 0;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    std::int16_t s = 0;
+    std::memcpy(&s, bytes.data() + i, 2);
+    loudest = std::max(loudest, std::abs(static_cast<int>(s)));
+    if (s >= 32767 || s <= -32767) ++clipped;
+  }
+  EXPECT_EQ(clipped, 0u);
+  EXPECT_GT(loudest, 32767 / 3) << "still loud";
 }
 
 // A quit while the sounds render cuts the rendering short instead of waiting for the music.

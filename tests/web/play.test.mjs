@@ -1,11 +1,16 @@
 // Plays the web build in headless Chromium on a phone-shaped screen: the menu's first frame, Play,
-// a pop that the saved match in the browser's storage records, and a reload that keeps the match.
-// Run by scripts/test-web with TESSEL_URL (the served build/web/), CHROMIUM and SHOTS (a folder).
+// a pop that the saved match in the browser's storage records, and a reload that keeps the match;
+// then what a phone player meets: the files as a static host serves them, a tab that dies after a
+// turn, no browser storage, a hidden tab, no network. Run by scripts/test-web with TESSEL_URL (the
+// served build/web/), CHROMIUM and SHOTS (a folder); with TESSEL_URL_BEFORE (an older build, served
+// the same way) the figures are printed for both.
 import assert from 'node:assert/strict';
+import http from 'node:http';
 import { after, before, test } from 'node:test';
-import puppeteer from 'puppeteer-core';
+import puppeteer, { PredefinedNetworkConditions } from 'puppeteer-core';
 
 const url = process.env.TESSEL_URL;
+const urlBefore = process.env.TESSEL_URL_BEFORE;
 const shots = process.env.SHOTS;
 const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -44,18 +49,20 @@ async function reached(moment, on = page) {
   await on.waitForFunction((m) => window.tesselStats.moments[m] !== undefined, { timeout: 30000 }, moment);
 }
 
-async function load(on = page) {
-  await on.goto(url, { waitUntil: 'load' });
+async function load(on = page, base = url) {
+  await on.goto(base, { waitUntil: 'load' });
   await on.waitForFunction(() => window.tesselStats.firstFrameAt !== null, { timeout: 30000 });
   return on.evaluate(() => window.tesselStats.firstFrameAt);
 }
 
 // The colour of one page pixel in a fresh screenshot (device pixels, so scaled by the ratio).
-async function pixel(point) {
-  const png = await page.screenshot({ encoding: 'base64' });
-  return page.evaluate(
+async function pixel(point, on = page) {
+  const png = await on.screenshot({ encoding: 'base64' });
+  return on.evaluate(
     async (data, x, y) => {
-      const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob());
+      // Decoded here rather than fetched: the page's policy allows no data: addresses.
+      const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+      const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
       const canvas = new OffscreenCanvas(image.width, image.height);
       const context = canvas.getContext('2d');
       context.drawImage(image, 0, 0);
@@ -95,6 +102,33 @@ async function waitForSave(accept, what, on = page) {
     await sleep(100);
   }
   assert.fail(`the saved match never showed ${what}`);
+}
+
+// The saved match in the game's memory (what it handed to the browser's storage last), or null.
+function memoryMatch(on = page) {
+  return on.evaluate(() => {
+    try {
+      return new TextDecoder().decode(window.Module.FS.readFile('/data/SaveGame.data'));
+    } catch {
+      return null;
+    }
+  });
+}
+
+// A first visit's way to a new match on this screen: consent, the welcome gift, New Game.
+async function startMatch(on) {
+  await reached('consent', on);
+  await on.touchscreen.tap(consentPlay.x, consentPlay.y);
+  await reached('first-scene', on);
+  await sleep(1500);
+  await on.touchscreen.tap(claimButton.x, claimButton.y);
+  for (let i = 0; i < 40; ++i) {
+    await sleep(250);
+    const [r, g, b] = await pixel(newGameFace, on);
+    if (g > r + 40 && g > b + 40) break;
+  }
+  await on.touchscreen.tap(newGameButton.x, newGameButton.y);
+  return waitForSave((m) => m.turn >= 1, 'a new match', on);
 }
 
 // The orthogonally connected cells of one colour around (col, row).
@@ -301,6 +335,272 @@ test('figures at 1080 x 1920', async () => {
       `99th percentile ${percentile(frameGapMs, 0.99).toFixed(1)} ms`,
   );
   await fresh.screenshot({ path: `${shots}/7-board-1080x1920.png` });
+  await context.close();
+});
+
+test('a hidden page is silent and sounds again when it shows', async () => {
+  // The pages of the tests before may have been in front of it; the reload wants a new gesture (a
+  // tap on the score panel, which does nothing else).
+  await page.bringToFront();
+  await page.touchscreen.tap(195, 110);
+  await page.waitForFunction(() => window.Module.SDL2.audioContext.state === 'running', { timeout: 10000 });
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 10000 });
+  await page.waitForFunction(() => window.Module.SDL2.audioContext.state === 'suspended', { timeout: 10000 });
+  await page.bringToFront();
+  await page.waitForFunction(() => window.Module.SDL2.audioContext.state === 'running', { timeout: 10000 });
+  await other.close();
+});
+
+// A few raw requests, as a static host answers them.
+function get(path, encoding) {
+  return new Promise((resolve, reject) => {
+    const request = http.get(new URL(path, url), { headers: { 'Accept-Encoding': encoding } }, (response) => {
+      const parts = [];
+      response.on('data', (part) => parts.push(part));
+      response.on('end', () => resolve({ headers: response.headers, size: Buffer.concat(parts).length }));
+    });
+    request.on('error', reject);
+  });
+}
+
+test('files are served compressed, hashed ones cached for good, the page checked each time', async () => {
+  const html = await (await fetch(url)).text();
+  const names = [...html.matchAll(/(?:src|href)="([^"]+\.[0-9a-f]{12}\.(?:js|css))"/g)].map((m) => m[1]);
+  assert.equal(names.length, 3, `the page names its hashed script, start-up script and style (${names})`);
+  assert.doesNotMatch(html, /<script>|<style>| on[a-z]+=| style=/, 'no inline script, handler or style');
+  const index = await get('./', 'br, gzip');
+  assert.equal(index.headers['cache-control'], 'no-cache');
+  assert.match(index.headers['content-security-policy'], /script-src 'self' 'wasm-unsafe-eval'/);
+  for (const [encoding, expected] of [['br, gzip', 'br'], ['gzip', 'gzip'], ['', undefined]]) {
+    const file = await get(names[0], encoding);
+    assert.equal(file.headers['content-encoding'], expected, `${names[0]} for "${encoding}"`);
+    assert.match(file.headers['cache-control'], /immutable/);
+    assert.equal(file.headers.vary, 'Accept-Encoding');
+  }
+  const worker = await get('sw.js', 'br');
+  assert.equal(worker.headers['cache-control'], 'no-cache', 'a new offline worker is seen on the next visit');
+  assert.equal((await get('../../etc/passwd', '')).size, 9, 'nothing outside the page folder');
+});
+
+// Crashes the tab `wait` ms after the game saved a turn, then opens the game again beside it; counts
+// the turns that the browser's storage kept and how long each took to reach it.
+async function crashAfterTurns(runs, wait, base, context) {
+  let on = await context.newPage();
+  await on.emulate({ viewport: phone, userAgent });
+  await on.goto(base, { waitUntil: 'load' });
+  let kept = 0;
+  const reachedMs = [];
+  for (let run = 0; run < runs; ++run) {
+    await reached('first-scene', on);
+    const before = JSON.parse(await memoryMatch(on));
+    let target;
+    for (let col = 0; col < 10 && !target; ++col)
+      for (let row = 0; row < 10 && !target; ++row)
+        if (before.tiles[col]?.[row] && group(before.tiles, col, row).length >= 2) target = { col, row };
+    assert.ok(target, 'the board has a group to pop');
+    const point = cell(target.col, target.row);
+    let turn = null;
+    for (let tap = 0; tap < 12 && !turn; ++tap) {
+      await on.touchscreen.tap(point.x, point.y);
+      turn = await on.evaluate(async (score) => {
+        const end = performance.now() + 700;
+        while (performance.now() < end) {
+          try {
+            const text = new TextDecoder().decode(window.Module.FS.readFile('/data/SaveGame.data'));
+            if (JSON.parse(text).score !== score) return { text, at: performance.now() };
+          } catch {}
+          await new Promise((resolve) => setTimeout(resolve, 5));
+        }
+        return null;
+      }, before.score);
+    }
+    assert.ok(turn, 'the pop was saved');
+    await on.evaluate(
+      (at, wait) => new Promise((resolve) => setTimeout(resolve, Math.max(0, at + wait - performance.now()))),
+      turn.at,
+      wait,
+    );
+    // How long each of this visit's saves took to reach the storage, as the page measured it.
+    reachedMs.push(...(await on.evaluate(() => window.tesselStats.storeMs ?? [])));
+    // The crash itself never answers; the page says it has died. What is left of it goes with the context.
+    const session = await on.createCDPSession();
+    const died = new Promise((resolve) => on.once('error', resolve));
+    session.send('Page.crash').catch(() => {});
+    await Promise.race([died, sleep(5000)]);
+    on = await context.newPage();
+    await on.emulate({ viewport: phone, userAgent });
+    await on.goto(base, { waitUntil: 'load' });
+    await on.waitForFunction(() => window.tesselStats.firstFrameAt !== null, { timeout: 30000 });
+    if ((await savedMatch(on)) === turn.text) ++kept;
+  }
+  await on.close();
+  return { kept, reachedMs };
+}
+
+test('a tab that dies 150 ms after a turn keeps it', async () => {
+  const context = await browser.createBrowserContext();
+  const first = await context.newPage();
+  await first.emulate({ viewport: phone, userAgent });
+  watch(first);
+  await load(first);
+  await startMatch(first);
+  await first.close();
+  const { kept, reachedMs } = await crashAfterTurns(10, 150, url, context);
+  const median = reachedMs.length ? `${percentile(reachedMs, 0.5).toFixed(0)} ms` : 'never';
+  console.log(`figure: a tab crashed 150 ms after a turn kept it ${kept} of 10; save to storage median ${median}`);
+  await context.close();
+  if (urlBefore) {
+    const older = await browser.createBrowserContext();
+    const start = await older.newPage();
+    await start.emulate({ viewport: phone, userAgent });
+    await start.goto(urlBefore, { waitUntil: 'load' });
+    await start.waitForFunction(() => window.tesselStats.firstFrameAt !== null, { timeout: 30000 });
+    await startMatch(start);
+    await start.close();
+    const was = await crashAfterTurns(4, 150, urlBefore, older);
+    console.log(`figure: before: a tab crashed 150 ms after a turn kept it ${was.kept} of 4`);
+    await older.close();
+  }
+  assert.equal(kept, 10);
+  assert.ok(reachedMs.every((ms) => ms <= 100), `each save reached the storage within 100 ms (${reachedMs})`);
+});
+
+for (const [what, script] of [
+  ['no IndexedDB', () => Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true })],
+  [
+    'storage refused',
+    () => {
+      IDBFactory.prototype.open = () => {
+        throw new DOMException('The user denied permission to access the database.', 'SecurityError');
+      };
+    },
+  ],
+]) {
+  test(`with ${what} the game starts, plays for the visit and says once that progress is not kept`, async () => {
+    const context = await browser.createBrowserContext();
+    const on = await context.newPage();
+    await on.emulate({ viewport: phone, userAgent });
+    await on.evaluateOnNewDocument(script);
+    await load(on);
+    await on.waitForSelector('#notice.shown', { timeout: 10000 });
+    const text = await on.$eval('#notice', (notice) => notice.textContent);
+    assert.match(text, /progress/);
+    await on.screenshot({ path: `${shots}/8-${what.replace(/ /g, '-')}.png` });
+    await on.touchscreen.tap(consentPlay.x, consentPlay.y);
+    await reached('first-scene', on);
+    assert.ok((await on.evaluate(() => window.Module.FS.readdir('/data'))).includes('prefs.sqlite'), 'kept in memory');
+    assert.equal(await on.$$eval('#notice', (n) => n.length), 1, 'said once');
+    await context.close();
+  });
+}
+
+test('with the network off, a second visit opens and plays', async () => {
+  const context = await browser.createBrowserContext();
+  const on = await context.newPage();
+  await on.emulate({ viewport: phone, userAgent });
+  watch(on);
+  await load(on);
+  await startMatch(on);
+  await on.evaluate(() => navigator.serviceWorker.ready);
+  await on.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+  await on.setOfflineMode(true);
+  await load(on);
+  await reached('first-scene', on);
+  await sleep(1500);
+  await on.screenshot({ path: `${shots}/9-offline.png` });
+  const match = JSON.parse(await savedMatch(on));
+  assert.ok(match.turn >= 1, 'the match goes on offline');
+  await on.setOfflineMode(false);
+  await context.close();
+});
+
+// One fresh visit (new storage, nothing cached), or a returning one (the same visited just before),
+// with the CPU slowed `cpu` times and the network as given: the first frame's time, the longest
+// main-thread task before it and the bytes that came over the wire.
+async function visit(base, { cpu, network, returning }) {
+  const context = await browser.createBrowserContext();
+  const on = await context.newPage();
+  await on.emulate({ viewport: phone, userAgent });
+  await on.evaluateOnNewDocument(() => {
+    window.tesselLongTasks = [];
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.tesselLongTasks.push([entry.startTime, entry.duration]);
+    }).observe({ type: 'longtask', buffered: true });
+  });
+  if (returning) {
+    await load(on, base);
+    await sleep(500);
+  }
+  if (network) await on.emulateNetworkConditions(network);
+  await on.emulateCPUThrottling(cpu);
+  const firstFrame = await load(on, base);
+  const { longest, bytes } = await on.evaluate(
+    (until) => ({
+      longest: Math.max(0, ...window.tesselLongTasks.filter(([start]) => start < until).map(([, ms]) => ms)),
+      // Headers and (compressed) bodies as they came over the wire; nothing for a file from a cache.
+      bytes: [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
+        .filter((entry) => entry.responseEnd <= until)
+        .reduce((sum, entry) => sum + entry.transferSize, 0),
+    }),
+    firstFrame,
+  );
+  await context.close();
+  return { firstFrame, longest, bytes };
+}
+
+test('figures: size on the wire and the first frame on a slow phone', async () => {
+  const median = (values) => percentile(values, 0.5);
+  for (const [name, base] of [['after', url], ['before', urlBefore]]) {
+    if (!base) continue;
+    const cold = [];
+    const warm = [];
+    for (let i = 0; i < 5; ++i) {
+      cold.push(await visit(base, { cpu: 4, network: PredefinedNetworkConditions['Fast 4G'], returning: false }));
+      warm.push(await visit(base, { cpu: 4, network: null, returning: true }));
+    }
+    const mb = (b) => (b / 1e6).toFixed(2);
+    console.log(
+      `figure: ${name}: first visit ${mb(median(cold.map((v) => v.bytes)))} MB on the wire; ` +
+        `first frame at 4x CPU returning ${median(warm.map((v) => v.firstFrame)).toFixed(0)} ms ` +
+        `(longest task before it ${median(warm.map((v) => v.longest)).toFixed(0)} ms), ` +
+        `fresh over 4G ${median(cold.map((v) => v.firstFrame)).toFixed(0)} ms ` +
+        `(longest task ${median(cold.map((v) => v.longest)).toFixed(0)} ms); ` +
+        `returning visit ${mb(median(warm.map((v) => v.bytes)))} MB`,
+    );
+  }
+});
+
+test('on a phone with a notch the game keeps clear of it; held sideways it shows a card over a paused game', async () => {
+  const context = await browser.createBrowserContext();
+  const on = await context.newPage();
+  await on.emulate({ viewport: phone, userAgent });
+  const session = await on.createCDPSession();
+  // A notch of 47 CSS pixels and a home bar of 34, as on a recent iPhone.
+  const insets = await session
+    .send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34, left: 0, right: 0 } })
+    .then(() => true)
+    .catch(() => false);
+  await load(on);
+  await reached('consent', on);
+  await sleep(1000);
+  if (insets) {
+    assert.deepEqual(await on.evaluate(() => window.Module.tesselSafeArea), [47, 0, 34, 0]);
+    await on.screenshot({ path: `${shots}/10-notch.png` });
+  } else {
+    console.log('figure: this browser cannot pretend to have a notch; no picture of it');
+  }
+  const sideways = { ...phone, width: phone.height, height: phone.width, isLandscape: true };
+  await on.emulate({ viewport: sideways, userAgent });
+  await on.waitForFunction(() => !document.getElementById('turn').hidden, { timeout: 10000 });
+  await sleep(500);
+  await on.screenshot({ path: `${shots}/11-sideways.png` });
+  await on.emulate({ viewport: phone, userAgent });
+  await on.waitForFunction(() => document.getElementById('turn').hidden, { timeout: 10000 });
+  // The game goes on where it was: the consent's Play still starts it.
+  await on.touchscreen.tap(consentPlay.x, consentPlay.y);
+  await reached('first-scene', on);
   await context.close();
 });
 

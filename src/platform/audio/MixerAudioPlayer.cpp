@@ -2,12 +2,15 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <utility>
 
 #include "platform/audio/AudioPlayer.h"
+#include "platform/audio/MixLevels.h"
 #include "platform/audio/Wav.h"
 #include "platform/log/Log.h"
 
@@ -63,19 +66,35 @@ class MixerAudioPlayer final : public IAudioPlayer {
   }
 
   void Prepare(const ClipRef& clip) override {
-    if (Opened() && clip) ChunkOf(clip);
+    if (Opened() && clip) EntryOf(clip);
   }
 
   void PlayOneShot(const ClipRef& clip) override {
     if (!Opened() || !clip) return;
-    if (Mix_Chunk* chunk = ChunkOf(clip)) {
-      const int channel = Mix_PlayChannel(-1, chunk, 0);
-      if (channel < 0) {
-        Log::Warning("No free channel for {}", clip->name);
-      } else {
-        Debug("Audio: effect {} on channel {}", clip->name, channel);
+    const Entry* entry = EntryOf(clip);
+    if (!entry) return;
+    int channel = -1;
+    float peaks = entry->peak;
+    for (int ch = 0; ch < kChannels; ++ch) {
+      if (ch == kMusicChannel) continue;
+      if (Mix_Playing(ch)) {
+        peaks += _effectPeaks[ch];
+      } else if (channel < 0) {
+        channel = ch;
       }
     }
+    if (channel < 0) {
+      Log::Warning("No free channel for {}", clip->name);
+      return;
+    }
+    // Quieter first, then the new one at the same level, so that no moment sums past full scale.
+    const int volume = VolumeOf(EffectGain(MusicLevel(), peaks));
+    for (int ch = 0; ch < kChannels; ++ch)
+      if (ch != kMusicChannel && ch != channel && Mix_Playing(ch)) Mix_Volume(ch, volume);
+    _effectPeaks[channel] = entry->peak;
+    Mix_Volume(channel, volume);
+    if (Mix_PlayChannel(channel, entry->chunk, 0) == channel)
+      Debug("Audio: effect {} on channel {}", clip->name, channel);
   }
 
   int PlayingEffects() const override {
@@ -88,6 +107,7 @@ class MixerAudioPlayer final : public IAudioPlayer {
 
   void SetMusic(const ClipRef& clip, bool loop) override {
     _music = clip;
+    _musicPeak = clip ? Measure(*clip).peak : 0;
     _loop = loop;
     if (Opened()) Mix_HaltChannel(kMusicChannel);
     _paused = false;
@@ -101,8 +121,8 @@ class MixerAudioPlayer final : public IAudioPlayer {
       Mix_Resume(kMusicChannel);
       Debug("Audio: music {} resumed", _music->name);
     } else if (!Mix_Playing(kMusicChannel)) {
-      if (Mix_Chunk* chunk = ChunkOf(_music)) {
-        if (Mix_PlayChannel(kMusicChannel, chunk, _loop ? -1 : 0) == kMusicChannel)
+      if (const Entry* entry = EntryOf(_music)) {
+        if (Mix_PlayChannel(kMusicChannel, entry->chunk, _loop ? -1 : 0) == kMusicChannel)
           Debug("Audio: music {} started on channel {}", _music->name, kMusicChannel);
       }
     }
@@ -165,17 +185,24 @@ class MixerAudioPlayer final : public IAudioPlayer {
   struct Entry {
     ClipRef clip;  // keeps the key alive
     Mix_Chunk* chunk;
+    float peak;  // of the clip, for the mix's levels
   };
 
+  // Rounded down, so that a level never passes its gain.
+  static int VolumeOf(float gain) { return static_cast<int>(std::floor(gain * MIX_MAX_VOLUME)); }
+
+  // Set, the music counts whether it plays or not: it may start under the effects.
+  float MusicLevel() const { return _music ? _musicPeak * _volume : 0; }
+
   void ApplyVolume() {
-    if (Opened()) Mix_Volume(kMusicChannel, static_cast<int>(_volume * MIX_MAX_VOLUME + 0.5f));
+    if (Opened()) Mix_Volume(kMusicChannel, VolumeOf(MusicGain(_volume)));
   }
 
-  Mix_Chunk* ChunkOf(const ClipRef& clip) {
+  const Entry* EntryOf(const ClipRef& clip) {
     {
       std::lock_guard lock(_chunksMutex);
       auto it = _chunks.find(clip.get());
-      if (it != _chunks.end()) return it->second.chunk;
+      if (it != _chunks.end()) return &it->second;
     }
     // Through WAV, so that SDL converts to whatever format the device opened with. Outside the lock:
     // the music takes a while, and the main thread may want another clip meanwhile.
@@ -185,15 +212,19 @@ class MixerAudioPlayer final : public IAudioPlayer {
       Log::Warning("Can not load clip {}: {}", clip->name, SDL_GetError());
       return nullptr;
     }
+    const float peak = Measure(*clip).peak;
     std::lock_guard lock(_chunksMutex);
-    auto [it, added] = _chunks.emplace(clip.get(), Entry{clip, chunk});
+    auto [it, added] = _chunks.emplace(clip.get(), Entry{clip, chunk, peak});
     if (!added) Mix_FreeChunk(chunk);  // converted twice at once: the first one stays
-    return it->second.chunk;
+    return &it->second;
   }
 
   std::once_flag _opening;
   std::atomic<bool> _open{false};
   ClipRef _music;
+  float _musicPeak = 0;
+  // The peak of the effect last started on each channel.
+  std::array<float, kChannels> _effectPeaks{};
   bool _loop = true;
   bool _paused = false;
   float _volume = 1;

@@ -3,21 +3,21 @@
 
 namespace Platform::Engine {
 
+// The camera shows the screen less its insets; what lies beyond is the background colour.
 float Camera::Aspect() const {
-  auto& m = Space::Get();
-  return m.screenHeight > 0 ? m.screenWidth / m.screenHeight : 1;
+  return Space::SafeHeight() > 0 ? Space::SafeWidth() / Space::SafeHeight() : 1;
 }
 
 Vector2 Camera::ScreenToWorld(Vector2 screen) const {
-  const auto& m = Space::Get();
-  float k = m.screenHeight / (2 * orthoSize);
-  return {(screen.x - m.screenWidth / 2) / k + position.x, (m.screenHeight / 2 - screen.y) / k + position.y};
+  float k = Space::SafeHeight() / (2 * orthoSize);
+  const Vector2 c = Space::SafeCenter();
+  return {(screen.x - c.x) / k + position.x, (c.y - screen.y) / k + position.y};
 }
 
 Vector2 Camera::WorldToScreen(Vector2 world) const {
-  const auto& m = Space::Get();
-  float k = m.screenHeight / (2 * orthoSize);
-  return {(world.x - position.x) * k + m.screenWidth / 2, m.screenHeight / 2 - (world.y - position.y) * k};
+  float k = Space::SafeHeight() / (2 * orthoSize);
+  const Vector2 c = Space::SafeCenter();
+  return {(world.x - position.x) * k + c.x, c.y - (world.y - position.y) * k};
 }
 
 }  // namespace Platform::Engine

@@ -284,8 +284,8 @@ void DrawListBuilder::VisitRootCanvas(Node& n, const Canvas& c) {
   auto& r = n.Rect();
   r.pivot = {0, 0};
   r.anchorMin = r.anchorMax = {0, 0};
-  r.anchoredPosition = {0, 0};
-  r.sizeDelta = {_m.screenWidth / _m.canvasScale, _m.screenHeight / _m.canvasScale};
+  r.anchoredPosition = Space::SafeOrigin();
+  r.sizeDelta = Space::SafeSize();
   n.SetLocalScale({1, 1, 1});
   n.SetLocalRotation(0);
   VisitInterface(n, Affine{}, UiState{c.sortingOrder, 1, true, false, {}});

@@ -34,6 +34,11 @@ struct ScreenshotRequest {
   std::int64_t frame = -1;  // -1: the last frame
 };
 
+// Edges of the screen that the interface keeps clear.
+struct SafeArea {
+  float top = 0, right = 0, bottom = 0, left = 0;
+};
+
 struct EngineOptions {
   int width = 540;
   int height = 960;
@@ -48,6 +53,9 @@ struct EngineOptions {
   // real seconds fails.
   std::string startAt;
   double startWithin = 120;
+  // Reference pixels at each edge kept clear, as a phone's notch and home bar would (desktop runs;
+  // the browser's page measures its own).
+  SafeArea safeArea;
   int targetFrameRate = 60;
   bool vsync = true;
   std::string title = "Tessel";
@@ -200,6 +208,7 @@ class Engine {
   void ShareInput(bool captured);
   void ProcessInterfaceInput();
   void UpdateSpace();
+  SafeArea Insets(float width, float height) const;
   void Render();
   void BuildDrawList(std::vector<DrawItem>& out, bool forHit);
   void SwitchScene(const std::string& name);

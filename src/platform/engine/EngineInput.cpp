@@ -5,6 +5,9 @@
 #include "platform/engine/Space.h"
 #include "platform/fs/BackgroundWriter.h"
 #include "platform/log/Log.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace Platform::Engine {
 
@@ -331,3 +334,14 @@ void Engine::ProcessInterfaceInput() {
 }
 
 }  // namespace Platform::Engine
+
+#ifdef __EMSCRIPTEN__
+// The page covers the game (a phone held sideways) or uncovers it: the game pauses and resumes as it
+// does when its window loses and regains the focus.
+extern "C" EMSCRIPTEN_KEEPALIVE void tessel_page_covered(int covered) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = covered ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
+  SDL_PushEvent(&event);
+}
+#endif

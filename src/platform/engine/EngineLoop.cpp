@@ -166,11 +166,35 @@ Node* Engine::CreateCanvas(const std::string& name, int sortingOrder) {
   Node* n = CreateNode(name);
   auto& r = n->Rect();
   r.pivot = {0, 0};
-  r.anchoredPosition = {0, 0};
-  float s = Canvas::ScaleFor(static_cast<float>(_screenW), static_cast<float>(_screenH));
-  r.sizeDelta = {_screenW / s, _screenH / s};
+  r.anchoredPosition = Space::SafeOrigin();
+  r.sizeDelta = Space::SafeSize();
   n->AddComponent<Canvas>()->sortingOrder = sortingOrder;
   return n;
+}
+
+SafeArea Engine::Insets(float width, float height) const {
+#ifdef __EMSCRIPTEN__
+  // The page measures the browser's safe area in CSS pixels (web/page/boot.js).
+  auto edge = [](int i) {
+    return static_cast<float>(EM_ASM_DOUBLE(
+        {
+          var canvas = Module.canvas;
+          var k = canvas.clientWidth > 0 ? canvas.width / canvas.clientWidth : 1;
+          return ((Module.tesselSafeArea && Module.tesselSafeArea[$0]) || 0) * k;
+        },
+        i));
+  };
+  SafeArea a{edge(0), edge(1), edge(2), edge(3)};
+#else
+  // Given in reference pixels, as the rest of the layout is.
+  const float k = Canvas::ScaleFor(width, height);
+  SafeArea a{_options.safeArea.top * k, _options.safeArea.right * k, _options.safeArea.bottom * k,
+             _options.safeArea.left * k};
+#endif
+  // Never more than half the screen at an edge, so that some layout always fits.
+  a.top = std::clamp(a.top, 0.f, height / 2), a.bottom = std::clamp(a.bottom, 0.f, height / 2);
+  a.left = std::clamp(a.left, 0.f, width / 2), a.right = std::clamp(a.right, 0.f, width / 2);
+  return a;
 }
 
 void Engine::UpdateSpace() {
@@ -178,7 +202,12 @@ void Engine::UpdateSpace() {
   Space::Mapping m;
   m.screenWidth = static_cast<float>(std::max(1, _screenW));
   m.screenHeight = static_cast<float>(std::max(1, _screenH));
-  m.canvasScale = Canvas::ScaleFor(m.screenWidth, m.screenHeight);
+  const SafeArea insets = Insets(m.screenWidth, m.screenHeight);
+  m.insetTop = insets.top, m.insetRight = insets.right, m.insetBottom = insets.bottom,
+  m.insetLeft = insets.left;
+  // The reference layout fits what the insets leave.
+  m.canvasScale = Canvas::ScaleFor(std::max(1.f, m.screenWidth - insets.left - insets.right),
+                                   std::max(1.f, m.screenHeight - insets.top - insets.bottom));
   m.orthoSize = _camera.orthoSize;
   m.cameraPosition = _camera.position;
   Space::Set(m);

@@ -44,7 +44,7 @@ bool BackgroundWriter::OnDisk(const Job& job) {
 
 #ifdef __EMSCRIPTEN__
 // A browser page has no thread for it: each job is done when it is handed over, in memory, and the
-// data folder is then copied to the browser's storage.
+// files it wrote are then stored in the browser's storage, so a tab that dies next keeps them.
 BackgroundWriter::BackgroundWriter(Perform perform) : _perform(std::move(perform)) {}
 
 BackgroundWriter::~BackgroundWriter() = default;
@@ -53,9 +53,12 @@ void BackgroundWriter::Queue(Job job) {
   _queue.push_back(std::move(job));
   if (_busy) return;  // a job's own logging or failure handing over more: done in this loop
   _busy = true;
+  std::vector<std::filesystem::path> written;
   while (!_queue.empty()) {
     Job next = std::move(_queue.front());
     _queue.pop_front();
+    written.push_back(next.path);
+    for (const Job& part : next.together) written.push_back(part.path);
     bool ok = false;
     try {
       ok = _perform(next);
@@ -65,7 +68,7 @@ void BackgroundWriter::Queue(Job job) {
     if (!ok) ++_failures;
   }
   _busy = false;
-  Web::SyncDataFolder();
+  Web::StoreFiles(written);
 }
 
 bool BackgroundWriter::Flush() {

@@ -17,6 +17,9 @@
 #include "platform/fs/DataFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/log/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebStorage.h"
+#endif
 
 namespace Platform {
 
@@ -360,6 +363,10 @@ struct SqlitePreferenceStore::Impl {
       if (change.Step() != SQLITE_DONE) rc = sqlite3_extended_errcode(db);
     }
     if (rc == SQLITE_OK) rc = Exec("COMMIT;");
+#ifdef __EMSCRIPTEN__
+    if (rc == SQLITE_OK)
+      Web::StoreFiles({file, fs::path(file.string() + "-wal"), fs::path(file.string() + "-journal")});
+#endif
     if (rc != SQLITE_OK) {
       // Taken before the rollback, which would replace it.
       failure = sqlite3_errmsg(db);

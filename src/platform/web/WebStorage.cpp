@@ -3,13 +3,19 @@
 
 #include <emscripten.h>
 
+#include <string>
+
 namespace Platform::Web {
 
-// The page's script (web/pre.js) owns the mount and the copying.
-void SyncDataFolder() {
-  EM_ASM({
-    if (Module.tesselSyncData) Module.tesselSyncData();
-  });
+// The page's script (web/pre.js) owns the mount and the storage's transactions.
+void StoreFiles(const std::vector<std::filesystem::path>& paths) {
+  std::string list;
+  for (const auto& path : paths) list += path.lexically_normal().string() + '\n';
+  EM_ASM(
+      {
+        if (Module.tesselStoreFiles) Module.tesselStoreFiles(UTF8ToString($0));
+      },
+      list.c_str());
 }
 
 }  // namespace Platform::Web
