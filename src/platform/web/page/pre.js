@@ -3,7 +3,7 @@
 // as the game has them (Module.tesselStoreFiles), and the whole folder is copied back whenever the
 // page is hidden or left. Without the browser's storage the game plays in memory, and says so once.
 Module.preRun = Module.preRun || [];
-var tesselStorage = { kept: true, running: false, again: false, done: 0, stored: 0 };
+var tesselStorage = { kept: true, running: false, again: false, done: 0, stored: 0, storing: 0 };
 
 function tesselStorageLost(why) {
   if (!tesselStorage.kept) return;
@@ -71,11 +71,13 @@ Module.tesselStoreFiles = function (list) {
     }
   });
   var asked = performance.now();
+  tesselStorage.storing++;
   tesselDatabase(function (db) {
     var transaction;
     try {
       transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
     } catch (error) {
+      tesselStorage.storing--;
       return tesselStorageLost('the storage refused a save: ' + error);
     }
     var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
@@ -89,6 +91,7 @@ Module.tesselStoreFiles = function (list) {
         });
       });
     transaction.oncomplete = function () {
+      tesselStorage.storing--;
       tesselStorage.stored++;
       // For the page's tests: how long a save took to reach the storage.
       var stats = window.tesselStats;
@@ -98,7 +101,9 @@ Module.tesselStoreFiles = function (list) {
       event.preventDefault();
       tesselStorageLost('the storage refused a save: ' + transaction.error);
     };
+    // A transaction ends in exactly one of complete and abort.
     transaction.onabort = function () {
+      tesselStorage.storing--;
       tesselStorageLost('the storage refused a save: ' + transaction.error);
     };
   });
@@ -126,6 +131,10 @@ Module.tesselSyncData = function () {
 // True while a copy to the browser's storage is running or due.
 Module.tesselSyncBusy = function () {
   return tesselStorage.running || tesselStorage.again;
+};
+// True while a save's own transaction has not yet reached the storage.
+Module.tesselStoring = function () {
+  return tesselStorage.storing > 0;
 };
 document.addEventListener('visibilitychange', function () {
   if (document.visibilityState === 'hidden') Module.tesselSyncData();
