@@ -93,13 +93,12 @@ int main(int argc, char** argv) {
     play.replay = std::make_shared<const Tessel::MatchReplay>(std::move(*recorded));
   }
   if (!dataDir.empty()) Platform::DataFolder::Set(dataDir);
-  const int rc =
-      Tessel::PlayInDataFolder(play,
-                               [](Platform::Engine::Engine& engine, std::function<void()> restart,
-                                  std::function<void(std::uint64_t)> reseed) -> std::shared_ptr<void> {
-                                 return Tessel::Console::DevConsole::Install(engine, std::move(restart),
-                                                                             std::move(reseed));
-                               });
+  const int rc = Tessel::PlayInDataFolder(
+      play,
+      [](Platform::Engine::Engine& engine, std::function<void()> restart,
+         std::function<void(std::uint64_t)> reseed) -> std::shared_ptr<void> {
+        return Tessel::Console::DevConsole::Install(engine, std::move(restart), std::move(reseed));
+      });
   if (replayFolder) {
     Platform::BackgroundWriter::Shared().Flush();
     std::error_code ignored;

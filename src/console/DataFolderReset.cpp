@@ -21,8 +21,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // Files the game writes directly in the data folder.
-constexpr std::array<std::string_view, 6> kOwnFiles{SaveGameFormat::kFileName, ReplayFormat::kFileName,
-                                                    DailyBoard::kFileName, DailyBoard::kReplayFileName,
+constexpr std::array<std::string_view, 6> kOwnFiles{SaveGameFormat::kFileName,
+                                                    ReplayFormat::kFileName,
+                                                    DailyBoard::kFileName,
+                                                    DailyBoard::kReplayFileName,
                                                     Platform::SqlitePreferenceStore::kFileName,
                                                     Platform::Journal::kFileName};
 // Folders it makes there: the records' shared and profile folders, the log, the analytics queue, the

@@ -203,8 +203,8 @@ class LoadGameActionExecutor final : public RuleExecutor<GameCore::ActionExecuto
     if (ReplayRecorder* replay = Rules().Replay()) {
       const Platform::SeededRandom* random = Rules().SeededRandom();
       if (random)
-        replay->Restored(*text, store.Read(ReplayFormat::FileBeside(request.fileName)), random->GetState(), Rules().Levels(),
-                         Rules().Player(), Rules().Wallet(), version);
+        replay->Restored(*text, store.Read(ReplayFormat::FileBeside(request.fileName)), random->GetState(),
+                         Rules().Levels(), Rules().Player(), Rules().Wallet(), version);
       else
         replay->Drop();
     }

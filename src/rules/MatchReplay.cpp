@@ -36,7 +36,6 @@ bool HasPos(Kind kind) {
          kind == Kind::Bomb;
 }
 
-
 std::string HexWord(std::uint64_t value) { return fmt::format("{:016x}", value); }
 
 Json StateJson(const Platform::SeededRandom::State& state) {
