@@ -73,8 +73,10 @@ TESSEL_FUZZ_TARGET(NeverThrown, {
     for (std::size_t i = 0; i < images->size(); ++i)
       if ((*again)[i].name != (*images)[i].name || (*again)[i].kind != (*images)[i].kind ||
           (*again)[i].numbers.size() != (*images)[i].numbers.size() ||
-          std::memcmp((*again)[i].numbers.data(), (*images)[i].numbers.data(),
-                      (*images)[i].numbers.size() * sizeof(float)) != 0 ||
+          // Bit for bit; an empty list has no storage to compare.
+          (!(*images)[i].numbers.empty() &&
+           std::memcmp((*again)[i].numbers.data(), (*images)[i].numbers.data(),
+                       (*images)[i].numbers.size() * sizeof(float)) != 0) ||
           (*again)[i].pixels->rgba != (*images)[i].pixels->rgba)
         __builtin_trap();
   }
