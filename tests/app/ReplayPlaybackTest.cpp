@@ -18,6 +18,7 @@
 #include "rules/GameExecutors.h"
 #include "rules/MatchReplay.h"
 #include "rules/SaveGameFormat.h"
+#include "support/Records.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -44,10 +45,7 @@ LevelConfig Levels() {
 // One launch of the game's rules over the data folder: its records, stream, files and replay.
 struct Launch {
   Launch(const TempDir& dir, std::uint64_t seed)
-      : system(std::make_shared<DataSystem>(dir.Path())), random(seed) {
-    system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
-    system->SetSyncWrites(false);
-    system->Load();
+      : system(TestSupport::LoadedRecords(dir.Path())), random(seed) {
     RuleContext context;
     context.levels = std::make_shared<const LevelConfig>(Levels());
     context.records = system;

@@ -22,6 +22,7 @@
 #include "platform/tween/Tween.h"
 #include "services/PlayerData.h"
 #include "support/HeadlessEngine.h"
+#include "support/Records.h"
 #include "support/TempDir.h"
 #include "ui/LevelUpRewardPopups.h"
 #include "ui/RewardPopupsLayout.h"
@@ -66,10 +67,7 @@ class LabelFitTest : public ::testing::TestWithParam<std::pair<int, int>> {
 
   void SetUp() override {
     Platform::DataFolder::Set(dir.Path());
-    system = std::make_shared<DataSystem>(dir.Path());
-    system->SetSyncWrites(false);
-    system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
-    system->Load();
+    system = TestSupport::LoadedRecords(dir.Path());
     InstallPlayerData(system);
     UserData& user = *system->Get<UserData>();
     user.receiveWelcomeGift = true;

@@ -7,6 +7,7 @@
 #include "platform/engine/Space.h"
 #include "platform/tween/Tween.h"
 #include "scene/SceneEvents.h"
+#include "support/Records.h"
 #include "ui/ArtSprites.h"
 #include "ui/PresentationSignals.h"
 #include "ui/TextScoreUI.h"
@@ -274,10 +275,7 @@ TEST_F(PowerupPresentationTest, AnUnlockSurvivesClosingTheGameBeforeItsPopupAndB
 
   // The game is closed here; the next launch reads the player record and the match back from disk.
   engine.reset();
-  system = std::make_shared<DataSystem>(dir.Path());
-  system->SetSyncWrites(false);
-  system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
-  system->Load();
+  system = TestSupport::LoadedRecords(dir.Path());
   InstallPlayerData(system);
   EXPECT_TRUE(User().powerupUnlocked[PowerupType::ChangeColor]);
   MakeEngine(270, 480);

@@ -28,6 +28,7 @@
 #include "scene/SceneNames.h"
 #include "services/PlayerData.h"
 #include "support/HeadlessEngine.h"
+#include "support/Records.h"
 #include "support/TempDir.h"
 
 namespace SceneTest {
@@ -69,10 +70,7 @@ class SceneFixture : public ::testing::Test {
 
   void SetUp() override {
     Platform::DataFolder::Set(dir.Path());
-    system = std::make_shared<DataSystem>(dir.Path());
-    system->SetSyncWrites(false);
-    system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
-    system->Load();
+    system = TestSupport::LoadedRecords(dir.Path());
     InstallPlayerData(system);
     MakeEngine(270, 480);
   }

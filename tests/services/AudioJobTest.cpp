@@ -19,6 +19,7 @@
 #include "rules/GameSignals.h"
 #include "scene/MainGameController.h"
 #include "support/LogCapture.h"
+#include "support/Records.h"
 #include "support/TempDir.h"
 #include "ui/IAudioSystem.h"
 #include "ui/PresentationSignals.h"
@@ -53,10 +54,7 @@ class AudioJobTest : public ::testing::Test {
   }
 
   UserData& Player() {
-    system = std::make_shared<DataSystem>(dir.Path());
-    system->SetSyncWrites(false);
-    system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
-    system->Load();
+    system = TestSupport::LoadedRecords(dir.Path());
     Locator<IDataSystem>::Set(system);
     return *system->Get<UserData>();
   }

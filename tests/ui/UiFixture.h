@@ -16,6 +16,7 @@
 #include "platform/engine/Space.h"
 #include "platform/tween/Tween.h"
 #include "services/PlayerData.h"
+#include "support/Records.h"
 #include "support/TempDir.h"
 
 namespace UiTest {
@@ -45,10 +46,7 @@ class UiFixture : public ::testing::Test {
   }
 
   UserData& LoadPlayer() {
-    system = std::make_shared<DataSystem>(dir.Path());
-    system->SetSyncWrites(false);
-    system->SetDataSerializer(std::make_shared<JsonDataSerializer>());
-    system->Load();
+    system = TestSupport::LoadedRecords(dir.Path());
     InstallPlayerData(system);
     return *system->Get<UserData>();
   }
