@@ -9,15 +9,11 @@ float Camera::Aspect() const {
 }
 
 Vector2 Camera::ScreenToWorld(Vector2 screen) const {
-  float k = Space::SafeHeight() / (2 * orthoSize);
-  const Vector2 c = Space::SafeCenter();
-  return {(screen.x - c.x) / k + position.x, (c.y - screen.y) / k + position.y};
+  return Space::ScreenToWorld(screen, orthoSize, position);
 }
 
 Vector2 Camera::WorldToScreen(Vector2 world) const {
-  float k = Space::SafeHeight() / (2 * orthoSize);
-  const Vector2 c = Space::SafeCenter();
-  return {(world.x - position.x) * k + c.x, c.y - (world.y - position.y) * k};
+  return Space::WorldToScreen(world, orthoSize, position);
 }
 
 }  // namespace Platform::Engine

@@ -39,16 +39,19 @@ class Space {
   }
   // Screen pixels have y down, origin at the top left.
   static float PixelsPerUnit() { return SafeHeight() / (2 * _m.orthoSize); }
-  static Vector2 WorldToScreen(Vector2 w) {
-    float k = PixelsPerUnit();
+  // Through a camera of this half-height at this position, centred on the screen less its insets.
+  static Vector2 WorldToScreen(Vector2 w, float orthoSize, Vector2 camera) {
+    const float k = SafeHeight() / (2 * orthoSize);
     const Vector2 c = SafeCenter();
-    return {(w.x - _m.cameraPosition.x) * k + c.x, c.y - (w.y - _m.cameraPosition.y) * k};
+    return {(w.x - camera.x) * k + c.x, c.y - (w.y - camera.y) * k};
   }
-  static Vector2 ScreenToWorld(Vector2 s) {
-    float k = PixelsPerUnit();
+  static Vector2 ScreenToWorld(Vector2 s, float orthoSize, Vector2 camera) {
+    const float k = SafeHeight() / (2 * orthoSize);
     const Vector2 c = SafeCenter();
-    return {(s.x - c.x) / k + _m.cameraPosition.x, (c.y - s.y) / k + _m.cameraPosition.y};
+    return {(s.x - c.x) / k + camera.x, (c.y - s.y) / k + camera.y};
   }
+  static Vector2 WorldToScreen(Vector2 w) { return WorldToScreen(w, _m.orthoSize, _m.cameraPosition); }
+  static Vector2 ScreenToWorld(Vector2 s) { return ScreenToWorld(s, _m.orthoSize, _m.cameraPosition); }
   static Vector2 CanvasToWorld(Vector2 c) { return ScreenToWorld(CanvasToScreen(c)); }
   static Vector2 WorldToCanvas(Vector2 w) { return ScreenToCanvas(WorldToScreen(w)); }
 
